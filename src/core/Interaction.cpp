@@ -1,0 +1,80 @@
+#include "core/Interaction.h"
+
+#include "core/Version.h"
+
+namespace horvik {
+
+void Interaction::ShowTimedMessage(const MessageRequest& request) {
+    if (!request.wait) {
+        // A message that does not wait does not hold the counter once it is shown.
+        DoShowMessage(request);
+        return;
+    }
+    ReadyGuard guard(m_ready);
+    DoShowMessage(request);
+}
+
+void Interaction::ShowError(const QString& text, int code) {
+    ShowTimedMessage({WithErrorCode(text, code), MessageKind::Error, kErrorSeconds, true});
+}
+
+void Interaction::ShowPassingError(const QString& text, int code) {
+    ShowTimedMessage({WithErrorCode(text, code), MessageKind::Error, kPassingErrorSeconds, false});
+}
+
+void Interaction::ShowPassingErrorFor(const QString& text, int seconds) {
+    ShowTimedMessage({text, MessageKind::Error, seconds, false});
+}
+
+void Interaction::ShowInformation(const QString& text) {
+    ShowTimedMessage({text, MessageKind::Information, kInformationSeconds, true});
+}
+
+void Interaction::ShowInformationFor(const QString& text, int seconds) {
+    ShowTimedMessage({text, MessageKind::Information, seconds, false});
+}
+
+bool Interaction::Question(const QString& text, bool defaultYes) {
+    ReadyGuard guard(m_ready);
+    return DoQuestion(text, defaultYes);
+}
+
+QString WithErrorCode(const QString& text, int code) {
+    return code == 0 ? text : text + QStringLiteral(" Error Code: ") + QString::number(code);
+}
+
+QString MessageCaption(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Warning: return QStringLiteral("Warning");
+        case MessageKind::Error: return QStringLiteral("Error");
+        case MessageKind::Information: return QStringLiteral("Information");
+        case MessageKind::Plain: break;
+    }
+    return QString::fromLatin1(kProductName);
+}
+
+QString FormatMessageText(const QString& text, int seconds) {
+    QString out = text;
+    out.replace(QStringLiteral("%d"), QString::number(seconds));
+    return out;
+}
+
+QString MessageClipboardText(const QString& caption, const QString& text, const QString& buttons) {
+    const QString dashes = QString(27, QLatin1Char('-'));
+    return dashes + QStringLiteral("\r\n") + caption + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") +
+           text + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") + buttons + QStringLiteral("\r\n") +
+           dashes + QStringLiteral("\r\n");
+}
+
+void MessageCountdown::Tick() {
+    if (m_stopped || ShouldClose()) return;
+    ++m_elapsed;
+}
+
+QString MessageCountdown::Caption() const {
+    if (m_lifetime <= 0 || m_elapsed < m_lifetime - kCountdownSeconds) return m_startCaption;
+    return m_startCaption + QStringLiteral(" (closing in ") + QString::number(m_lifetime - m_elapsed) +
+           QLatin1Char(')');
+}
+
+}  // namespace horvik

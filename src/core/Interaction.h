@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/ReadyCounter.h"
+
+#include <QString>
+
+namespace horvik {
+
+enum class MessageKind { Warning, Error, Information, Plain };
+
+// One self-closing message: lifetime in seconds (0 never closes by itself); a waiting message keeps
+// its caller until it closes.
+struct MessageRequest {
+    QString text;
+    MessageKind kind = MessageKind::Information;
+    int seconds = 0;
+    bool wait = true;
+};
+
+inline constexpr int kErrorSeconds = 120;
+inline constexpr int kPassingErrorSeconds = 10;
+inline constexpr int kInformationSeconds = 60;
+
+// The logic's door to the person at the workstation. The public calls hold the ready counter for as
+// long as the person is asked; implementations (the window system, horvikctl, tests) supply the Do* parts.
+class Interaction {
+public:
+    explicit Interaction(ReadyCounter& ready) : m_ready(ready) {}
+    virtual ~Interaction() = default;
+    Interaction(const Interaction&) = delete;
+    Interaction& operator=(const Interaction&) = delete;
+
+    void ShowTimedMessage(const MessageRequest& request);
+    // Error: 120 seconds, waiting; a code other than 0 is appended as " Error Code: " + code.
+    void ShowError(const QString& text, int code = 0);
+    // Passing error: not waiting, 10 seconds with the code suffix, or the seconds given.
+    void ShowPassingError(const QString& text, int code);
+    void ShowPassingErrorFor(const QString& text, int seconds);
+    void ShowInformation(const QString& text);
+    void ShowInformationFor(const QString& text, int seconds);
+    // Yes/No titled "Confirm"; true for Yes.
+    [[nodiscard]] bool Question(const QString& text, bool defaultYes);
+
+    [[nodiscard]] ReadyCounter& Ready() { return m_ready; }
+
+protected:
+    virtual void DoShowMessage(const MessageRequest& request) = 0;
+    virtual bool DoQuestion(const QString& text, bool defaultYes) = 0;
+
+private:
+    ReadyCounter& m_ready;
+};
+
+// The text with " Error Code: " and the code when the code is not 0.
+QString WithErrorCode(const QString& text, int code);
+// The caption of a kind: "Warning", "Error", "Information", or the program title for plain messages.
+QString MessageCaption(MessageKind kind);
+// The text formatted with the lifetime as its only argument: each "%d" shows the seconds.
+QString FormatMessageText(const QString& text, int seconds);
+// The clipboard form of a message: caption, text and button captions between lines of 27 dashes.
+QString MessageClipboardText(const QString& caption, const QString& text, const QString& buttons);
+
+// The countdown of a timed message window, one Tick() a second. During the last 20 seconds the caption
+// reads the starting caption + " (closing in " + seconds left + ")". A click stops and resumes it.
+class MessageCountdown {
+public:
+    static constexpr int kCountdownSeconds = 20;
+
+    MessageCountdown(QString startCaption, int lifetimeSeconds)
+        : m_startCaption(std::move(startCaption)), m_lifetime(lifetimeSeconds) {}
+
+    void Tick();
+    void ToggleStopped() { m_stopped = !m_stopped; }
+
+    [[nodiscard]] QString Caption() const;
+    [[nodiscard]] bool ShouldClose() const { return m_lifetime > 0 && m_elapsed >= m_lifetime; }
+    [[nodiscard]] bool IsStopped() const { return m_stopped; }
+    [[nodiscard]] int Elapsed() const { return m_elapsed; }
+
+private:
+    QString m_startCaption;
+    int m_lifetime;
+    int m_elapsed = 0;
+    bool m_stopped = false;
+};
+
+}  // namespace horvik
