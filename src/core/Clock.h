@@ -47,3 +47,20 @@ private:
 };
 
 }  // namespace horvik
+
+namespace horvik {
+
+// Sets the workstation's clock. Needs a privilege the process may not have.
+class ClockSetter {
+public:
+    virtual ~ClockSetter() = default;
+    // False with the reason when the clock could not be set.
+    virtual bool SetLocal(const QDateTime& local, QString* error) = 0;
+};
+
+class SystemClockSetter final : public ClockSetter {
+public:
+    bool SetLocal(const QDateTime& local, QString* error) override;
+};
+
+}  // namespace horvik

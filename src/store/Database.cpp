@@ -1,0 +1,218 @@
+#include "store/Database.h"
+
+#include "core/HorvikError.h"
+#include "core/LogCodes.h"
+#include "core/TextFormats.h"
+#include "store/Tdb.h"
+#include "store/schema/AdminTables.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <ctime>
+
+namespace horvik {
+
+namespace {
+
+const QString kDefinitions = QString::fromLatin1(Database::kDefinitionsTable);
+
+void RequireTimeZone() {
+    if (!QTimeZone::systemTimeZone().isValid()) {
+        throw HorvikError(QStringLiteral("Invalid time zone settings.  Check your device time zone settings."), 0,
+                          true);
+    }
+}
+
+}  // namespace
+
+Database::Database(std::unique_ptr<Engine> engine, const Clock& clock, const ProgramLog* programLog)
+    : m_engine(std::move(engine)), m_clock(clock), m_programLog(programLog) {
+    RequireTimeZone();
+    m_engine->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + Engine::Quote(kDefinitions) +
+                      QStringLiteral(" (\"TableKey\" TEXT PRIMARY KEY, \"TableName\" TEXT, \"Version\" TEXT, "
+                                     "\"Definition\" TEXT)"));
+}
+
+Database::~Database() {
+    // Tables hold statements of the engine; they go first.
+    m_tables.clear();
+}
+
+Tdb& Database::AddTable(std::unique_ptr<Tdb> table) {
+    m_tables.push_back(std::move(table));
+    return *m_tables.back();
+}
+
+Tdb* Database::FindTable(const QString& name) const {
+    for (const auto& t : m_tables) {
+        if (t->TableName().compare(name, Qt::CaseInsensitive) == 0) return t.get();
+    }
+    return nullptr;
+}
+
+std::optional<TableDef> Database::StoredDefinition(const QString& table) {
+    Statement& s = m_engine->Cached(QStringLiteral("SELECT \"Definition\" FROM ") + Engine::Quote(kDefinitions) +
+                                    QStringLiteral(" WHERE \"TableKey\" = ?"));
+    s.Bind(1, Value(table.toUpper()));
+    std::optional<TableDef> def;
+    if (s.Step()) def = TableDef::Deserialize(table, s.Text(0));
+    s.Reset();
+    return def;
+}
+
+void Database::StoreDefinition(const TableDef& def) {
+    Transaction tx(*this);
+    Statement& del = m_engine->Cached(QStringLiteral("DELETE FROM ") + Engine::Quote(kDefinitions) +
+                                      QStringLiteral(" WHERE \"TableKey\" = ?"));
+    del.Bind(1, Value(def.TableName().toUpper()));
+    del.Step();
+    del.Reset();
+    Statement& ins = m_engine->Cached(QStringLiteral("INSERT INTO ") + Engine::Quote(kDefinitions) +
+                                      QStringLiteral(" (\"TableKey\", \"TableName\", \"Version\", \"Definition\") "
+                                                     "VALUES (?, ?, ?, ?)"));
+    ins.Bind(1, Value(def.TableName().toUpper()));
+    ins.Bind(2, Value(def.TableName()));
+    ins.Bind(3, Value(def.VersionStamp()));
+    ins.Bind(4, Value(def.Serialize()));
+    ins.Step();
+    ins.Reset();
+    tx.Commit();
+}
+
+void Database::WriteLogEntry(int code, const QString& fileId, const QString& key, const QString& data) {
+    Tdb* log = FindTable(QStringLiteral("Log"));
+    if (log == nullptr || !log->IsOpen()) {
+        if (m_programLog != nullptr) m_programLog->WriteProgramLog(code, fileId, key, data);
+        return;
+    }
+    Record entry = log->NewImage();
+    entry.Set(LogTable::FileID, Value(fileId));
+    entry.Set(LogTable::Key, Value(key));
+    entry.Set(LogTable::Code, Value(code));
+    entry.Set(LogTable::Data, Value(data));
+    log->InsertImage(entry, {}, false);
+}
+
+DateTime Database::CurrentTime(bool utc) {
+    QDateTime now;
+    if (m_useServerTime) {
+        if (std::optional<QDateTime> server = m_engine->ServerUtcTime()) now = *server;
+    }
+    if (!now.isValid()) now = m_clock.NowUtc();
+    if (utc) {
+        QDateTime u = now.toUTC();
+        return DateTime::FromParts(u.date().year(), u.date().month(), u.date().day(), u.time().hour(),
+                                   u.time().minute(), u.time().second(), u.time().msec());
+    }
+    return DateTime::FromLocal(now.toLocalTime());
+}
+
+DateTime Database::CheckedCurrentTime(ClockSetter* setter) {
+    // The zone may have changed since the last check (daylight saving, the user's settings).
+    tzset();
+    RequireTimeZone();
+    m_lastClockCheckMs = m_clock.MonotonicMs();
+    std::optional<QDateTime> server = m_useServerTime ? m_engine->ServerUtcTime() : std::nullopt;
+    if (!server) return DateTime::FromLocal(m_clock.NowUtc().toLocalTime());
+
+    const QDateTime workstation = m_clock.NowUtc();
+    const double diffSeconds = std::round(static_cast<double>(workstation.msecsTo(*server)) / 1000.0);
+    if (std::fabs(diffSeconds) > 10.0 && setter != nullptr) {
+        QString error;
+        const QDateTime serverLocal = server->toLocalTime();
+        if (setter->SetLocal(serverLocal, &error)) {
+            WriteLogEntry(static_cast<int>(LogCode::ComputerTimeCorrected), QString(), QString(),
+                          QStringLiteral("Computer time set from ") + FileDateTimeText(DateTime::FromLocal(workstation.toLocalTime())) +
+                              QStringLiteral(" to ") + FileDateTimeText(DateTime::FromLocal(serverLocal)));
+        } else if (m_programLog != nullptr) {
+            m_programLog->WriteProgramLog(static_cast<int>(LogCode::Information), QString(), QString(),
+                                          QStringLiteral("Computer time not set: ") + error);
+        }
+    }
+    return DateTime::FromLocal(server->toLocalTime());
+}
+
+Database::CounterState* Database::Counter(const QString& table) {
+    auto it = m_counters.find(table.toUpper());
+    return it == m_counters.end() ? nullptr : &it->second;
+}
+
+void Database::SetCounter(const QString& table, CounterState state) { m_counters[table.toUpper()] = state; }
+
+void Database::AfterCommit(std::function<void()> work) {
+    if (m_engine->InTransaction()) {
+        m_afterCommit.push_back(std::move(work));
+    } else {
+        work();
+    }
+}
+
+void Database::BeginTransaction() {
+    m_engine->Begin();
+    m_counters.clear();
+    m_afterCommit.clear();
+}
+
+void Database::FlushCounters() {
+    if (m_counters.empty()) return;
+    Tdb* ids = FindTable(QStringLiteral("ID"));
+    if (ids == nullptr || !ids->IsOpen()) return;
+    const QString table = Engine::Quote(ids->TableName());
+    const bool hasRecord = ids->First(Query()).has_value();
+    if (!hasRecord) {
+        Statement& ins = m_engine->Cached(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (\"ID\") VALUES (?)"));
+        ins.Bind(1, Value(static_cast<std::int64_t>(m_context.location)));
+        ins.Step();
+        ins.Reset();
+    }
+    for (const auto& [name, state] : m_counters) {
+        Tdb* t = FindTable(name);
+        if (t == nullptr) continue;
+        const QString field = t->CounterFieldName();
+        if (!ids->Def().HasField(field)) continue;
+        Statement& s = m_engine->Cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                        Engine::Quote(ids->Def().Field(ids->Def().FieldIndex(field)).name) +
+                                        QStringLiteral(" = ?"));
+        s.Bind(1, Value(static_cast<std::int64_t>(state.next)));
+        s.Step();
+        s.Reset();
+    }
+}
+
+void Database::CommitTransaction() {
+    FlushCounters();
+    m_engine->Commit();
+    m_counters.clear();
+    std::vector<std::function<void()>> work = std::move(m_afterCommit);
+    m_afterCommit.clear();
+    for (auto& w : work) w();
+}
+
+void Database::RollbackTransaction() {
+    m_counters.clear();
+    m_afterCommit.clear();
+    m_engine->Rollback();
+}
+
+Transaction::Transaction(Database& db) : m_db(db), m_owner(!db.InTransaction()) {
+    if (m_owner) m_db.BeginTransaction();
+}
+
+Transaction::~Transaction() {
+    if (m_owner && !m_done) {
+        try {
+            m_db.RollbackTransaction();
+        } catch (...) {
+            // A failed rollback leaves the engine to discard the transaction with the connection.
+        }
+    }
+}
+
+void Transaction::Commit() {
+    if (m_done) return;
+    if (m_owner) m_db.CommitTransaction();
+    m_done = true;
+}
+
+}  // namespace horvik

@@ -1,0 +1,531 @@
+#include "store/Tdb.h"
+
+#include "core/HorvikError.h"
+#include "core/Link.h"
+#include "core/LogCodes.h"
+#include "core/Version.h"
+#include "store/ChangeText.h"
+#include "store/Database.h"
+
+#include <algorithm>
+
+namespace horvik {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString OpText(CompareOp op) {
+    switch (op) {
+        case CompareOp::Equal: return QStringLiteral(" = ");
+        case CompareOp::NotEqual: return QStringLiteral(" <> ");
+        case CompareOp::Less: return QStringLiteral(" < ");
+        case CompareOp::LessOrEqual: return QStringLiteral(" <= ");
+        case CompareOp::Greater: return QStringLiteral(" > ");
+        case CompareOp::GreaterOrEqual: return QStringLiteral(" >= ");
+    }
+    return QStringLiteral(" = ");
+}
+
+}  // namespace
+
+Tdb::Tdb(Database& db, QString tableName, DefineHandler onDefineFields, bool dataModule)
+    : m_db(db), m_tableName(std::move(tableName)), m_onDefineFields(std::move(onDefineFields)),
+      m_dataModule(dataModule) {}
+
+void Tdb::BuildDefinition() {
+    m_def = TableDef(m_tableName);
+    m_def.SetVersionStamp(VersionText());
+    if (!m_onDefineFields) {
+        throw HorvikError(QStringLiteral("No file definition for ") + m_tableName, 0, true);
+    }
+    m_onDefineFields(m_def);
+}
+
+void Tdb::OpenChecked() {
+    if (m_open) return;
+    BuildDefinition();
+    Engine& engine = m_db.Db();
+    {
+        // Two workstations may meet a new database at once: the second finds the table made.
+        Transaction tx(m_db);
+        if (!engine.TableExists(m_tableName)) {
+            try {
+                engine.CreateTable(m_def);
+                m_db.StoreDefinition(m_def);
+            } catch (const HorvikError& e) {
+                throw HorvikError(e.TextWithCode(), 0, true);
+            }
+        }
+        tx.Commit();
+    }
+    std::optional<TableDef> stored = m_db.StoredDefinition(m_tableName);
+    if (!stored || !stored->SameStructure(m_def)) {
+        if (!m_db.restructure) {
+            throw HorvikError(QStringLiteral("The table ") + m_tableName +
+                                  QStringLiteral(" was defined by another version and cannot be opened."),
+                              0, true);
+        }
+        m_db.restructure(*this, stored.value_or(TableDef(m_tableName)));
+    }
+    AfterOpen();
+    m_open = true;
+}
+
+void Tdb::AfterOpen() {
+    const int linkPos = m_def.FieldIndex(QStringLiteral("Link"));
+    m_linkPosition = linkPos >= 0 && m_def.Field(linkPos).kind == FieldKind::Link ? linkPos : -1;
+    m_auditStart = m_def.AuditStart();
+
+    m_keyFieldName.clear();
+    for (const IndexDef& ix : m_def.Indexes()) {
+        if (ix.IsKey()) m_keyFieldName = ix.name;
+    }
+    if (m_keyFieldName.isEmpty() || !m_def.HasField(m_keyFieldName)) {
+        if (m_linkPosition >= 0) {
+            m_keyFieldName = QStringLiteral("Link");
+        } else if (m_def.HasField(QStringLiteral("ID"))) {
+            m_keyFieldName = m_def.Field(m_def.FieldIndex(QStringLiteral("ID"))).name;
+        } else {
+            m_keyFieldName.clear();
+        }
+    }
+    m_keyPosition = m_keyFieldName.isEmpty() ? -1 : m_def.FieldIndex(m_keyFieldName);
+
+    m_identifiers.clear();
+    m_noCase.assign(m_def.Fields().size(), false);
+    for (int i = 0; i < m_def.FieldCount(); ++i) {
+        const FieldDef& f = m_def.Field(i);
+        if (f.kind == FieldKind::Enum) m_db.Enums().Register(f.name, f.enumItems);
+        m_identifiers.emplace_back(FieldIdentifier(f.name), i);
+        for (const IndexDef& ix : m_def.Indexes()) {
+            if (!ix.fields.isEmpty() && ix.fields.front().compare(f.name, Qt::CaseInsensitive) == 0) {
+                m_noCase[static_cast<std::size_t>(i)] = ix.IsCaseInsensitive() && f.IsText();
+                break;
+            }
+        }
+    }
+    std::sort(m_identifiers.begin(), m_identifiers.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+
+    QStringList columns;
+    QStringList params;
+    QStringList sets;
+    for (const FieldDef& f : m_def.Fields()) {
+        columns << Engine::Quote(f.name);
+        params << QStringLiteral("?");
+        sets << Engine::Quote(f.name) + QStringLiteral(" = ?");
+    }
+    const QString table = Engine::Quote(m_tableName);
+    m_columnList = columns.join(QStringLiteral(", "));
+    m_insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + m_columnList +
+                  QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (m_keyPosition >= 0) {
+        QString where = QStringLiteral(" WHERE ") + CompareExpr(m_keyPosition) + QStringLiteral(" = ") +
+                        (m_noCase[static_cast<std::size_t>(m_keyPosition)] ? m_db.Db().NoCaseParameter()
+                                                                           : QStringLiteral("?"));
+        m_updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + where;
+        m_deleteSql = QStringLiteral("DELETE FROM ") + table + where;
+    }
+
+    if (!m_dataModule) {
+        if (Tdb* main = m_db.FindTable(m_tableName); main != nullptr && main != this) {
+            screenClass = main->screenClass;
+            recordCaption = main->recordCaption;
+            infoExpression = main->infoExpression;
+            rights = main->rights;
+        }
+    }
+}
+
+int Tdb::FieldByIdentifier(const QString& identifier) const {
+    auto it = std::lower_bound(m_identifiers.begin(), m_identifiers.end(), identifier,
+                               [](const auto& e, const QString& id) { return e.first.compare(id, Qt::CaseInsensitive) < 0; });
+    if (it == m_identifiers.end() || it->first.compare(identifier, Qt::CaseInsensitive) != 0) return -1;
+    return it->second;
+}
+
+bool Tdb::IsCaseInsensitive(int field) const {
+    return field >= 0 && static_cast<std::size_t>(field) < m_noCase.size() && m_noCase[static_cast<std::size_t>(field)];
+}
+
+QString Tdb::CompareExpr(int field) const {
+    QString column = Engine::Quote(m_def.Field(field).name);
+    return IsCaseInsensitive(field) ? m_db.Db().NoCaseColumn(column) : column;
+}
+
+// ---- reading ----
+
+void Tdb::BindRecord(Statement& s, const Record& record, int first) const {
+    for (int i = 0; i < m_def.FieldCount(); ++i) s.Bind(first + i, record.Get(i));
+}
+
+Record Tdb::ReadRow(const Statement& s) const {
+    Record r(&m_def);
+    for (int i = 0; i < m_def.FieldCount(); ++i) {
+        if (s.IsNull(i)) continue;
+        const FieldDef& f = m_def.Field(i);
+        switch (f.kind) {
+            case FieldKind::Link:
+            case FieldKind::Text:
+            case FieldKind::Memo: r.Set(i, Value(s.Text(i))); break;
+            case FieldKind::Word:
+            case FieldKind::Integer:
+            case FieldKind::Enum: r.Set(i, Value(s.Int64(i))); break;
+            case FieldKind::Boolean: r.Set(i, Value(s.Int64(i) != 0)); break;
+            case FieldKind::Float: r.Set(i, Value(s.Double(i))); break;
+            case FieldKind::Money: r.Set(i, Value(Money::FromUnits(s.Int64(i)))); break;
+            case FieldKind::DateTime:
+            case FieldKind::Date:
+            case FieldKind::Time: r.Set(i, Value(DateTime(s.Double(i)))); break;
+            case FieldKind::Blob: r.Set(i, Value(s.Bytes(i))); break;
+        }
+    }
+    return r;
+}
+
+QString Tdb::SelectSql(const Query& query) const {
+    QString sql = QStringLiteral("SELECT ") + m_columnList + QStringLiteral(" FROM ") + Engine::Quote(m_tableName);
+    QStringList where;
+    for (const Query::Condition& c : query.Conditions()) {
+        where << CompareExpr(c.field) + OpText(c.op) +
+                     (IsCaseInsensitive(c.field) ? m_db.Db().NoCaseParameter() : QStringLiteral("?"));
+    }
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    QStringList order;
+    if (!query.IndexName().isEmpty()) {
+        const IndexDef* ix = m_def.FindIndex(query.IndexName());
+        if (ix == nullptr) throw HorvikError(QStringLiteral("Index ") + query.IndexName() + QStringLiteral(" not found"));
+        bool desc = ix->IsDescending() != query.IndexDescending();
+        for (const QString& f : ix->fields) {
+            order << CompareExpr(m_def.FieldIndex(f)) + (desc ? QStringLiteral(" DESC") : QString());
+        }
+    }
+    for (const Query::Order& o : query.Orders()) {
+        order << CompareExpr(o.field) + (o.descending ? QStringLiteral(" DESC") : QString());
+    }
+    if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (query.LimitCount() > 0) sql += QStringLiteral(" LIMIT ") + QString::number(query.LimitCount());
+    return sql;
+}
+
+void Tdb::BindQuery(Statement& s, const Query& query) const {
+    int n = 1;
+    for (const Query::Condition& c : query.Conditions()) s.Bind(n++, Record::Normalize(m_def.Field(c.field), c.value));
+}
+
+void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& visit) {
+    // A statement of its own: the visitor may read this table again.
+    std::unique_ptr<Statement> s = m_db.Db().Prepare(SelectSql(query));
+    BindQuery(*s, query);
+    while (s->Step()) {
+        if (!visit(ReadRow(*s))) break;
+    }
+}
+
+std::vector<Record> Tdb::Select(const Query& query) {
+    std::vector<Record> out;
+    Statement& s = m_db.Db().Cached(SelectSql(query));
+    BindQuery(s, query);
+    while (s.Step()) out.push_back(ReadRow(s));
+    s.Reset();
+    return out;
+}
+
+std::optional<Record> Tdb::First(const Query& query) {
+    Query q = query;
+    q.Limit(1);
+    Statement& s = m_db.Db().Cached(SelectSql(q));
+    BindQuery(s, q);
+    std::optional<Record> out;
+    if (s.Step()) out = ReadRow(s);
+    s.Reset();
+    return out;
+}
+
+std::int64_t Tdb::RecordCount() {
+    Statement& s = m_db.Db().Cached(QStringLiteral("SELECT COUNT(*) FROM ") + Engine::Quote(m_tableName));
+    std::int64_t n = s.Step() ? s.Int64(0) : 0;
+    s.Reset();
+    return n;
+}
+
+bool Tdb::LoadImage(Record& image) const {
+    if (!m_current) return false;
+    image = *m_current;
+    return true;
+}
+
+bool Tdb::FindImage(const QString& fieldName, const Value& value, Record& image) {
+    return FindImage(m_def.FieldIndex(fieldName), value, image);
+}
+
+bool Tdb::FindImage(int field, const Value& value, Record& image) {
+    if (field < 0) {
+        ClearImage(image);
+        return false;
+    }
+    m_current = First(Query().Equals(field, value));
+    if (!m_current) {
+        ClearImage(image);
+        return false;
+    }
+    image = *m_current;
+    return true;
+}
+
+std::optional<Record> Tdb::ReadByKey(const Value& key) {
+    if (m_keyPosition < 0) throw HorvikError(QStringLiteral("Table ") + m_tableName + QStringLiteral(" has no key field"));
+    return First(Query().Equals(m_keyPosition, key));
+}
+
+void Tdb::LocateForEdit(const Value& key) {
+    std::optional<Record> found = ReadByKey(key);
+    if (!found) {
+        throw HorvikError(QStringLiteral("Edit record with key \"") + key.ToString() +
+                          QStringLiteral("\" not found.  It may have been deleted by another user on your network."));
+    }
+    m_current = std::move(found);
+}
+
+Value Tdb::KeyOf(const Record& image) const {
+    if (m_keyPosition < 0) return Value();
+    return image.Get(m_keyPosition);
+}
+
+QString Tdb::InfoText(const Record& record) const {
+    int id = m_def.FieldIndex(QStringLiteral("ID"));
+    int name = m_def.FieldIndex(QStringLiteral("name"));
+    if (name < 0) name = m_def.FieldIndex(QStringLiteral("description"));
+    QString text;
+    if (id >= 0 && name >= 0) {
+        text = record.Text(id) + QStringLiteral(" - ") + record.Text(name);
+    } else if (id >= 0) {
+        text = record.Text(id);
+    } else if (name >= 0) {
+        text = record.Text(name);
+    }
+    if (!text.isEmpty()) return text;
+    if (infoExpression.isEmpty() || m_db.InfoEvaluator() == nullptr) return QStringLiteral("No Infostr set");
+    return m_db.InfoEvaluator()->Evaluate(*this, record, infoExpression);
+}
+
+QString Tdb::InfoText() const { return m_current ? InfoText(*m_current) : QString(); }
+
+// ---- the write path ----
+
+bool Tdb::LinkTaken(const QString& link) {
+    return First(Query().Equals(m_linkPosition, link)).has_value();
+}
+
+std::uint32_t Tdb::CounterFloor(std::uint32_t location) {
+    // The last link below the next location's first one belongs to this location, or to one below it.
+    QString limit = Link::Make(location + 1, 0);
+    std::optional<Record> last =
+        First(Query().Where(m_linkPosition, CompareOp::Less, limit).OrderBy(m_linkPosition, true));
+    if (!last) return 1;
+    QString link = last->Text(m_linkPosition);
+    if (!link.startsWith(Link::Prefix(location), Qt::CaseInsensitive)) return 1;
+    std::optional<std::uint32_t> counter = Link::CounterOf(link);
+    return counter ? *counter + 1 : 1;
+}
+
+void Tdb::AllocateLink(Record& image) {
+    if (m_linkPosition < 0) return;
+    Transaction tx(m_db);
+    const std::uint32_t location = m_db.Context().location;
+    Database::CounterState state;
+    if (Database::CounterState* cached = m_db.Counter(m_tableName)) {
+        state = *cached;
+    } else {
+        state.next = 1;
+        Tdb* ids = m_db.FindTable(QStringLiteral("ID"));
+        if (ids != nullptr && ids->IsOpen() && ids->Def().HasField(CounterFieldName())) {
+            int pos = ids->Def().FieldIndex(CounterFieldName());
+            if (std::optional<Record> row = ids->First(Query())) {
+                state.next = static_cast<std::uint32_t>(std::max<std::int64_t>(0, row->Int(pos)));
+            }
+        }
+    }
+
+    const QString link = image.Text(m_linkPosition);
+    if (!Link::IsEmpty(link) && !LinkTaken(link)) {
+        // A free link made elsewhere is kept; this location's counter moves past it, whatever its prefix.
+        if (std::optional<std::uint32_t> counter = Link::CounterOf(link)) {
+            state.next = std::max(state.next, *counter + 1);
+        }
+        m_db.SetCounter(m_tableName, state);
+        tx.Commit();
+        return;
+    }
+    state.next = std::max<std::uint32_t>(state.next, 1);
+    if (!state.floored) {
+        state.next = std::max(state.next, CounterFloor(location));
+        state.floored = true;
+    }
+    image.Set(m_linkPosition, Link::Make(location, state.next));
+    state.next += 1;
+    m_db.SetCounter(m_tableName, state);
+    tx.Commit();
+}
+
+void Tdb::MakeIDUnique(Record& image, bool isNew) {
+    const int idPos = m_def.FieldIndex(QStringLiteral("id"));
+    const IndexDef* ix = m_def.FindIndex(QStringLiteral("ID"));
+    if (idPos < 0 || ix == nullptr || !ix->IsUnique()) return;
+    const FieldDef& f = m_def.Field(idPos);
+    const QString ownLink = (!isNew && m_linkPosition >= 0) ? image.Text(m_linkPosition) : QString();
+
+    auto takenByOther = [&](const Value& id) {
+        Query q;
+        q.Equals(idPos, id);
+        if (!ownLink.isEmpty()) q.Where(m_linkPosition, CompareOp::NotEqual, ownLink);
+        return First(q).has_value();
+    };
+
+    if (f.IsText()) {
+        QString base = image.Text(idPos);
+        QString suffix;
+        int n = 0;
+        while (takenByOther(Value(base + suffix))) {
+            suffix = QString::number(++n);
+            while (!base.isEmpty() && base.size() + suffix.size() > f.size) base.chop(1);
+        }
+        image.Set(idPos, Value(base + suffix));
+    } else if (f.IsWholeNumber() && isNew) {
+        if (takenByOther(image.Get(idPos))) {
+            std::optional<Record> top = First(Query().OrderBy(idPos, true));
+            image.Set(idPos, Value(top ? top->Int(idPos) + 1 : 1));
+        }
+    }
+}
+
+void Tdb::StampAudit(Record& image, bool isNew) const {
+    const int a = m_auditStart;
+    const WorkContext& ctx = m_db.Context();
+    const DateTime now = m_db.CurrentTime();
+    image.Set(a + 0, Value(static_cast<std::int64_t>(ctx.location)));
+    image.Set(a + 1, Value(now));
+    image.Set(a + 2, Value(ctx.userLink));
+    image.Set(a + 3, Value(ctx.workstation));
+    if (!isNew) return;
+    image.Set(a + 4, Value(static_cast<std::int64_t>(ctx.location)));
+    image.Set(a + 5, Value(now));
+    image.Set(a + 6, Value(ctx.userLink));
+    if (image.Text(a + 7).isEmpty()) image.Set(a + 7, Value(ctx.workstation));
+}
+
+bool Tdb::ShouldLog(bool log, const Value& key) const {
+    if (!log || !m_db.changeLog || !m_db.auditStamping || m_auditStart < 0 || m_keyPosition < 0) return false;
+    if (m_def.Field(m_keyPosition).IsText() && Link::IsEmpty(key.ToString())) return false;
+    Tdb* logTable = m_db.FindTable(QStringLiteral("Log"));
+    return logTable != nullptr && logTable->IsOpen();
+}
+
+void Tdb::KeepCopyInStep(const Record& record, CopySink* copy) {
+    if (!m_db.copySync || m_keyPosition < 0) return;
+    CopySink* target = copy != nullptr ? copy : ownCopy;
+    m_db.AfterCommit([this, target, record] {
+        if (target != nullptr) {
+            target->SyncCopyRecord(record);
+        } else if (m_db.recordChanged) {
+            m_db.recordChanged(*this, record);
+        }
+    });
+}
+
+void Tdb::InsertImage(Record& image, const MemoPairs& memos, bool log, CopySink* copy) {
+    Transaction tx(m_db);
+    MakeIDUnique(image, true);
+    AllocateLink(image);
+    if (m_db.auditStamping && m_auditStart >= 0) StampAudit(image, true);
+    for (const auto& [name, text] : memos) {
+        if (!text.isEmpty() && m_def.HasField(name)) image.Set(name, Value(text));
+    }
+    Statement& s = m_db.Db().Cached(m_insertSql);
+    BindRecord(s, image, 1);
+    s.Step();
+    s.Reset();
+
+    const Value key = KeyOf(image);
+    const bool excluded = m_tableName.compare(QStringLiteral("Log"), Qt::CaseInsensitive) == 0 ||
+                          m_tableName.compare(QStringLiteral("In"), Qt::CaseInsensitive) == 0 ||
+                          m_tableName.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+    if (!excluded && ShouldLog(log, key)) {
+        const QString data = InfoText(image) + kCrLf + AddedRecordText(*this, image, memos);
+        const bool manualTime = manualTimeEntry && m_tableName.compare(QStringLiteral("Times"), Qt::CaseInsensitive) == 0;
+        m_db.WriteLogEntry(manualTime ? static_cast<int>(LogCode::ManuallyAddTimeRecord) : static_cast<int>(LogCode::AddRecord),
+                           manualTime ? QStringLiteral("TIMES") : m_tableName.toUpper(), key.ToString(), data);
+    }
+    tx.Commit();
+    m_current = image;
+    KeepCopyInStep(image, copy);
+}
+
+bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink* copy) {
+    const Value key = KeyOf(image);
+    Transaction tx(m_db);
+    LocateForEdit(key);
+    const Record old = *m_current;
+    const QString change = ChangeText(*this, old, image, memos);
+    if (change.isEmpty()) return false;
+
+    MakeIDUnique(image, false);
+    if (m_auditStart >= 0) {
+        // The add half belongs to the insert and is never rewritten.
+        for (int i = 4; i < 8; ++i) image.Set(m_auditStart + i, old.Get(m_auditStart + i));
+        if (m_db.auditStamping) StampAudit(image, false);
+    }
+    for (const auto& [name, text] : memos) {
+        if (m_def.HasField(name)) image.Set(name, Value(text));
+    }
+    Statement& s = m_db.Db().Cached(m_updateSql);
+    BindRecord(s, image, 1);
+    s.Bind(m_def.FieldCount() + 1, key);
+    s.Step();
+    s.Reset();
+
+    const bool excluded = m_tableName.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+    if (!excluded && ShouldLog(log, key)) {
+        m_db.WriteLogEntry(static_cast<int>(LogCode::ChangeRecord), m_tableName.toUpper(), key.ToString(),
+                           InfoText(image) + kCrLf + change);
+    }
+    tx.Commit();
+    m_current = image;
+    KeepCopyInStep(image, copy);
+    return true;
+}
+
+void Tdb::PostDirect(const Record& image, const std::optional<Value>& oldKey) {
+    Transaction tx(m_db);
+    Statement& s = m_db.Db().Cached(oldKey ? m_updateSql : m_insertSql);
+    BindRecord(s, image, 1);
+    if (oldKey) s.Bind(m_def.FieldCount() + 1, *oldKey);
+    s.Step();
+    s.Reset();
+    tx.Commit();
+}
+
+void Tdb::DeleteLogged(CopySink* copy, bool log) {
+    if (!m_current) throw HorvikError(QStringLiteral("No current record to delete in ") + m_tableName);
+    const Value key = KeyOf(*m_current);
+    Transaction tx(m_db);
+    LocateForEdit(key);
+    const bool logIt = ShouldLog(log, key);
+    const QString info = logIt ? InfoText(*m_current) : QString();
+    Statement& s = m_db.Db().Cached(m_deleteSql);
+    s.Bind(1, key);
+    s.Step();
+    s.Reset();
+    if (logIt) m_db.WriteLogEntry(static_cast<int>(LogCode::DeleteRecord), m_tableName.toUpper(), key.ToString(), info);
+    tx.Commit();
+    m_current.reset();
+
+    CopySink* target = copy != nullptr ? copy : ownCopy;
+    m_db.AfterCommit([this, target, key] {
+        if (target != nullptr) target->RemoveCopyRecord(key);
+        if (m_db.recordDeleted) m_db.recordDeleted(*this, key);
+    });
+}
+
+}  // namespace horvik

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "store/Hooks.h"
+#include "store/Query.h"
+#include "store/Record.h"
+#include "store/TableDef.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace horvik {
+
+class Database;
+
+// Memo texts passed beside an image: (field name, text).
+using MemoPairs = std::vector<std::pair<QString, QString>>;
+
+// The current user's rights on a table, set at log-in and read by the record screens.
+struct TableRights {
+    bool view = true;
+    bool add = true;
+    bool edit = true;
+    bool del = true;
+};
+
+// A persistent table that declares its own schema. It is created when missing, allocates links, stamps
+// the audit fields and writes the change log; every insert, update and delete of the system goes
+// through InsertImage, UpdateImage and DeleteLogged.
+class Tdb {
+public:
+    using DefineHandler = std::function<void(TableDef&)>;
+    using RestructureHandler = std::function<void(Tdb&, const QString& oldStamp)>;
+
+    // dataModule: this is the program's own instance of the table; other instances take their
+    // descriptive properties from it when they open.
+    Tdb(Database& db, QString tableName, DefineHandler onDefineFields, bool dataModule = true);
+
+    [[nodiscard]] const QString& TableName() const { return m_tableName; }
+    [[nodiscard]] Database& Db() const { return m_db; }
+
+    // Descriptive properties.
+    QString screenClass;
+    QString recordCaption;
+    QString infoExpression;
+    TableRights rights;
+    RestructureHandler onRestructure;
+    [[nodiscard]] const QString& KeyField() const { return m_keyFieldName; }
+    [[nodiscard]] int KeyPosition() const { return m_keyPosition; }
+
+    // Opens the table, creating it when missing. The stored definition must match the code definition.
+    void OpenChecked();
+    void Close() { m_open = false; }
+    [[nodiscard]] bool IsOpen() const { return m_open; }
+    // The code definition (valid once OpenChecked has run).
+    [[nodiscard]] const TableDef& Def() const { return m_def; }
+    [[nodiscard]] int LinkPosition() const { return m_linkPosition; }
+    [[nodiscard]] int AuditStart() const { return m_auditStart; }
+    // Field identifier -> field position, sorted by identifier.
+    [[nodiscard]] int FieldByIdentifier(const QString& identifier) const;
+    [[nodiscard]] const std::vector<std::pair<QString, int>>& Identifiers() const { return m_identifiers; }
+    // Whether lookups on a field ignore case (its first index says so).
+    [[nodiscard]] bool IsCaseInsensitive(int field) const;
+
+    // Images.
+    [[nodiscard]] Record NewImage() const { return Record(&m_def); }
+    void ClearImage(Record& image) const { image = Record(&m_def); }
+    // Copies the current record into the image; false when the table is not positioned.
+    bool LoadImage(Record& image) const;
+    [[nodiscard]] const std::optional<Record>& Current() const { return m_current; }
+    // Positions on the first record whose field equals the value; loads or clears the image.
+    bool FindImage(const QString& fieldName, const Value& value, Record& image);
+    bool FindImage(int field, const Value& value, Record& image);
+
+    void InsertImage(Record& image, const MemoPairs& memos = {}, bool log = true, CopySink* copy = nullptr);
+    [[nodiscard]] bool UpdateImage(Record& image, const MemoPairs& memos = {}, bool log = true,
+                                   CopySink* copy = nullptr);
+    // Deletes the current record.
+    void DeleteLogged(CopySink* copy = nullptr, bool log = true);
+    // Positions on the record with that key or fails with "Edit record with key ..." .
+    void LocateForEdit(const Value& key);
+
+    // The key value of an image: its Link, or the number of a table keyed by a Word ID.
+    [[nodiscard]] Value KeyOf(const Record& image) const;
+    // ID - name (or description), one of them alone, else the info expression, else "No Infostr set".
+    [[nodiscard]] QString InfoText(const Record& record) const;
+    [[nodiscard]] QString InfoText() const;
+
+    // Reading.
+    [[nodiscard]] std::vector<Record> Select(const Query& query);
+    // Streams the records of a query; the callback returns false to stop.
+    void Scan(const Query& query, const std::function<bool(const Record&)>& visit);
+    [[nodiscard]] std::optional<Record> First(const Query& query);
+    [[nodiscard]] std::int64_t RecordCount();
+    // Positions on a record already read (a scan row, a copy's record).
+    void SetCurrent(const Record& record) { m_current = record; }
+
+    // Set while inserts come from the time record screen (logged as manually added time records).
+    bool manualTimeEntry = false;
+    // The table's own in-memory copy, kept in step when a write names no other copy.
+    CopySink* ownCopy = nullptr;
+
+    // The NextID field of the ID table that counts this table's links.
+    [[nodiscard]] QString CounterFieldName() const { return QStringLiteral("NextID") + m_tableName; }
+
+    // Writes an image as it stands, without links, stamps, log or copies: the framework's own
+    // bookkeeping and handlers that must not leave a trace. oldKey names the record to overwrite;
+    // without it the image is appended.
+    void PostDirect(const Record& image, const std::optional<Value>& oldKey);
+
+    // Pieces of the write path, public for the callers that repair or rebuild.
+    void AllocateLink(Record& image);
+    void MakeIDUnique(Record& image, bool isNew);
+
+private:
+    void BuildDefinition();
+    void AfterOpen();
+    void StampAudit(Record& image, bool isNew) const;
+    [[nodiscard]] bool ShouldLog(bool log, const Value& key) const;
+    [[nodiscard]] std::optional<Record> ReadByKey(const Value& key);
+    void KeepCopyInStep(const Record& record, CopySink* copy);
+    void BindRecord(class Statement& s, const Record& record, int first) const;
+    [[nodiscard]] Record ReadRow(const class Statement& s) const;
+    [[nodiscard]] QString SelectSql(const Query& query) const;
+    void BindQuery(class Statement& s, const Query& query) const;
+    [[nodiscard]] std::uint32_t CounterFloor(std::uint32_t location);
+    [[nodiscard]] bool LinkTaken(const QString& link);
+    [[nodiscard]] QString CompareExpr(int field) const;
+
+    Database& m_db;
+    QString m_tableName;
+    DefineHandler m_onDefineFields;
+    bool m_dataModule;
+    bool m_open = false;
+    TableDef m_def;
+    int m_linkPosition = -1;
+    int m_auditStart = -1;
+    int m_keyPosition = -1;
+    QString m_keyFieldName;
+    std::vector<std::pair<QString, int>> m_identifiers;
+    std::vector<bool> m_noCase;
+    std::optional<Record> m_current;
+    QString m_columnList;
+    QString m_insertSql;
+    QString m_updateSql;
+    QString m_deleteSql;
+};
+
+}  // namespace horvik

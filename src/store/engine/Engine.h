@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Value.h"
+#include "store/TableDef.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace horvik {
+
+// A prepared statement with "?" placeholders. Values are bound, never spliced into the text.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void Bind(int position, const Value& value) = 0;  // 1-based
+    // Runs or advances; true while a row is available.
+    virtual bool Step() = 0;
+    virtual void Reset() = 0;
+
+    [[nodiscard]] virtual bool IsNull(int column) const = 0;  // 0-based
+    [[nodiscard]] virtual std::int64_t Int64(int column) const = 0;
+    [[nodiscard]] virtual double Double(int column) const = 0;
+    [[nodiscard]] virtual QString Text(int column) const = 0;
+    [[nodiscard]] virtual QByteArray Bytes(int column) const = 0;
+    [[nodiscard]] virtual int ColumnCount() const = 0;
+};
+
+// What the table framework needs of a database engine. Errors are thrown as HorvikError carrying the
+// engine's message and error number.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    [[nodiscard]] virtual QString EngineName() const = 0;
+    // Where the database lives: a folder for the embedded engine, a server name for a server.
+    [[nodiscard]] virtual QString Location() const = 0;
+
+    // A statement prepared once and kept for the life of the connection.
+    virtual Statement& Cached(const QString& sql) = 0;
+    virtual std::unique_ptr<Statement> Prepare(const QString& sql) = 0;
+    virtual void Execute(const QString& sql) = 0;
+
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    [[nodiscard]] virtual bool InTransaction() const = 0;
+    // How long a request waits for a lock held by another workstation.
+    virtual void SetLockTimeout(int seconds) = 0;
+
+    [[nodiscard]] virtual bool TableExists(const QString& table) = 0;
+    [[nodiscard]] virtual QStringList ListTables() = 0;
+    // Creates the table and its indexes from a definition, replacing a table of that name.
+    virtual void CreateTable(const TableDef& def) = 0;
+    virtual void DropTable(const QString& table) = 0;
+
+    // The server's clock in universal time; none for an engine inside the program.
+    [[nodiscard]] virtual std::optional<QDateTime> ServerUtcTime() = 0;
+
+    // The SQL type of a field kind, and a quoted identifier.
+    [[nodiscard]] virtual QString ColumnType(const FieldDef& field) const = 0;
+    [[nodiscard]] static QString Quote(const QString& identifier);
+    // A column and a parameter as compared by a case-insensitive index.
+    [[nodiscard]] virtual QString NoCaseColumn(const QString& quotedColumn) const = 0;
+    [[nodiscard]] virtual QString NoCaseParameter() const = 0;
+};
+
+}  // namespace horvik

@@ -1,0 +1,225 @@
+#include "store/engine/sqlite/SqliteEngine.h"
+
+#include "core/HorvikError.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace horvik {
+
+namespace {
+
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc) {
+    QString text = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw HorvikError(text, rc);
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, const QString& sql) : m_db(db) {
+        QByteArray utf8 = sql.toUtf8();
+        int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                    &m_stmt, nullptr);
+        if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void Bind(int position, const Value& value) override {
+        int rc = SQLITE_OK;
+        switch (value.Kind()) {
+            case ValueKind::Empty:
+            case ValueKind::Null: rc = sqlite3_bind_null(m_stmt, position); break;
+            case ValueKind::Integer: rc = sqlite3_bind_int64(m_stmt, position, value.ToInteger()); break;
+            case ValueKind::Boolean: rc = sqlite3_bind_int(m_stmt, position, value.ToBool() ? 1 : 0); break;
+            case ValueKind::Money: rc = sqlite3_bind_int64(m_stmt, position, value.ToMoney().Units()); break;
+            case ValueKind::Number:
+            case ValueKind::DateTime: rc = sqlite3_bind_double(m_stmt, position, value.ToNumber()); break;
+            case ValueKind::String: {
+                QByteArray utf8 = value.ToString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, position, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            case ValueKind::Bytes: {
+                QByteArray bytes = value.ToBytes();
+                rc = sqlite3_bind_blob64(m_stmt, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) ThrowSqlite(m_db, rc);
+    }
+
+    bool Step() override {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(m_stmt);
+        ThrowSqlite(m_db, rc);
+    }
+
+    void Reset() override {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    [[nodiscard]] bool IsNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    [[nodiscard]] std::int64_t Int64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    [[nodiscard]] double Double(int column) const override { return sqlite3_column_double(m_stmt, column); }
+    [[nodiscard]] QString Text(int column) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return p == nullptr ? QString() : QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+    }
+    [[nodiscard]] QByteArray Bytes(int column) const override {
+        const void* p = sqlite3_column_blob(m_stmt, column);
+        return p == nullptr ? QByteArray()
+                            : QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
+    }
+    [[nodiscard]] int ColumnCount() const override { return sqlite3_column_count(m_stmt); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SqliteEngine> SqliteEngine::OpenFolder(const QString& folder) {
+    QString path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
+    auto engine = OpenFile(path);
+    engine->m_folder = folder;
+    return engine;
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::OpenFile(const QString& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        QString text = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw HorvikError(text + QStringLiteral(": ") + path, rc);
+    }
+    std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, path, QFileInfo(path).absolutePath()));
+    engine->SetLockTimeout(10);
+    engine->Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    engine->Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return engine;
+}
+
+SqliteEngine::SqliteEngine(sqlite3* db, QString path, QString folder)
+    : m_db(db), m_path(std::move(path)), m_folder(std::move(folder)) {}
+
+SqliteEngine::~SqliteEngine() {
+    m_cache.clear();
+    sqlite3_close_v2(m_db);
+}
+
+Statement& SqliteEngine::Cached(const QString& sql) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) it = m_cache.insert(sql, std::make_shared<SqliteStatement>(m_db, sql));
+    // A cached statement handed out by reference starts each use afresh.
+    Statement& s = **it;
+    s.Reset();
+    return s;
+}
+
+std::unique_ptr<Statement> SqliteEngine::Prepare(const QString& sql) {
+    return std::make_unique<SqliteStatement>(m_db, sql);
+}
+
+void SqliteEngine::Execute(const QString& sql) {
+    char* error = nullptr;
+    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        QString text = error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw HorvikError(text, rc);
+    }
+}
+
+void SqliteEngine::Begin() {
+    Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    m_inTransaction = true;
+}
+
+void SqliteEngine::Commit() {
+    Execute(QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+}
+
+void SqliteEngine::Rollback() {
+    m_inTransaction = false;
+    if (sqlite3_get_autocommit(m_db) == 0) Execute(QStringLiteral("ROLLBACK"));
+}
+
+void SqliteEngine::SetLockTimeout(int seconds) { sqlite3_busy_timeout(m_db, seconds * 1000); }
+
+bool SqliteEngine::TableExists(const QString& table) {
+    Statement& s = Cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
+    s.Bind(1, Value(table));
+    bool found = s.Step();
+    s.Reset();
+    return found;
+}
+
+QStringList SqliteEngine::ListTables() {
+    QStringList names;
+    Statement& s = Cached(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (s.Step()) names << s.Text(0);
+    s.Reset();
+    return names;
+}
+
+QString SqliteEngine::ColumnType(const FieldDef& field) const {
+    switch (field.kind) {
+        case FieldKind::Link:
+        case FieldKind::Text:
+        case FieldKind::Memo: return QStringLiteral("TEXT");
+        case FieldKind::Word:
+        case FieldKind::Integer:
+        case FieldKind::Boolean:
+        case FieldKind::Enum:
+        case FieldKind::Money: return QStringLiteral("INTEGER");
+        case FieldKind::Float:
+        case FieldKind::DateTime:
+        case FieldKind::Date:
+        case FieldKind::Time: return QStringLiteral("REAL");
+        case FieldKind::Blob: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+void SqliteEngine::CreateTable(const TableDef& def) {
+    // Statements that name the table go stale when it is replaced.
+    m_cache.clear();
+    DropTable(def.TableName());
+    QStringList columns;
+    for (const FieldDef& f : def.Fields()) columns << Quote(f.name) + QLatin1Char(' ') + ColumnType(f);
+    Execute(QStringLiteral("CREATE TABLE ") + Quote(def.TableName()) + QStringLiteral(" (") +
+            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    for (const IndexDef& ix : def.Indexes()) {
+        QStringList parts;
+        for (const QString& f : ix.fields) {
+            QString part = Quote(f);
+            if (ix.IsCaseInsensitive() && def.Field(def.FieldIndex(f)).IsText()) part += QStringLiteral(" COLLATE NOCASE");
+            if (ix.IsDescending()) part += QStringLiteral(" DESC");
+            parts << part;
+        }
+        Execute(QStringLiteral("CREATE ") + (ix.IsUnique() ? QStringLiteral("UNIQUE ") : QString()) +
+                QStringLiteral("INDEX ") + Quote(def.TableName() + QLatin1Char('.') + ix.name) +
+                QStringLiteral(" ON ") + Quote(def.TableName()) + QStringLiteral(" (") +
+                parts.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+}
+
+void SqliteEngine::DropTable(const QString& table) {
+    m_cache.clear();
+    Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Quote(table));
+}
+
+}  // namespace horvik

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/engine/Engine.h"
+
+#include <QHash>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace horvik {
+
+// The engine inside the program: one SQLite database file in the data folder, WAL journal, write
+// transactions taken at their start so that workstations queue on the lock instead of failing late.
+class SqliteEngine final : public Engine {
+public:
+    static constexpr const char* kDatabaseFileName = "horvik.db";
+
+    // Opens (creating when missing) the database file of a folder.
+    static std::unique_ptr<SqliteEngine> OpenFolder(const QString& folder);
+    // Opens a database file by path (table files of backups and exchanges).
+    static std::unique_ptr<SqliteEngine> OpenFile(const QString& path);
+
+    ~SqliteEngine() override;
+    SqliteEngine(const SqliteEngine&) = delete;
+    SqliteEngine& operator=(const SqliteEngine&) = delete;
+
+    [[nodiscard]] QString EngineName() const override { return QStringLiteral("sqlite"); }
+    [[nodiscard]] QString Location() const override { return m_folder; }
+    [[nodiscard]] const QString& FilePath() const { return m_path; }
+
+    Statement& Cached(const QString& sql) override;
+    std::unique_ptr<Statement> Prepare(const QString& sql) override;
+    void Execute(const QString& sql) override;
+
+    void Begin() override;
+    void Commit() override;
+    void Rollback() override;
+    [[nodiscard]] bool InTransaction() const override { return m_inTransaction; }
+    void SetLockTimeout(int seconds) override;
+
+    [[nodiscard]] bool TableExists(const QString& table) override;
+    [[nodiscard]] QStringList ListTables() override;
+    void CreateTable(const TableDef& def) override;
+    void DropTable(const QString& table) override;
+
+    [[nodiscard]] std::optional<QDateTime> ServerUtcTime() override { return std::nullopt; }
+    [[nodiscard]] QString ColumnType(const FieldDef& field) const override;
+    [[nodiscard]] QString NoCaseColumn(const QString& quotedColumn) const override {
+        return quotedColumn + QStringLiteral(" COLLATE NOCASE");
+    }
+    [[nodiscard]] QString NoCaseParameter() const override { return QStringLiteral("?"); }
+
+    [[nodiscard]] sqlite3* Handle() const { return m_db; }
+
+private:
+    SqliteEngine(sqlite3* db, QString path, QString folder);
+
+    sqlite3* m_db;
+    QString m_path;
+    QString m_folder;
+    bool m_inTransaction = false;
+    QHash<QString, std::shared_ptr<Statement>> m_cache;
+};
+
+}  // namespace horvik
