@@ -70,6 +70,52 @@ void Tdb::OpenChecked() {
     }
     AfterOpen();
     m_open = true;
+    m_calcFields.clear();
+    m_lookupFields.clear();
+    if (onCreateFields) onCreateFields(*this);
+}
+
+namespace {
+
+bool NameTaken(const TableDef& def, const std::vector<Tdb::CalcField>& calc,
+               const std::vector<Tdb::LookupField>& lookup, const QString& name) {
+    if (def.HasField(name)) return true;
+    for (const auto& c : calc) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    for (const auto& l : lookup) {
+        if (l.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Tdb::AddCalcField(const QString& name, FieldKind kind, std::function<Value(const Record&)> compute) {
+    if (NameTaken(m_def, m_calcFields, m_lookupFields, name)) return;
+    m_calcFields.push_back({name, kind, std::move(compute)});
+}
+
+void Tdb::AddLookupField(const QString& name, const QString& linkField, const QString& targetTable) {
+    if (NameTaken(m_def, m_calcFields, m_lookupFields, name)) return;
+    m_lookupFields.push_back({name, linkField, targetTable});
+}
+
+std::optional<Value> Tdb::DerivedValue(const QString& name, const Record& record) const {
+    for (const auto& c : m_calcFields) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.compute ? c.compute(record) : Value();
+    }
+    for (const auto& l : m_lookupFields) {
+        if (l.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        Tdb* target = m_db.FindTable(l.targetTable);
+        const QString link = record.ByName(l.linkField).ToString();
+        if (target == nullptr || !target->IsOpen() || Link::IsEmpty(link) || target->LinkPosition() < 0) {
+            return Value(QString());
+        }
+        std::optional<Record> found = target->First(Query().Equals(target->LinkPosition(), link));
+        return Value(found ? found->ByName(QStringLiteral("ID")).ToString().left(50) : QString());
+    }
+    return std::nullopt;
 }
 
 void Tdb::AfterOpen() {

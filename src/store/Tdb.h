@@ -111,6 +111,27 @@ public:
     // without it the image is appended.
     void PostDirect(const Record& image, const std::optional<Value>& oldKey);
 
+    // Fields that are not stored: a calculated value from the record, or the "ID" of the record of
+    // another table whose Link equals a link field (50 characters). Added once the table is open.
+    struct CalcField {
+        QString name;
+        FieldKind kind;
+        std::function<Value(const Record&)> compute;
+    };
+    struct LookupField {
+        QString name;
+        QString linkField;
+        QString targetTable;
+    };
+    // Adds nothing when a field of that name exists.
+    void AddCalcField(const QString& name, FieldKind kind, std::function<Value(const Record&)> compute);
+    void AddLookupField(const QString& name, const QString& linkField, const QString& targetTable);
+    [[nodiscard]] const std::vector<CalcField>& CalcFields() const { return m_calcFields; }
+    [[nodiscard]] const std::vector<LookupField>& LookupFields() const { return m_lookupFields; }
+    // The value of a calculated or lookup field by name; nullopt when there is no such field.
+    [[nodiscard]] std::optional<Value> DerivedValue(const QString& name, const Record& record) const;
+    std::function<void(Tdb&)> onCreateFields;
+
     // Pieces of the write path, public for the callers that repair or rebuild.
     void AllocateLink(Record& image);
     void MakeIDUnique(Record& image, bool isNew);
@@ -147,6 +168,8 @@ private:
     QString m_insertSql;
     QString m_updateSql;
     QString m_deleteSql;
+    std::vector<CalcField> m_calcFields;
+    std::vector<LookupField> m_lookupFields;
 };
 
 }  // namespace horvik
