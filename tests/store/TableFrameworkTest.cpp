@@ -1,1 +1,505 @@
-#include <gtest/gtest.h>
+#include "core/HorvikError.h"
+#include "core/Link.h"
+#include "store/ChangeText.h"
+#include "store/FrameworkFixture.h"
+
+#include <QFile>
+
+namespace horvik::test {
+namespace {
+
+using Framework = FrameworkFixture;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// ---- links ----
+
+TEST_F(Framework, FirstLinkOfANewLocationIsItsPrefixAndOne) {
+    m_db.reset();
+    Open(3);
+    Record r = NewSample(QStringLiteral("A"));
+    m_sample->InsertImage(r);
+    EXPECT_EQ(r.Text(Sample::Link), QStringLiteral("000300000001"));
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), 2);
+}
+
+TEST_F(Framework, EmptyOrTakenLinksGetTheNextCounter) {
+    Record a = NewSample(QStringLiteral("A"));
+    m_sample->InsertImage(a);
+    Record b = NewSample(QStringLiteral("B"));
+    b.Set(Sample::Link, Value(QStringLiteral("000000000000")));
+    m_sample->InsertImage(b);
+    Record c = NewSample(QStringLiteral("C"));
+    c.Set(Sample::Link, a.Get(Sample::Link));
+    m_sample->InsertImage(c);
+    EXPECT_EQ(a.Text(Sample::Link), QStringLiteral("000100000001"));
+    EXPECT_EQ(b.Text(Sample::Link), QStringLiteral("000100000002"));
+    EXPECT_EQ(c.Text(Sample::Link), QStringLiteral("000100000003"));
+}
+
+TEST_F(Framework, FreeLinkFromAnotherLocationIsKeptAndRaisesTheCounter) {
+    Record foreign = NewSample(QStringLiteral("F"));
+    foreign.Set(Sample::Link, Value(QStringLiteral("0005000000A0")));
+    m_sample->InsertImage(foreign);
+    EXPECT_EQ(foreign.Text(Sample::Link), QStringLiteral("0005000000A0"));
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), 0xA1);
+
+    Record own = NewSample(QStringLiteral("G"));
+    m_sample->InsertImage(own);
+    EXPECT_EQ(own.Text(Sample::Link), QStringLiteral("0001000000A1"));
+}
+
+TEST_F(Framework, StaleCounterIsRaisedPastTheLastLinkOfThisLocation) {
+    Record a = NewSample(QStringLiteral("A"));
+    a.Set(Sample::Link, Value(QStringLiteral("000100000040")));
+    m_sample->InsertImage(a);
+    // Another program version, or a restore, left the counter behind the table.
+    schema::RebuildIdCounters(*m_db, true);
+    ASSERT_EQ(NextId(QStringLiteral("Sample")), 0);
+    Record b = NewSample(QStringLiteral("B"));
+    m_sample->InsertImage(b);
+    EXPECT_EQ(b.Text(Sample::Link), QStringLiteral("000100000041"));
+}
+
+TEST_F(Framework, RebuildTakesTheLastLinkWithinThisLocationOnly) {
+    for (const char* link : {"000100000007", "000200000100"}) {
+        Record r = NewSample(QString::fromLatin1(link));
+        r.Set(Sample::Link, Value(QString::fromLatin1(link)));
+        m_sample->InsertImage(r);
+    }
+    schema::RebuildIdCounters(*m_db, false);
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), 8);
+    EXPECT_EQ(NextId(QStringLiteral("In")), 0);
+    std::optional<Record> row = m_ids->First(Query());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Int(IdTable::ID), 1);
+}
+
+TEST_F(Framework, LinksOfBatchedInsertsAreUniqueAndTheCounterIsWrittenAtCommit) {
+    {
+        Transaction tx(*m_db);
+        for (int i = 0; i < 5; ++i) {
+            Record r = NewSample(QString::number(i));
+            m_sample->InsertImage(r);
+        }
+        tx.Commit();
+    }
+    EXPECT_EQ(m_sample->RecordCount(), 5);
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), 6);
+    auto other = OpenDatabase(1);
+    Record r = other->FindTable(QStringLiteral("Sample"))->NewImage();
+    other->FindTable(QStringLiteral("Sample"))->InsertImage(r);
+    EXPECT_EQ(r.Text(Sample::Link), QStringLiteral("000100000006"));
+}
+
+// ---- unique IDs ----
+
+TEST_F(Framework, TakenIdsGetANumberAndTheBaseShrinksToFit) {
+    struct Case {
+        QString id;
+        QString expected;
+    };
+    const QString thirty(30, QLatin1Char('X'));
+    Record first = NewSample(QStringLiteral("SMITH"));
+    m_sample->InsertImage(first);
+    Record full = NewSample(thirty);
+    m_sample->InsertImage(full);
+    const Case cases[] = {
+        {QStringLiteral("SMITH"), QStringLiteral("SMITH1")},
+        {QStringLiteral("SMITH"), QStringLiteral("SMITH2")},
+        {thirty, QString(29, QLatin1Char('X')) + QStringLiteral("1")},
+        {QStringLiteral("JONES"), QStringLiteral("JONES")},
+    };
+    for (const Case& c : cases) {
+        Record r = NewSample(c.id);
+        m_sample->InsertImage(r);
+        EXPECT_EQ(r.Text(Sample::ID), c.expected) << c.id.toStdString();
+    }
+}
+
+TEST_F(Framework, AnUpdateKeepsItsOwnId) {
+    Record r = NewSample(QStringLiteral("SMITH"), QStringLiteral("John"));
+    m_sample->InsertImage(r);
+    r.Set(Sample::Name, Value(QStringLiteral("Johnny")));
+    ASSERT_TRUE(m_sample->UpdateImage(r));
+    EXPECT_EQ(r.Text(Sample::ID), QStringLiteral("SMITH"));
+}
+
+// ---- the change log ----
+
+TEST_F(Framework, InsertWritesAnAddRecordEntryWithTheAddedFields) {
+    Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
+    r.Set(Sample::Active, Value(true));
+    r.Set(Sample::Hours, Value(7.5));
+    r.Set(Sample::Rate, Value(Money::FromDouble(12.5)));
+    r.Set(Sample::Emp, Value(QStringLiteral("000100000009")));
+    m_sample->InsertImage(r, {{QStringLiteral("Notes"), QStringLiteral("hello")}});
+
+    std::vector<Record> log = LogEntries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].Int(LogTable::Code), 4);
+    EXPECT_EQ(log[0].Text(LogTable::FileID), QStringLiteral("SAMPLE"));
+    EXPECT_EQ(log[0].Text(LogTable::Key), r.Text(Sample::Link));
+    const QString expected = QStringLiteral("E1 - Ann") + kCrLf + QStringLiteral("Link") + kCrLf +
+                             r.Text(Sample::Link) + kCrLf + QStringLiteral("ID") + kCrLf + QStringLiteral("E1") +
+                             kCrLf + QStringLiteral("Name") + kCrLf + QStringLiteral("Ann") + kCrLf +
+                             QStringLiteral("Emp") + kCrLf + QStringLiteral("000100000009") + kCrLf +
+                             QStringLiteral("Active") + kCrLf + QStringLiteral("Yes") + kCrLf +
+                             QStringLiteral("Hours") + kCrLf + QStringLiteral("7.50") + kCrLf +
+                             QStringLiteral("Pay Rate") + kCrLf + QStringLiteral("12.50") + kCrLf +
+                             QStringLiteral("Kind") + kCrLf + QStringLiteral("Low") + kCrLf;
+    EXPECT_EQ(log[0].Text(LogTable::Data), expected);
+    EXPECT_EQ(m_sample->First(Query().Equals(Sample::Link, r.Get(Sample::Link)))->Text(Sample::Notes),
+              QStringLiteral("hello"));
+}
+
+TEST_F(Framework, ClockedInRowsAndLogEntriesWriteNoAddEntry) {
+    Record row = m_in->NewImage();
+    m_in->InsertImage(row);
+    m_db->WriteLogEntry(29, QString(), QString(), QStringLiteral("event"));
+    std::vector<Record> log = LogEntries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].Int(LogTable::Code), 29);
+    EXPECT_FALSE(Link::IsEmpty(row.Text(Row::Link)));
+}
+
+TEST_F(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
+    Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
+    m_sample->InsertImage(r);
+    const DateTime stamped = r.Date(Sample::UpdDate);
+    m_clock.AdvanceMs(60'000);
+    Record same = r;
+    EXPECT_FALSE(m_sample->UpdateImage(same));
+    EXPECT_EQ(LogEntries().size(), 1u);
+    EXPECT_EQ(m_sample->First(Query().Equals(Sample::Link, r.Get(Sample::Link)))->Date(Sample::UpdDate), stamped);
+}
+
+TEST_F(Framework, ChangeTextListsFieldOldAndNew) {
+    Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
+    r.Set(Sample::Kind, Value(1));
+    m_sample->InsertImage(r);
+    r.Set(Sample::Name, Value(QStringLiteral("ann")));
+    r.Set(Sample::Kind, Value(2));
+    r.Set(Sample::Active, Value(true));
+    ASSERT_TRUE(m_sample->UpdateImage(r));
+    std::vector<Record> log = LogEntries();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].Int(LogTable::Code), 2);
+    EXPECT_EQ(log[1].Text(LogTable::Data),
+              QStringLiteral("E1 - ann") + kCrLf + QStringLiteral("Name") + kCrLf + QStringLiteral("Ann") + kCrLf +
+                  QStringLiteral("ann") + kCrLf + QStringLiteral("Active") + kCrLf + QStringLiteral("No") + kCrLf +
+                  QStringLiteral("Yes") + kCrLf + QStringLiteral("Kind") + kCrLf + QStringLiteral("Medium") + kCrLf +
+                  QStringLiteral("High") + kCrLf);
+}
+
+TEST_F(Framework, NotesOnlyChangeIsLoggedAsMemo) {
+    Record r = NewSample(QStringLiteral("E1"));
+    m_sample->InsertImage(r, {{QStringLiteral("Notes"), QStringLiteral("first")}});
+    ASSERT_TRUE(m_sample->UpdateImage(r, {{QStringLiteral("Notes"), QStringLiteral("second")}}));
+    std::vector<Record> log = LogEntries();
+    ASSERT_EQ(log.size(), 2u);
+    // The info text is "ID - name" even while the name is empty.
+    EXPECT_EQ(log[1].Text(LogTable::Data),
+              QStringLiteral("E1 - ") + kCrLf + QStringLiteral("Notes") + kCrLf + QStringLiteral("Memo") + kCrLf +
+                  QStringLiteral("Memo") + kCrLf);
+    EXPECT_EQ(m_sample->First(Query())->Text(Sample::Notes), QStringLiteral("second"));
+}
+
+TEST_F(Framework, DateAndTimeFieldsCompareByWhatTheyShow) {
+    Record r = NewSample(QStringLiteral("E1"));
+    r.Set(Sample::Day, Value(DateTime::FromParts(2026, 12, 19)));
+    r.Set(Sample::At, Value(DateTime::FromParts(1899, 12, 30, 8, 0, 0)));
+    m_sample->InsertImage(r);
+    Record same = r;
+    // A date field keeps whole days; a time below a second does not show.
+    same.Set(Sample::Day, Value(DateTime(r.Date(Sample::Day).Days() + 0.25)));
+    same.Set(Sample::At, Value(DateTime(r.Date(Sample::At).Days() + 0.2 / 86400.0)));
+    EXPECT_FALSE(m_sample->UpdateImage(same));
+}
+
+TEST_F(Framework, DeleteIsLoggedWithTheInfoTextTakenBefore) {
+    Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
+    m_sample->InsertImage(r);
+    m_sample->LocateForEdit(r.Get(Sample::Link));
+    m_sample->DeleteLogged();
+    std::vector<Record> log = LogEntries();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].Int(LogTable::Code), 1);
+    EXPECT_EQ(log[1].Text(LogTable::Key), r.Text(Sample::Link));
+    EXPECT_EQ(log[1].Text(LogTable::Data), QStringLiteral("E1 - Ann"));
+    EXPECT_EQ(m_sample->RecordCount(), 0);
+}
+
+TEST_F(Framework, SwitchesTurnOffStampsAndLog) {
+    struct Case {
+        const char* name;
+        bool audit;
+        bool changeLog;
+        bool stamped;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"all on", true, true, true, true},
+        {"change log off", true, false, true, false},
+        {"stamping off", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        m_db->auditStamping = c.audit;
+        m_db->changeLog = c.changeLog;
+        const std::size_t before = LogEntries().size();
+        Record r = NewSample(QString::fromLatin1(c.name));
+        m_sample->InsertImage(r);
+        EXPECT_EQ(r.Int(Sample::AddLoc) == 1, c.stamped) << c.name;
+        EXPECT_EQ(LogEntries().size() - before, c.logged ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(Framework, AuditStampsBothHalvesOnInsertAndOnlyTheUpdateHalfLater) {
+    m_db->Context().userLink = QStringLiteral("000100000005");
+    Record r = NewSample(QStringLiteral("E1"));
+    r.Set(Sample::AddWS, Value(QStringLiteral("IMPORTED")));
+    m_sample->InsertImage(r);
+    const DateTime added = DateTime::FromParts(2026, 12, 19, 13, 30, 5);
+    EXPECT_EQ(r.Date(Sample::AddDate), added);
+    EXPECT_EQ(r.Date(Sample::UpdDate), added);
+    EXPECT_EQ(r.Text(Sample::AddUser), QStringLiteral("000100000005"));
+    EXPECT_EQ(r.Text(Sample::UpdWS), QStringLiteral("WS1"));
+    EXPECT_EQ(r.Text(Sample::AddWS), QStringLiteral("IMPORTED"));
+
+    m_clock.AdvanceMs(3'600'000);
+    m_db->Context().location = 2;
+    m_db->Context().userLink = QStringLiteral("000100000006");
+    r.Set(Sample::Name, Value(QStringLiteral("x")));
+    r.Set(Sample::AddDate, Value(DateTime(1.0)));
+    ASSERT_TRUE(m_sample->UpdateImage(r));
+    Record stored = *m_sample->First(Query());
+    EXPECT_EQ(stored.Date(Sample::AddDate), added);
+    EXPECT_EQ(stored.Int(Sample::AddLoc), 1);
+    EXPECT_EQ(stored.Int(Sample::UpdLoc), 2);
+    EXPECT_EQ(stored.Text(Sample::UpdUser), QStringLiteral("000100000006"));
+    EXPECT_EQ(stored.Date(Sample::UpdDate), DateTime::FromParts(2026, 12, 19, 14, 30, 5));
+}
+
+// ---- failures ----
+
+TEST_F(Framework, UpdateOfARecordDeletedElsewhereFailsAndWritesNothing) {
+    Record r = NewSample(QStringLiteral("E1"));
+    m_sample->InsertImage(r);
+    {
+        auto other = OpenDatabase(1);
+        Tdb* sample = other->FindTable(QStringLiteral("Sample"));
+        sample->LocateForEdit(r.Get(Sample::Link));
+        sample->DeleteLogged();
+    }
+    const std::size_t before = LogEntries().size();
+    r.Set(Sample::Name, Value(QStringLiteral("changed")));
+    try {
+        (void)m_sample->UpdateImage(r);
+        FAIL() << "update of a deleted record succeeded";
+    } catch (const HorvikError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("Edit record with key \"") + r.Text(Sample::Link) +
+                                QStringLiteral("\" not found.  It may have been deleted by another user on your network."));
+    }
+    EXPECT_EQ(LogEntries().size(), before);
+    EXPECT_EQ(m_sample->RecordCount(), 0);
+}
+
+TEST_F(Framework, FailingInsertLeavesTheDatabaseAsItWas) {
+    Record a = NewSample(QStringLiteral("A"));
+    m_sample->InsertImage(a);
+    const std::int64_t counter = NextId(QStringLiteral("Sample"));
+    const std::size_t logged = LogEntries().size();
+    // A second record under the same key breaks the unique Link index after its log entry was prepared.
+    Record dup = NewSample(QStringLiteral("B"));
+    dup.Set(Sample::Link, a.Get(Sample::Link));
+    EXPECT_NO_THROW(m_sample->InsertImage(dup));  // a taken link is replaced, not an error
+    EXPECT_NE(dup.Text(Sample::Link), a.Text(Sample::Link));
+
+    m_db->Db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Sample\" WHEN NEW.\"Name\" = 'bad' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const std::int64_t counterBefore = NextId(QStringLiteral("Sample"));
+    const std::size_t loggedBefore = LogEntries().size();
+    Record bad = NewSample(QStringLiteral("C"), QStringLiteral("bad"));
+    EXPECT_THROW(m_sample->InsertImage(bad), HorvikError);
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), counterBefore);
+    EXPECT_EQ(LogEntries().size(), loggedBefore);
+    EXPECT_EQ(m_sample->RecordCount(), 2);
+    EXPECT_FALSE(m_db->InTransaction());
+    EXPECT_EQ(counter + 1, counterBefore);
+    EXPECT_EQ(logged + 1, loggedBefore);
+}
+
+TEST_F(Framework, AnOuterTransactionRollsBackEveryWriteInIt) {
+    {
+        Transaction tx(*m_db);
+        Record a = NewSample(QStringLiteral("A"));
+        m_sample->InsertImage(a);
+        Record b = NewSample(QStringLiteral("B"));
+        m_sample->InsertImage(b);
+    }
+    EXPECT_EQ(m_sample->RecordCount(), 0);
+    EXPECT_TRUE(LogEntries().empty());
+    EXPECT_EQ(NextId(QStringLiteral("Sample")), 0);
+}
+
+TEST(FrameworkDefinition, DefinitionErrorsFailLoudly) {
+    struct Case {
+        const char* name;
+        std::function<void(TableDef&)> define;
+        QString message;
+    };
+    const Case cases[] = {
+        {"index on a missing field",
+         [](TableDef& d) {
+             d.DefineText(QStringLiteral("Name"), 10);
+             d.DefineIndex(QStringLiteral("X"), QStringLiteral("Name,Missing"));
+         },
+         QStringLiteral("No IX field for Missing")},
+        {"field declared twice",
+         [](TableDef& d) {
+             d.DefineText(QStringLiteral("Name"), 10);
+             d.DefineWord(QStringLiteral("NAME"));
+         },
+         QStringLiteral("Duplicate field name NAME in T")},
+    };
+    for (const Case& c : cases) {
+        TableDef def(QStringLiteral("T"));
+        try {
+            c.define(def);
+            ADD_FAILURE() << c.name;
+        } catch (const HorvikError& e) {
+            EXPECT_EQ(e.Text(), c.message) << c.name;
+            EXPECT_TRUE(e.IsFatal()) << c.name;
+        }
+    }
+    try {
+        (void)FieldKindFromName(QStringLiteral("Currency"));
+        ADD_FAILURE() << "unknown kind accepted";
+    } catch (const HorvikError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("Unknown type"));
+    }
+}
+
+TEST_F(Framework, TableWithoutDefinitionCannotOpen) {
+    Tdb orphan(*m_db, QStringLiteral("Orphan"), nullptr);
+    try {
+        orphan.OpenChecked();
+        FAIL();
+    } catch (const HorvikError& e) {
+        EXPECT_EQ(e.Text(), QStringLiteral("No file definition for Orphan"));
+    }
+}
+
+TEST_F(Framework, ReopeningFindsTheStoredDefinitionWithItsVersionStamp) {
+    std::optional<TableDef> stored = m_db->StoredDefinition(QStringLiteral("sample"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->VersionStamp(), QStringLiteral("2023.10290"));
+    EXPECT_TRUE(stored->SameStructure(m_sample->Def()));
+    Record r = NewSample(QStringLiteral("kept"));
+    m_sample->InsertImage(r);
+    m_db.reset();
+    Open();
+    EXPECT_EQ(m_sample->RecordCount(), 1);
+}
+
+TEST_F(Framework, ChangedDefinitionIsNotOpenedSilently) {
+    m_db.reset();
+    auto db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+    Tdb& t = db->AddTable(std::make_unique<Tdb>(*db, QStringLiteral("Sample"), [](TableDef& def) {
+        def.DefineLinkKey();
+        def.DefineText(QStringLiteral("Other"), 5);
+    }));
+    bool asked = false;
+    db->restructure = [&](Tdb& table, const TableDef& old) {
+        asked = true;
+        EXPECT_EQ(table.TableName(), QStringLiteral("Sample"));
+        EXPECT_TRUE(old.HasField(QStringLiteral("Notes")));
+    };
+    t.OpenChecked();
+    EXPECT_TRUE(asked);
+}
+
+// ---- program log before the Log table ----
+
+TEST_F(Framework, EntriesBeforeTheLogIsOpenGoToTheProgramLog) {
+    m_log->Close();
+    m_db->WriteLogEntry(27, QStringLiteral("TIMES"), QStringLiteral("000100000001"), QStringLiteral("disk full"));
+    QFile file(m_dir.File(QStringLiteral("hvLog Dec.2026.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(),
+              QStringLiteral("2026.12.19 13.30.05 : Error.  File: TIMES Key: 000100000001disk full"));
+}
+
+// ---- reading, descriptions, identifiers ----
+
+TEST_F(Framework, FindImagePositionsOrClears) {
+    Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
+    m_sample->InsertImage(r);
+    Record found = m_sample->NewImage();
+    EXPECT_TRUE(m_sample->FindImage(QStringLiteral("name"), Value(QStringLiteral("Ann")), found));
+    EXPECT_EQ(found.Text(Sample::ID), QStringLiteral("E1"));
+    EXPECT_EQ(m_sample->InfoText(), QStringLiteral("E1 - Ann"));
+    EXPECT_FALSE(m_sample->FindImage(Sample::Name, Value(QStringLiteral("ann")), found));
+    EXPECT_TRUE(found.Text(Sample::ID).isEmpty());
+    // Links are found without regard to case, as their index says.
+    EXPECT_TRUE(m_sample->FindImage(Sample::Link, Value(r.Text(Sample::Link).toLower()), found));
+}
+
+TEST_F(Framework, InfoTextFallsBackToTheExpressionOrItsAbsence) {
+    Record row = m_in->NewImage();
+    EXPECT_EQ(m_in->InfoText(row), QStringLiteral("No Infostr set"));
+
+    struct Evaluator final : InfoExpressionEvaluator {
+        QString Evaluate(const Tdb&, const Record& record, const QString& expression) override {
+            return expression + QLatin1Char(':') + record.Text(Row::Emp);
+        }
+    } evaluator;
+    m_db->SetInfoEvaluator(&evaluator);
+    m_in->infoExpression = QStringLiteral("[emp]");
+    row.Set(Row::Emp, Value(QStringLiteral("000100000002")));
+    EXPECT_EQ(m_in->InfoText(row), QStringLiteral("[emp]:000100000002"));
+}
+
+TEST(FieldIdentifierTest, NamesBecomeIdentifiers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"In Date", "InDate"},     {"Add Loc", "AddLoc"},  {"Pay Rate (USD)", "PayRate"},
+        {"2nd Shift", "_2ndShift"}, {"Type", "Type_"},     {"To", "To_"},
+        {"Text", "Text_"},          {"Job-Phase", "JobPhase"}, {"A&B'C*D+E,F.G/H:I^J~K", "ABCDEFGHIJK"},
+        {"Total", "Total"},
+    };
+    for (const auto& [name, id] : cases) EXPECT_EQ(FieldIdentifier(QString::fromLatin1(name)), QString::fromLatin1(id)) << name;
+}
+
+TEST_F(Framework, FieldsAreFoundByIdentifierAndEnumsShowTheirItems) {
+    EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("PayRate")), static_cast<int>(Sample::Rate));
+    EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("addloc")), static_cast<int>(Sample::AddLoc));
+    EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("Nothing")), -1);
+    EXPECT_EQ(m_db->Enums().Display(QStringLiteral("kind"), 2), QStringLiteral("High"));
+    EXPECT_EQ(m_db->Enums().Display(QStringLiteral("kind"), 3), QString());
+    EXPECT_EQ(m_db->Enums().Match(QStringLiteral("KIND"), QStringLiteral("medium")), 1);
+    EXPECT_EQ(m_db->Enums().Match(QStringLiteral("KIND"), QStringLiteral("huge")), -1);
+    // The first registration of a field name wins for the whole program.
+    m_db->Enums().Register(QStringLiteral("Kind"), {QStringLiteral("Other")});
+    EXPECT_EQ(m_db->Enums().Display(QStringLiteral("Kind"), 0), QStringLiteral("Low"));
+}
+
+TEST_F(Framework, KeyFieldIsLinkOrTheNamedKeyIndexOrId) {
+    EXPECT_EQ(m_sample->KeyField(), QStringLiteral("Link"));
+    EXPECT_EQ(m_ids->KeyField(), QStringLiteral("ID"));
+    Tdb loc(*m_db, QStringLiteral("Keyed"), [](TableDef& def) {
+        def.DefineWord(QStringLiteral("Number"));
+        def.DefineText(QStringLiteral("ID"), 5);
+        def.DefineIndex(QStringLiteral("Number"), QStringLiteral("Number"), kIndexKey | kIndexUnique);
+    });
+    loc.OpenChecked();
+    EXPECT_EQ(loc.KeyField(), QStringLiteral("Number"));
+}
+
+TEST_F(Framework, CurrentTimeIsLocalUnlessUniversalIsAsked) {
+    // The fixture's clock stands at 13:30:05 in Berlin, an hour ahead of universal time in December.
+    EXPECT_EQ(m_db->CurrentTime(), DateTime::FromParts(2026, 12, 19, 13, 30, 5));
+    EXPECT_EQ(m_db->CurrentTime(true), DateTime::FromParts(2026, 12, 19, 12, 30, 5));
+}
+
+}  // namespace
+}  // namespace horvik::test

@@ -1,0 +1,20 @@
+#include "app/ctl/ConsoleInteraction.h"
+
+namespace horvik::ctl {
+
+void ConsoleInteraction::DoShowMessage(const MessageRequest& request) {
+    const QString text = FormatMessageText(request.text, request.seconds);
+    if (request.kind == MessageKind::Error || request.kind == MessageKind::Warning) {
+        m_err << text << Qt::endl;
+    } else {
+        m_out << text << Qt::endl;
+    }
+}
+
+bool ConsoleInteraction::DoQuestion(const QString& text, bool defaultYes) {
+    const bool answer = m_answer.value_or(defaultYes);
+    m_err << text << (answer ? QStringLiteral(" Yes") : QStringLiteral(" No")) << Qt::endl;
+    return answer;
+}
+
+}  // namespace horvik::ctl

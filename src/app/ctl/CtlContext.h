@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/ctl/ConsoleInteraction.h"
+#include "core/ReadyCounter.h"
+#include "shell/Session.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace horvik::ctl {
+
+// A usage error: wrong options or arguments. Exit code 2.
+struct UsageError {
+    QString text;
+};
+
+// The global options and the objects of one run.
+struct CtlContext {
+    SessionOptions options;
+    QStringList args;  // the subcommand's own arguments
+    QTextStream& out;
+    QTextStream& err;
+    ReadyCounter ready;
+    std::unique_ptr<ConsoleInteraction> interaction;
+    std::unique_ptr<Session> session;
+
+    CtlContext(QTextStream& o, QTextStream& e) : out(o), err(e) {}
+    // Opens the database of --data (or the data folder) with every table.
+    Session& Open();
+};
+
+struct CtlCommand {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    std::function<int(CtlContext&)> run;
+};
+
+// The subcommands of every room, in the order "help" lists them.
+const std::vector<CtlCommand>& Commands();
+
+// Each room's subcommands, registered by Commands().
+void AddBasicCommands(std::vector<CtlCommand>& commands);
+
+int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+}  // namespace horvik::ctl

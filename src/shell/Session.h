@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/ProgramLog.h"
+#include "shell/Folders.h"
+#include "shell/HostEnvironment.h"
+#include "shell/WorkstationIdentity.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <optional>
+
+namespace horvik {
+
+struct SessionOptions {
+    QString programFolder;
+    // The database folder for local access; empty means the data folder.
+    QString dataFolder;
+    // A clock that stands at this local time instead of the workstation's (simulation and scripts).
+    std::optional<QDateTime> fixedLocalNow;
+};
+
+// What a running program holds: its folders and identity, the clock, the program log, and the main
+// database with the data module's tables. The desktop program and the headless tool both start here.
+class Session {
+public:
+    Session(const SessionOptions& options, const HostEnvironment& env);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens the database folder (created when missing) and every table of the data module.
+    void OpenDatabase();
+
+    [[nodiscard]] Folders& TheFolders() { return m_folders; }
+    [[nodiscard]] const WorkstationIdentity& Identity() const { return m_identity; }
+    [[nodiscard]] const Clock& TheClock() const { return *m_clock; }
+    [[nodiscard]] const ProgramLog& Log() const { return *m_programLog; }
+    [[nodiscard]] const QString& DataFolder() const { return m_dataFolder; }
+    [[nodiscard]] bool IsOpen() const { return m_database != nullptr; }
+    [[nodiscard]] Database& Db() { return *m_database; }
+    [[nodiscard]] DataModule& Data() { return *m_data; }
+
+private:
+    Folders m_folders;
+    WorkstationIdentity m_identity;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<ProgramLog> m_programLog;
+    QString m_dataFolder;
+    bool m_fixedClock = false;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<DataModule> m_data;
+};
+
+}  // namespace horvik
