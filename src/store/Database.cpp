@@ -134,11 +134,12 @@ DateTime Database::CheckedCurrentTime(ClockSetter* setter) {
 }
 
 Database::CounterState* Database::Counter(const QString& table) {
-    auto it = m_counters.find(table.toUpper());
+    auto it = m_counters.find(table);
     return it == m_counters.end() ? nullptr : &it->second;
 }
 
-void Database::SetCounter(const QString& table, CounterState state) { m_counters[table.toUpper()] = state; }
+// Keyed by the table object's own name, so no case folding is needed on this path.
+void Database::SetCounter(const QString& table, CounterState state) { m_counters[table] = state; }
 
 void Database::AfterCommit(std::function<void()> work) {
     if (m_engine->InTransaction()) {

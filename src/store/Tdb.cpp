@@ -174,6 +174,15 @@ void Tdb::AfterOpen() {
         m_deleteSql = QStringLiteral("DELETE FROM ") + table + where;
     }
 
+    m_insertStatement.reset();
+    m_updateStatement.reset();
+    const int idPos = m_def.FieldIndex(QStringLiteral("id"));
+    const IndexDef* idIndex = m_def.FindIndex(QStringLiteral("ID"));
+    m_idPosition = idPos >= 0 && idIndex != nullptr && idIndex->IsUnique() ? idPos : -1;
+    auto named = [this](const char* n) { return m_tableName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    m_logsAdds = !named("Log") && !named("In") && !named("ID");
+    m_logsChanges = !named("ID");
+
     if (!m_dataModule) {
         if (Tdb* main = m_db.FindTable(m_tableName); main != nullptr && main != this) {
             screenClass = main->screenClass;
@@ -416,9 +425,8 @@ void Tdb::AllocateLink(Record& image) {
 }
 
 void Tdb::MakeIDUnique(Record& image, bool isNew) {
-    const int idPos = m_def.FieldIndex(QStringLiteral("id"));
-    const IndexDef* ix = m_def.FindIndex(QStringLiteral("ID"));
-    if (idPos < 0 || ix == nullptr || !ix->IsUnique()) return;
+    const int idPos = m_idPosition;
+    if (idPos < 0) return;
     const FieldDef& f = m_def.Field(idPos);
     const QString ownLink = (!isNew && m_linkPosition >= 0) ? image.Text(m_linkPosition) : QString();
 
@@ -471,6 +479,7 @@ bool Tdb::ShouldLog(bool log, const Value& key) const {
 void Tdb::KeepCopyInStep(const Record& record, CopySink* copy) {
     if (!m_db.copySync || m_keyPosition < 0) return;
     CopySink* target = copy != nullptr ? copy : ownCopy;
+    if (target == nullptr && !m_db.recordChanged) return;
     m_db.AfterCommit([this, target, record] {
         if (target != nullptr) {
             target->SyncCopyRecord(record);
@@ -488,16 +497,15 @@ void Tdb::InsertImage(Record& image, const MemoPairs& memos, bool log, CopySink*
     for (const auto& [name, text] : memos) {
         if (!text.isEmpty() && m_def.HasField(name)) image.Set(name, Value(text));
     }
-    Statement& s = m_db.Db().Cached(m_insertSql);
+    if (!m_insertStatement) m_insertStatement = m_db.Db().Shared(m_insertSql);
+    Statement& s = *m_insertStatement;
+    s.Reset();
     BindRecord(s, image, 1);
     s.Step();
     s.Reset();
 
     const Value key = KeyOf(image);
-    const bool excluded = m_tableName.compare(QStringLiteral("Log"), Qt::CaseInsensitive) == 0 ||
-                          m_tableName.compare(QStringLiteral("In"), Qt::CaseInsensitive) == 0 ||
-                          m_tableName.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
-    if (!excluded && ShouldLog(log, key)) {
+    if (m_logsAdds && ShouldLog(log, key)) {
         const QString data = InfoText(image) + kCrLf + AddedRecordText(*this, image, memos);
         const bool manualTime = manualTimeEntry && m_tableName.compare(QStringLiteral("Times"), Qt::CaseInsensitive) == 0;
         m_db.WriteLogEntry(manualTime ? static_cast<int>(LogCode::ManuallyAddTimeRecord) : static_cast<int>(LogCode::AddRecord),
@@ -525,14 +533,15 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
     for (const auto& [name, text] : memos) {
         if (m_def.HasField(name)) image.Set(name, Value(text));
     }
-    Statement& s = m_db.Db().Cached(m_updateSql);
+    if (!m_updateStatement) m_updateStatement = m_db.Db().Shared(m_updateSql);
+    Statement& s = *m_updateStatement;
+    s.Reset();
     BindRecord(s, image, 1);
     s.Bind(m_def.FieldCount() + 1, key);
     s.Step();
     s.Reset();
 
-    const bool excluded = m_tableName.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
-    if (!excluded && ShouldLog(log, key)) {
+    if (m_logsChanges && ShouldLog(log, key)) {
         m_db.WriteLogEntry(static_cast<int>(LogCode::ChangeRecord), m_tableName.toUpper(), key.ToString(),
                            InfoText(image) + kCrLf + change);
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace horvik {
 
 class Database;
+class Statement;
 
 // Memo texts passed beside an image: (field name, text).
 using MemoPairs = std::vector<std::pair<QString, QString>>;
@@ -143,10 +145,10 @@ private:
     [[nodiscard]] bool ShouldLog(bool log, const Value& key) const;
     [[nodiscard]] std::optional<Record> ReadByKey(const Value& key);
     void KeepCopyInStep(const Record& record, CopySink* copy);
-    void BindRecord(class Statement& s, const Record& record, int first) const;
-    [[nodiscard]] Record ReadRow(const class Statement& s) const;
+    void BindRecord(Statement& s, const Record& record, int first) const;
+    [[nodiscard]] Record ReadRow(const Statement& s) const;
     [[nodiscard]] QString SelectSql(const Query& query) const;
-    void BindQuery(class Statement& s, const Query& query) const;
+    void BindQuery(Statement& s, const Query& query) const;
     [[nodiscard]] std::uint32_t CounterFloor(std::uint32_t location);
     [[nodiscard]] bool LinkTaken(const QString& link);
     [[nodiscard]] QString CompareExpr(int field) const;
@@ -168,6 +170,11 @@ private:
     QString m_insertSql;
     QString m_updateSql;
     QString m_deleteSql;
+    std::shared_ptr<Statement> m_insertStatement;
+    std::shared_ptr<Statement> m_updateStatement;
+    int m_idPosition = -1;       // the field "ID" when an index "ID" forbids duplicates
+    bool m_logsAdds = true;      // Log, In and ID write no "Add record" entry
+    bool m_logsChanges = true;   // ID writes no "Change record" entry
     std::vector<CalcField> m_calcFields;
     std::vector<LookupField> m_lookupFields;
 };

@@ -39,8 +39,10 @@ public:
     // Where the database lives: a folder for the embedded engine, a server name for a server.
     [[nodiscard]] virtual QString Location() const = 0;
 
-    // A statement prepared once and kept for the life of the connection.
+    // A statement prepared once and kept for the life of the connection; reset for each use.
     virtual Statement& Cached(const QString& sql) = 0;
+    // The same statement held by its user (a table keeps its insert and update statements).
+    virtual std::shared_ptr<Statement> Shared(const QString& sql) = 0;
     virtual std::unique_ptr<Statement> Prepare(const QString& sql) = 0;
     virtual void Execute(const QString& sql) = 0;
 

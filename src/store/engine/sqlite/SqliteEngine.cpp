@@ -127,6 +127,12 @@ Statement& SqliteEngine::Cached(const QString& sql) {
     return s;
 }
 
+std::shared_ptr<Statement> SqliteEngine::Shared(const QString& sql) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) it = m_cache.insert(sql, std::make_shared<SqliteStatement>(m_db, sql));
+    return *it;
+}
+
 std::unique_ptr<Statement> SqliteEngine::Prepare(const QString& sql) {
     return std::make_unique<SqliteStatement>(m_db, sql);
 }

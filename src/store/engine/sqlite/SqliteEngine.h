@@ -30,6 +30,7 @@ public:
     [[nodiscard]] const QString& FilePath() const { return m_path; }
 
     Statement& Cached(const QString& sql) override;
+    std::shared_ptr<Statement> Shared(const QString& sql) override;
     std::unique_ptr<Statement> Prepare(const QString& sql) override;
     void Execute(const QString& sql) override;
 
