@@ -26,7 +26,7 @@ const std::vector<CtlCommand>& Commands() {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: horvikctl [--data DIR] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
+    "usage: horvikctl [--data DIR | --demo] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
     "       horvikctl help";
 
 int PrintHelp(QTextStream& out) {
@@ -53,10 +53,13 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     try {
         qsizetype i = 0;
         QString command;
+        bool demo = false;
         for (; i < arguments.size(); ++i) {
             const QString& a = arguments.at(i);
             if (a == QStringLiteral("--data")) {
                 ctx.options.dataFolder = TakeValue(arguments, i, a);
+            } else if (a == QStringLiteral("--demo")) {
+                demo = true;
             } else if (a == QStringLiteral("--now")) {
                 const QString text = TakeValue(arguments, i, a);
                 QDateTime now = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -68,6 +71,10 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 command = a;
                 break;
             }
+        }
+        if (demo) {
+            if (!ctx.options.dataFolder.isEmpty()) throw UsageError{QStringLiteral("--demo and --data exclude each other")};
+            ctx.options.dataFolder = Folders(ctx.options.programFolder, HostEnvironment::FromSystem()).Sample();
         }
         if (command.isEmpty()) throw UsageError{QStringLiteral("no command given")};
         if (command == QStringLiteral("help")) return PrintHelp(out);
