@@ -34,6 +34,11 @@ void Interaction::ShowInformationFor(const QString& text, int seconds) {
     ShowTimedMessage({text, MessageKind::Information, seconds, false});
 }
 
+void Interaction::ShowFatalError(const QString& text) {
+    m_ready.Lower();
+    DoShowMessage({text, MessageKind::Error, kErrorSeconds, true});
+}
+
 bool Interaction::Question(const QString& text, bool defaultYes) {
     ReadyGuard guard(m_ready);
     return DoQuestion(text, defaultYes);
@@ -45,13 +50,19 @@ QString WithErrorCode(const QString& text, int code) {
 
 QString MessageCaption(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Warning: return QStringLiteral("Warning");
-        case MessageKind::Error: return QStringLiteral("Error");
-        case MessageKind::Information: return QStringLiteral("Information");
-        case MessageKind::Plain: break;
+        case MessageKind::Warning:
+            return QStringLiteral("Warning");
+        case MessageKind::Error:
+            return QStringLiteral("Error");
+        case MessageKind::Information:
+            return QStringLiteral("Information");
+        case MessageKind::Plain:
+            break;
     }
     return QString::fromLatin1(kProductName);
 }
+
+QString QuestionCaption() { return QStringLiteral("Confirm"); }
 
 QString FormatMessageText(const QString& text, int seconds) {
     QString out = text;
@@ -61,9 +72,9 @@ QString FormatMessageText(const QString& text, int seconds) {
 
 QString MessageClipboardText(const QString& caption, const QString& text, const QString& buttons) {
     const QString dashes = QString(27, QLatin1Char('-'));
-    return dashes + QStringLiteral("\r\n") + caption + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") +
-           text + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") + buttons + QStringLiteral("\r\n") +
-           dashes + QStringLiteral("\r\n");
+    return dashes + QStringLiteral("\r\n") + caption + QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") + text +
+           QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n") + buttons + QStringLiteral("\r\n") + dashes +
+           QStringLiteral("\r\n");
 }
 
 void MessageCountdown::Tick() {

@@ -38,6 +38,9 @@ public:
     void ShowPassingErrorFor(const QString& text, int seconds);
     void ShowInformation(const QString& text);
     void ShowInformationFor(const QString& text, int seconds);
+    // The message that ends the program: an error as above, after which the counter stays lowered so
+    // that no automatic work starts while the program goes down.
+    void ShowFatalError(const QString& text);
     // Yes/No titled "Confirm"; true for Yes.
     [[nodiscard]] bool Question(const QString& text, bool defaultYes);
 
@@ -55,6 +58,8 @@ private:
 QString WithErrorCode(const QString& text, int code);
 // The caption of a kind: "Warning", "Error", "Information", or the program title for plain messages.
 QString MessageCaption(MessageKind kind);
+// The title of every Yes/No question: "Confirm".
+QString QuestionCaption();
 // The text formatted with the lifetime as its only argument: each "%d" shows the seconds.
 QString FormatMessageText(const QString& text, int seconds);
 // The clipboard form of a message: caption, text and button captions between lines of 27 dashes.

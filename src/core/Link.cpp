@@ -22,20 +22,20 @@ std::optional<std::uint32_t> ParseHex(const QString& text) {
     return static_cast<std::uint32_t>(v);
 }
 
-std::uint32_t DecimalOrZero(const QString& text) {
+// A part of a typed link; one that is no number, or too large for its digits, counts as 0.
+std::uint32_t DecimalOrZero(const QString& text, std::uint64_t maximum) {
     bool ok = false;
     auto v = text.trimmed().toULongLong(&ok, 10);
-    return ok && v <= 0xFFFFFFFFULL ? static_cast<std::uint32_t>(v) : 0;
+    return ok && v <= maximum ? static_cast<std::uint32_t>(v) : 0;
 }
 
 }  // namespace
 
-bool Link::IsEmpty(const QString& link) {
-    return link.size() < kLength || link == QStringLiteral("000000000000");
-}
+bool Link::IsEmpty(const QString& link) { return link.size() < kLength || link == QStringLiteral("000000000000"); }
 
 QString Link::Prefix(std::uint32_t location) {
-    return QStringLiteral("%1").arg(location & 0xFFFFu, 4, 16, QLatin1Char('0')).toUpper();
+    Q_ASSERT(location <= kMaxLocation);
+    return QStringLiteral("%1").arg(location & kMaxLocation, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QString Link::Make(std::uint32_t location, std::uint32_t counter) {
@@ -62,7 +62,7 @@ QString Link::Display(const QString& stored) {
 QString Link::FromEntry(const QString& typed) {
     qsizetype dash = typed.indexOf(QLatin1Char('-'));
     if (dash < 0) return typed;
-    return Make(DecimalOrZero(typed.left(dash)), DecimalOrZero(typed.mid(dash + 1)));
+    return Make(DecimalOrZero(typed.left(dash), kMaxLocation), DecimalOrZero(typed.mid(dash + 1), 0xFFFFFFFFULL));
 }
 
 }  // namespace horvik

@@ -13,6 +13,8 @@ namespace horvik {
 class Link {
 public:
     static constexpr int kLength = 12;
+    // Location numbers fit the 4 hex digits of the prefix.
+    static constexpr std::uint32_t kMaxLocation = 0xFFFF;
 
     static bool IsEmpty(const QString& link);
     static QString Make(std::uint32_t location, std::uint32_t counter);
@@ -24,8 +26,9 @@ public:
     // "1-420" for 0001000001A4; an empty link shows empty, other texts (already containing "-",
     // or not 12 hex digits) show as stored.
     static QString Display(const QString& stored);
-    // Text typed into a link field: with "-" it is location-counter in decimal (a part that is not a
-    // number counts as 0); without "-" it is stored as typed.
+    // Text typed into a link field: with "-" it is location-counter in decimal, split at the first "-"
+    // (a part that is not a number, or too large for its digits, counts as 0); without "-" it is stored
+    // as typed.
     static QString FromEntry(const QString& typed);
 };
 

@@ -7,7 +7,8 @@
 
 namespace horvik {
 
-// Fixed-point currency with 4 decimal places; conversions from floating point round half away from zero.
+// Fixed-point currency with 4 decimal places; conversions from floating point round half away from zero,
+// taking a double as the shortest decimal that it stands for. Amounts beyond the range saturate.
 class Money {
 public:
     static constexpr std::int64_t kScale = 10'000;
@@ -15,7 +16,8 @@ public:
     constexpr Money() = default;
     static constexpr Money FromUnits(std::int64_t units) { return Money(units); }
     static Money FromDouble(double value);
-    // Reads "12.5", "-3", "1,234.56" (grouping commas ignored); nullopt-like failure is reported by ok.
+    // Reads "12.5", "-3", "1,234.56" (grouping commas ignored) exactly, rounding past the fourth decimal
+    // half away from zero. An empty text is 0; any other text that is no amount gives 0 with *ok false.
     static Money Parse(const QString& text, bool* ok);
 
     [[nodiscard]] constexpr std::int64_t Units() const { return m_units; }

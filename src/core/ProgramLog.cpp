@@ -23,21 +23,20 @@ QString ProgramLog::FileNameFor(DateTime when) {
            QLatin1Char('.') + QString::number(d.year()) + QStringLiteral(".txt");
 }
 
-QString ProgramLog::CurrentFilePath() const {
-    return QDir(m_baseFolder).filePath(FileNameFor(m_clock.NowLocal()));
-}
+QString ProgramLog::CurrentFilePath() const { return QDir(m_baseFolder).filePath(FileNameFor(m_clock.NowLocal())); }
 
 QString ProgramLog::WriteProgramLog(int code, const QString& fileId, const QString& key, const QString& text) const {
     DateTime now = m_clock.NowLocal();
     QString line = FileDateTimeText(now) + QStringLiteral(" : ");
-    if (code != 0) line += LogCodeText(code) + QStringLiteral(". ");
+    if (code > 0) line += LogCodeText(code) + QStringLiteral(". ");
     if (!fileId.isEmpty()) line += QStringLiteral(" File: ") + fileId;
     if (!key.isEmpty()) line += QStringLiteral(" Key: ") + key;
     line += text;
 
     QFile file(QDir(m_baseFolder).filePath(FileNameFor(now)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        file.write((line + QLatin1Char('\n')).toUtf8());
+    // Carriage return and line feed on every platform, so the file reads the same wherever it was written.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write((line + QStringLiteral("\r\n")).toUtf8());
     }
     return line;
 }

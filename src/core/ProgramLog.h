@@ -12,7 +12,8 @@ class ProgramLog {
 public:
     ProgramLog(QString baseFolder, const Clock& clock) : m_baseFolder(std::move(baseFolder)), m_clock(clock) {}
 
-    // Appends and returns the line (without its line end). A code of 0 adds no code text.
+    // Appends and returns the line (without its line end). A code of 0 or less adds no code text; codes
+    // above 29 read as "Status". File id and key are added as " File: " id and " Key: " key when given.
     QString WriteProgramLog(int code, const QString& fileId, const QString& key, const QString& text) const;
 
     [[nodiscard]] static QString FileNameFor(DateTime when);

@@ -3,6 +3,7 @@
 #include "core/HorvikError.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #include <memory>
 
@@ -10,9 +11,44 @@ namespace horvik {
 
 namespace {
 
-QString Path(const QString& key, const QString& name) { return key.isEmpty() ? name : key + QLatin1Char('/') + name; }
+// Keys may be written with the registry's backslash; QSettings separates groups with a slash.
+QStringList KeyParts(const QString& key) {
+    QString k = key;
+    k.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return k.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
 
-QString NormalKey(const QString& key, const QString& name) { return Path(key, name).toLower(); }
+QString NormalKey(const QString& key, const QString& name) {
+    QStringList parts = KeyParts(key);
+    parts << name;
+    return parts.join(QLatin1Char('/')).toLower();
+}
+
+QString Matching(const QStringList& stored, const QString& wanted) {
+    if (stored.contains(wanted)) return wanted;
+    for (const QString& s : stored) {
+        if (s.compare(wanted, Qt::CaseInsensitive) == 0) return s;
+    }
+    return wanted;
+}
+
+// The path of a value as the store spells it. Registry names ignore case and INI files do not, so a
+// value written as "ScanPort" is found again as "Scanport" in either.
+QString StoredPath(QSettings& settings, const QString& key, const QString& name) {
+    QStringList resolved;
+    for (const QString& part : KeyParts(key)) {
+        QString group = Matching(settings.childGroups(), part);
+        settings.beginGroup(group);
+        resolved << group;
+    }
+    resolved << Matching(settings.childKeys(), name);
+    for (qsizetype i = 1; i < resolved.size(); ++i) settings.endGroup();
+    return resolved.join(QLatin1Char('/'));
+}
+
+HorvikError WriteFailure(const QString& name) {
+    return HorvikError(QStringLiteral("Unable to write the setting \"%1\": access denied.").arg(name));
+}
 
 }  // namespace
 
@@ -28,9 +64,12 @@ bool Settings::ReadBool(SettingsScope scope, const QString& key, const QString& 
     auto v = Read(scope, key, name);
     if (!v) return fallback;
     QString t = v->toString().trimmed().toLower();
-    if (t == QStringLiteral("true") || t == QStringLiteral("1")) return true;
-    if (t == QStringLiteral("false") || t == QStringLiteral("0")) return false;
-    return fallback;
+    if (t == QStringLiteral("true")) return true;
+    if (t == QStringLiteral("false")) return false;
+    // Flags kept as numbers: anything but 0 is set.
+    bool ok = false;
+    long long n = t.toLongLong(&ok);
+    return ok ? n != 0 : fallback;
 }
 
 QString Settings::ReadText(SettingsScope scope, const QString& key, const QString& name,
@@ -39,33 +78,27 @@ QString Settings::ReadText(SettingsScope scope, const QString& key, const QStrin
     return v ? v->toString() : fallback;
 }
 
-std::optional<QVariant> QtSettingsStore::Read(SettingsScope scope, const QString& key, const QString& name) const {
+std::unique_ptr<QSettings> QtSettingsStore::Open(SettingsScope scope) const {
     const QString& file = scope == SettingsScope::User ? m_userFile : m_machineFile;
-    std::unique_ptr<QSettings> s =
-        file.isEmpty() ? std::make_unique<QSettings>(
-                             scope == SettingsScope::User ? QSettings::UserScope : QSettings::SystemScope,
-                             QStringLiteral("Horvik5"), QStringLiteral("Horvik"))
-                       : std::make_unique<QSettings>(file, QSettings::IniFormat);
-    QVariant v = s->value(Path(key, name));
+    if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(scope == SettingsScope::User ? QSettings::UserScope : QSettings::SystemScope,
+                                       QStringLiteral("Horvik5"), QStringLiteral("Horvik"));
+}
+
+std::optional<QVariant> QtSettingsStore::Read(SettingsScope scope, const QString& key, const QString& name) const {
+    std::unique_ptr<QSettings> s = Open(scope);
+    QVariant v = s->value(StoredPath(*s, key, name));
     if (!v.isValid()) return std::nullopt;
     return v;
 }
 
 void QtSettingsStore::Write(SettingsScope scope, const QString& key, const QString& name, const QVariant& value) {
-    const QString& file = scope == SettingsScope::User ? m_userFile : m_machineFile;
-    std::unique_ptr<QSettings> s =
-        file.isEmpty() ? std::make_unique<QSettings>(
-                             scope == SettingsScope::User ? QSettings::UserScope : QSettings::SystemScope,
-                             QStringLiteral("Horvik5"), QStringLiteral("Horvik"))
-                       : std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (!s->isWritable()) {
-        throw HorvikError(QStringLiteral("Unable to write the setting \"%1\": access denied.").arg(name));
-    }
-    s->setValue(Path(key, name), value);
+    if (scope == SettingsScope::Machine && m_machineReadOnly) throw WriteFailure(name);
+    std::unique_ptr<QSettings> s = Open(scope);
+    if (!s->isWritable()) throw WriteFailure(name);
+    s->setValue(StoredPath(*s, key, name), value);
     s->sync();
-    if (s->status() != QSettings::NoError) {
-        throw HorvikError(QStringLiteral("Unable to write the setting \"%1\": access denied.").arg(name));
-    }
+    if (s->status() != QSettings::NoError) throw WriteFailure(name);
 }
 
 std::optional<QVariant> MemorySettings::Read(SettingsScope scope, const QString& key, const QString& name) const {
@@ -75,9 +108,7 @@ std::optional<QVariant> MemorySettings::Read(SettingsScope scope, const QString&
 }
 
 void MemorySettings::Write(SettingsScope scope, const QString& key, const QString& name, const QVariant& value) {
-    if (scope == SettingsScope::Machine && m_machineReadOnly) {
-        throw HorvikError(QStringLiteral("Unable to write the setting \"%1\": access denied.").arg(name));
-    }
+    if (scope == SettingsScope::Machine && m_machineReadOnly) throw WriteFailure(name);
     m_values[{static_cast<int>(scope), NormalKey(key, name)}] = value;
 }
 

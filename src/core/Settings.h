@@ -4,8 +4,11 @@
 #include <QVariant>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
+
+class QSettings;
 
 namespace horvik {
 
@@ -14,6 +17,7 @@ enum class SettingsScope { User, Machine };
 
 // Per-user and per-machine values under the names of the registry keys. The key is the part below
 // "Software\Horvik5\" ("" for that key itself, "Startup" for "Software\Horvik5\Startup").
+// Names are compared without regard to case; a boolean also reads from a number (anything but 0 is set).
 class Settings {
 public:
     virtual ~Settings() = default;
@@ -28,7 +32,8 @@ public:
                                    const QString& fallback = QString()) const;
 };
 
-// The registry on Windows, INI files elsewhere. Given folders replace the platform's locations.
+// The registry on Windows, INI files elsewhere. Given files replace the platform's locations. Key and
+// value names are matched without regard to case, as in the registry.
 class QtSettingsStore final : public Settings {
 public:
     QtSettingsStore() = default;
@@ -39,9 +44,15 @@ public:
                                                const QString& name) const override;
     void Write(SettingsScope scope, const QString& key, const QString& name, const QVariant& value) override;
 
+    // Makes writes to the machine-wide scope fail, as they do without administrator rights.
+    void SetMachineReadOnly(bool readOnly) { m_machineReadOnly = readOnly; }
+
 private:
+    [[nodiscard]] std::unique_ptr<QSettings> Open(SettingsScope scope) const;
+
     QString m_userFile;
     QString m_machineFile;
+    bool m_machineReadOnly = false;
 };
 
 // Values kept in memory: tests, and runs that must not touch the workstation's store.

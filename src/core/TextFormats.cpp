@@ -2,6 +2,31 @@
 
 namespace horvik {
 
+namespace {
+
+// The long time form without its time-zone name ("t" outside quotes), as the workstation's long time
+// shows hours, minutes, seconds and the day half only.
+QString WithoutZoneName(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+// Newer regional data separates the day half with narrow or non-breaking blanks; texts that go into
+// records and files keep to the plain blank, as the workstation's own settings write it.
+QString WithPlainBlanks(QString text) {
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
 QString FileDateText(DateTime value) { return value.Date().toString(QStringLiteral("yyyy.MM.dd")); }
 
 QString FileTimeText(DateTime value) { return value.Time().toString(QStringLiteral("hh.mm.ss")); }
@@ -9,14 +34,11 @@ QString FileTimeText(DateTime value) { return value.Time().toString(QStringLiter
 QString FileDateTimeText(DateTime value) { return FileDateText(value) + QLatin1Char(' ') + FileTimeText(value); }
 
 QString DisplayFormats::ShortDate(DateTime value) const {
-    return m_locale.toString(value.Date(), QLocale::ShortFormat);
+    return WithPlainBlanks(m_locale.toString(value.Date(), QLocale::ShortFormat));
 }
 
 QString DisplayFormats::LongTime(DateTime value) const {
-    // The long form of some locales carries the time-zone name; the system's long time is h:mm:ss.
-    QString format = m_locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t')).remove(QLatin1Char('T'));
-    return m_locale.toString(value.Time(), format.trimmed());
+    return WithPlainBlanks(m_locale.toString(value.Time(), WithoutZoneName(m_locale.timeFormat(QLocale::LongFormat))));
 }
 
 QString DisplayFormats::DateAndTime(DateTime value) const {

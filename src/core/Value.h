@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace horvik {
@@ -15,22 +16,27 @@ enum class ValueKind { Empty, Null, Integer, Number, Money, DateTime, Boolean, S
 
 // A tagged value: a field of a record image, or a formula result. Empty is "no value yet"; Null is the
 // formula language's explicit null. Accessors convert where the system does (a number read as text
-// gives its digits) and never throw.
+// gives its digits, a text that reads as a number gives that number, anything else 0) and never throw.
+// Numbers become integers by truncation toward zero.
 class Value {
 public:
     struct NullTag {};
 
     Value() = default;
     static Value Null() { return Value(NullTag{}); }
-    Value(std::int64_t v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
+    Value(std::int64_t v) : m_data(v) {}                    // NOLINT(google-explicit-constructor)
     Value(int v) : m_data(static_cast<std::int64_t>(v)) {}  // NOLINT(google-explicit-constructor)
-    Value(double v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
-    Value(Money v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
-    Value(DateTime v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
-    Value(bool v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
-    Value(const QString& v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
+    // qint64 is long long, which is not std::int64_t everywhere.
+    template <typename T>
+    requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>) Value(T v)
+        : m_data(static_cast<std::int64_t>(v)) {}           // NOLINT(google-explicit-constructor)
+    Value(double v) : m_data(v) {}                          // NOLINT(google-explicit-constructor)
+    Value(Money v) : m_data(v) {}                           // NOLINT(google-explicit-constructor)
+    Value(DateTime v) : m_data(v) {}                        // NOLINT(google-explicit-constructor)
+    Value(bool v) : m_data(v) {}                            // NOLINT(google-explicit-constructor)
+    Value(const QString& v) : m_data(v) {}                  // NOLINT(google-explicit-constructor)
     Value(const char* v) : m_data(QString::fromUtf8(v)) {}  // NOLINT(google-explicit-constructor)
-    Value(const QByteArray& v) : m_data(v) {}  // NOLINT(google-explicit-constructor)
+    Value(const QByteArray& v) : m_data(v) {}               // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] ValueKind Kind() const { return static_cast<ValueKind>(m_data.index()); }
     [[nodiscard]] bool IsEmpty() const { return Kind() == ValueKind::Empty; }
