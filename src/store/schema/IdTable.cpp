@@ -12,12 +12,18 @@ const QString kNextId = QStringLiteral("NextID");
 
 }  // namespace
 
-void DefineId(const Database& db, TableDef& def) {
+void DefineId(const std::vector<const Tdb*>& tables, TableDef& def) {
     DefineIdTableFields(def);
-    for (const auto& table : db.Tables()) {
+    for (const Tdb* table : tables) {
         if (table->TableName().compare(def.TableName(), Qt::CaseInsensitive) == 0) continue;
         if (table->IsOpen() && table->LinkPosition() >= 0) def.DefineInteger(kNextId + table->TableName());
     }
+}
+
+void DefineId(const Database& db, TableDef& def) {
+    std::vector<const Tdb*> tables;
+    for (const auto& table : db.Tables()) tables.push_back(table.get());
+    DefineId(tables, def);
 }
 
 void DescribeId(Tdb& table) { table.recordCaption = QStringLiteral("ID File"); }
@@ -38,10 +44,10 @@ void RebuildIdCounters(Database& db, bool reset) {
         Tdb* table = reset ? nullptr : db.FindTable(name.mid(kNextId.size()));
         if (table != nullptr && table->IsOpen() && table->LinkPosition() >= 0) {
             const int link = table->LinkPosition();
-            std::optional<Record> last = table->First(Query()
-                                                          .Range(link, Link::Make(location, 0),
-                                                                 Link::Prefix(location) + QStringLiteral("FFFFFFFF"))
-                                                          .OrderBy(link, true));
+            std::optional<Record> last = table->First(
+                Query()
+                    .Range(link, Link::Make(location, 0), Link::Prefix(location) + QStringLiteral("FFFFFFFF"))
+                    .OrderBy(link, true));
             if (last) {
                 if (std::optional<std::uint32_t> counter = Link::CounterOf(last->Text(link))) next = *counter + 1;
             }

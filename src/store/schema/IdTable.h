@@ -2,6 +2,8 @@
 
 #include "store/schema/FieldList.h"
 
+#include <vector>
+
 namespace horvik {
 
 class Database;
@@ -14,6 +16,9 @@ HORVIK_DECLARE_FIELDS(IdTable, HORVIK_ID_FIELDS)
 
 namespace schema {
 
+// One NextID field for each of the tables given (in that order) that is open and has a Link field.
+void DefineId(const std::vector<const Tdb*>& tables, TableDef& def);
+// The same with the tables of the database in the order they were added.
 void DefineId(const Database& db, TableDef& def);
 void DescribeId(Tdb& table);
 
