@@ -2,15 +2,9 @@
 
 #include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/IdTable.h"
+#include "store/schema/LocTable.h"
 
 namespace horvik {
-
-namespace {
-
-// A new database belongs to location 1 until its locations say otherwise.
-constexpr std::uint16_t kFirstLocation = 1;
-
-}  // namespace
 
 Session::Session(const SessionOptions& options, const HostEnvironment& env)
     : m_folders(options.programFolder, env), m_identity(WorkstationIdentity::From(env)) {
@@ -26,6 +20,7 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
 }
 
 Session::~Session() {
+    m_location.reset();
     m_data.reset();
     m_database.reset();
 }
@@ -35,12 +30,21 @@ void Session::OpenDatabase() {
     m_database = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dataFolder), *m_clock, m_programLog.get());
     // A fixed clock stands for the server's too, so that scripted runs see one "now".
     m_database->SetUseServerTime(!m_fixedClock);
-    WorkContext& ctx = m_database->Context();
-    ctx.workstation = m_identity.workstationName;
-    ctx.location = kFirstLocation;
+    m_database->Context().workstation = m_identity.workstationName;
     m_data = std::make_unique<DataModule>(*m_database);
     m_data->OpenAll();
+    m_location = std::make_unique<CurrentLocation>(
+        *m_database, LocationFolders{m_folders.Export(), m_folders.Backup(), m_folders.Program()});
+    m_location->Choose();
+    ApplyConfiguration();
     schema::RebuildIdCounters(*m_database, false);
+}
+
+void Session::ApplyConfiguration() {
+    m_location->Apply();
+    const Record& config = m_location->Configuration();
+    m_data->SetHoursDisplay(
+        {static_cast<HoursFormat>(config.Int(Loc::HoursFormat)), static_cast<int>(config.Int(Loc::HoursPlaces))});
 }
 
 }  // namespace horvik

@@ -5,6 +5,7 @@
 #include "shell/Folders.h"
 #include "shell/HostEnvironment.h"
 #include "shell/WorkstationIdentity.h"
+#include "store/CurrentLocation.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 
@@ -32,8 +33,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Opens the database folder (created when missing) and every table of the data module.
+    // Opens the database folder (created when missing) and every table of the data module, chooses
+    // the Current location, applies its configuration and rebuilds the link counters.
     void OpenDatabase();
+    // Applies the Current location's configuration record to the database and the hours display.
+    void ApplyConfiguration();
 
     [[nodiscard]] Folders& TheFolders() { return m_folders; }
     [[nodiscard]] const WorkstationIdentity& Identity() const { return m_identity; }
@@ -43,6 +47,7 @@ public:
     [[nodiscard]] bool IsOpen() const { return m_database != nullptr; }
     [[nodiscard]] Database& Db() { return *m_database; }
     [[nodiscard]] DataModule& Data() { return *m_data; }
+    [[nodiscard]] CurrentLocation& Location() { return *m_location; }
 
 private:
     Folders m_folders;
@@ -53,6 +58,7 @@ private:
     bool m_fixedClock = false;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<DataModule> m_data;
+    std::unique_ptr<CurrentLocation> m_location;
 };
 
 }  // namespace horvik

@@ -50,7 +50,10 @@ TEST(CtlBasics, LogPrintsTheLogTableAsCsv) {
     CtlResult r = ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("log")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QList<QStringList> rows = ParseCsv(r.out);
-    ASSERT_EQ(rows.size(), 1);
+    // A new database starts with its first location, and that add is the first entry.
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].mid(9, 3), (QStringList{QStringLiteral("LOC"), QStringLiteral("0"), QStringLiteral("4")}));
+    EXPECT_TRUE(rows[1][12].startsWith(QStringLiteral("0 - New Location\r\nCurrent\r\nYes\r\n")));
     EXPECT_EQ(rows.front(), (QStringList{QStringLiteral("Link"), QStringLiteral("UpdLoc"), QStringLiteral("UpdDate"),
                                          QStringLiteral("UpdUser"), QStringLiteral("UpdWS"), QStringLiteral("Add Loc"),
                                          QStringLiteral("Add Date"), QStringLiteral("Add User"), QStringLiteral("AddWS"),

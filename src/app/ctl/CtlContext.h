@@ -45,6 +45,8 @@ const std::vector<CtlCommand>& Commands();
 
 // Each room's subcommands, registered by Commands().
 void AddBasicCommands(std::vector<CtlCommand>& commands);
+void AddTableCommands(std::vector<CtlCommand>& commands);
+void AddWorkstationCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

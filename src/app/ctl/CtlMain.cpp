@@ -18,6 +18,8 @@ const std::vector<CtlCommand>& Commands() {
     static const std::vector<CtlCommand> commands = [] {
         std::vector<CtlCommand> list;
         AddBasicCommands(list);
+        AddTableCommands(list);
+        AddWorkstationCommands(list);
         return list;
     }();
     return commands;

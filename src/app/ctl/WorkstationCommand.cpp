@@ -1,0 +1,47 @@
+#include "app/ctl/CtlContext.h"
+#include "core/HorvikError.h"
+#include "shell/WorkstationSettings.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+namespace horvik::ctl {
+
+namespace {
+
+// The workstation's own store: the platform's, or the INI files of $HORVIK_SETTINGS when set.
+std::unique_ptr<Settings> WorkstationStore() {
+    const QString folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_SETTINGS"));
+    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
+    QDir().mkpath(folder);
+    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
+                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
+}
+
+int Workstation(CtlContext& ctx) {
+    Session& session = ctx.Open();
+    std::unique_ptr<Settings> store = WorkstationStore();
+    WorkstationSettings settings = ReadWorkstationSettings(*store, session.Location().Configuration());
+    if (ctx.args.isEmpty()) {
+        for (const QString& line : WorkstationSettingLines(settings)) ctx.out << line << Qt::endl;
+        return 0;
+    }
+    for (const QString& a : ctx.args) {
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        if (eq <= 0) throw UsageError{QStringLiteral("expected NAME=VALUE: ") + a};
+        if (!SetWorkstationSetting(settings, a.left(eq), a.mid(eq + 1))) {
+            throw UsageError{QStringLiteral("unknown setting or value: ") + a};
+        }
+    }
+    WriteWorkstationSettings(*store, settings);
+    return 0;
+}
+
+}  // namespace
+
+void AddWorkstationCommands(std::vector<CtlCommand>& commands) {
+    commands.push_back({"workstation", "workstation [NAME=VALUE ...]",
+                        "prints this workstation's settings, or writes the ones given", Workstation});
+}
+
+}  // namespace horvik::ctl
