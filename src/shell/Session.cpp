@@ -21,13 +21,17 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
 
 Session::~Session() {
     m_location.reset();
+    m_restructurer.reset();
     m_data.reset();
     m_database.reset();
 }
 
-void Session::OpenDatabase() {
+void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     Folders::EnsureFolder(m_dataFolder);
     m_database = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dataFolder), *m_clock, m_programLog.get());
+    m_database->SetProgress(&progress);
+    m_restructurer = std::make_unique<Restructurer>(*m_database, interaction, progress, m_dataFolder, fullBackup);
+    m_database->restructure = [this](Tdb& table, const TableDef& stored) { m_restructurer->Restructure(table, stored); };
     // A fixed clock stands for the server's too, so that scripted runs see one "now".
     m_database->SetUseServerTime(!m_fixedClock);
     m_database->Context().workstation = m_identity.workstationName;

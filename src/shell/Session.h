@@ -5,12 +5,16 @@
 #include "shell/Folders.h"
 #include "shell/HostEnvironment.h"
 #include "shell/WorkstationIdentity.h"
+#include "core/Interaction.h"
+#include "core/Progress.h"
 #include "store/CurrentLocation.h"
+#include "store/Restructure.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +38,11 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Opens the database folder (created when missing) and every table of the data module, chooses
-    // the Current location, applies its configuration and rebuilds the link counters.
-    void OpenDatabase();
+    // the Current location, applies its configuration and rebuilds the link counters. A table of an
+    // older definition is restructured after the person confirms it and a full backup was made.
+    void OpenDatabase(Interaction& interaction, Progress& progress);
+    // The full backup made before the first restructure of a run.
+    std::function<void()> fullBackup;
     // Applies the Current location's configuration record to the database and the hours display.
     void ApplyConfiguration();
 
@@ -59,6 +66,7 @@ private:
     std::unique_ptr<Database> m_database;
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<CurrentLocation> m_location;
+    std::unique_ptr<Restructurer> m_restructurer;
 };
 
 }  // namespace horvik

@@ -4,6 +4,7 @@
 #include "store/schema/IdTable.h"
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
+#include "store/schema/RestructureHandlers.h"
 
 namespace horvik {
 
@@ -28,6 +29,8 @@ DataModule::DataModule(Database& db) : m_db(db) {
     m_moduleOrder = {m_per, m_times, m_in, m_log, m_user, m_mail, m_acct, m_dept, m_loc, m_sp, m_sent, m_est, m_id};
 
     std::shared_ptr<const HoursDisplay> hours = m_hoursDisplay;
+    m_times->onRestructure = schema::RestructureTimes;
+    m_sp->onRestructure = schema::RestructureSp;
     m_times->onCreateFields = [hours](Tdb& table) { schema::AddTimesHoursFields(table, hours); };
     m_in->onCreateFields = [hours, &db](Tdb& table) { schema::AddInHoursFields(table, hours, db.TheClock()); };
 }

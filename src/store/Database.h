@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/ProgramLog.h"
+#include "core/Progress.h"
 #include "core/TextFormats.h"
 #include "store/EnumRegistry.h"
 #include "store/Hooks.h"
@@ -64,6 +65,10 @@ public:
     [[nodiscard]] DateTime CurrentTime(bool utc = false);
     void SetUseServerTime(bool use) { m_useServerTime = use; }
 
+    // The progress window of long work inside the store (restructure handlers).
+    [[nodiscard]] Progress& TheProgress() { return m_progress != nullptr ? *m_progress : m_noProgress; }
+    void SetProgress(Progress* progress) { m_progress = progress; }
+
     // Hooks called after a record was written or deleted outside an in-memory copy.
     std::function<void(Tdb&, const Record&)> recordChanged;
     std::function<void(Tdb&, const Value& key)> recordDeleted;
@@ -120,6 +125,8 @@ private:
     std::map<QString, CounterState> m_counters;
     std::vector<std::function<void()>> m_afterCommit;
     std::int64_t m_lastClockCheckMs = 0;
+    Progress* m_progress = nullptr;
+    NoProgress m_noProgress;
 };
 
 // Starts a transaction unless one is active; rolls it back unless committed. A guard that joined an

@@ -6,6 +6,7 @@
 #include "core/Version.h"
 #include "store/ChangeText.h"
 #include "store/Database.h"
+#include "store/Restructure.h"
 
 #include <algorithm>
 
@@ -60,19 +61,27 @@ void Tdb::OpenChecked() {
         tx.Commit();
     }
     std::optional<TableDef> stored = m_db.StoredDefinition(m_tableName);
-    if (!stored || !stored->SameStructure(m_def)) {
+    if (!stored) {
+        // Without its stored definition nothing says which columns hold what: never guess over data.
+        throw HorvikError(QStringLiteral("The table ") + m_tableName + QStringLiteral(" has no stored definition."), 0,
+                          true);
+    }
+    const bool restructure = !DefinitionDifferences(*stored, m_def).isEmpty();
+    if (restructure) {
         if (!m_db.restructure) {
             throw HorvikError(QStringLiteral("The table ") + m_tableName +
                                   QStringLiteral(" was defined by another version and cannot be opened."),
                               0, true);
         }
-        m_db.restructure(*this, stored.value_or(TableDef(m_tableName)));
+        m_db.restructure(*this, *stored);
+        m_previous = stored;
     }
     AfterOpen();
     m_open = true;
     m_calcFields.clear();
     m_lookupFields.clear();
     if (onCreateFields) onCreateFields(*this);
+    if (restructure && onRestructure) onRestructure(*this, stored->VersionStamp());
 }
 
 namespace {

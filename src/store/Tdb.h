@@ -53,8 +53,11 @@ public:
     [[nodiscard]] const QString& KeyField() const { return m_keyFieldName; }
     [[nodiscard]] int KeyPosition() const { return m_keyPosition; }
 
-    // Opens the table, creating it when missing. The stored definition must match the code definition.
+    // Opens the table, creating it when missing and restructuring it (through the database's hook) when
+    // its stored definition differs; then runs onRestructure with the old version stamp.
     void OpenChecked();
+    // The stored definition the table had before a restructure in this run, for restructure handlers.
+    [[nodiscard]] const std::optional<TableDef>& PreviousDefinition() const { return m_previous; }
     void Close() { m_open = false; }
     [[nodiscard]] bool IsOpen() const { return m_open; }
     // The code definition (valid once OpenChecked has run).
@@ -175,6 +178,7 @@ private:
     int m_idPosition = -1;       // the field "ID" when an index "ID" forbids duplicates
     bool m_logsAdds = true;      // Log, In and ID write no "Add record" entry
     bool m_logsChanges = true;   // ID writes no "Change record" entry
+    std::optional<TableDef> m_previous;
     std::vector<CalcField> m_calcFields;
     std::vector<LookupField> m_lookupFields;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ctl/ConsoleInteraction.h"
+#include "core/Progress.h"
 #include "core/ReadyCounter.h"
 #include "shell/Session.h"
 
@@ -26,6 +27,7 @@ struct CtlContext {
     QTextStream& err;
     ReadyCounter ready;
     std::unique_ptr<ConsoleInteraction> interaction;
+    NoProgress progress;
     std::unique_ptr<Session> session;
 
     CtlContext(QTextStream& o, QTextStream& e) : out(o), err(e) {}

@@ -9,7 +9,7 @@ namespace horvik::ctl {
 Session& CtlContext::Open() {
     if (!session) {
         session = std::make_unique<Session>(options, HostEnvironment::FromSystem());
-        session->OpenDatabase();
+        session->OpenDatabase(*interaction, progress);
     }
     return *session;
 }
