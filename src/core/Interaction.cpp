@@ -44,6 +44,13 @@ bool Interaction::Question(const QString& text, bool defaultYes) {
     return DoQuestion(text, defaultYes);
 }
 
+bool Interaction::RunDialog(DialogModel& dialog) {
+    ReadyGuard guard(m_ready);
+    return DoRunDialog(dialog);
+}
+
+bool Interaction::DoRunDialog(DialogModel&) { return false; }
+
 QString WithErrorCode(const QString& text, int code) {
     return code == 0 ? text : text + QStringLiteral(" Error Code: ") + QString::number(code);
 }

@@ -21,6 +21,15 @@ inline constexpr int kErrorSeconds = 120;
 inline constexpr int kPassingErrorSeconds = 10;
 inline constexpr int kInformationSeconds = 60;
 
+// A dialog with rules of its own (identification, punch dialog, database location ...): a model class
+// in the logic that the window system shows and scripted runs answer. The model validates itself.
+class DialogModel {
+public:
+    virtual ~DialogModel() = default;
+    // The dialog's caption, by which scripted runs recognise it.
+    [[nodiscard]] virtual QString DialogName() const = 0;
+};
+
 // The logic's door to the person at the workstation. The public calls hold the ready counter for as
 // long as the person is asked; implementations (the window system, horvikctl, tests) supply the Do* parts.
 class Interaction {
@@ -43,12 +52,16 @@ public:
     void ShowFatalError(const QString& text);
     // Yes/No titled "Confirm"; true for Yes.
     [[nodiscard]] bool Question(const QString& text, bool defaultYes);
+    // Shows a modal dialog model; true when it ended with OK. Holds the ready counter while open.
+    [[nodiscard]] bool RunDialog(DialogModel& dialog);
 
     [[nodiscard]] ReadyCounter& Ready() { return m_ready; }
 
 protected:
     virtual void DoShowMessage(const MessageRequest& request) = 0;
     virtual bool DoQuestion(const QString& text, bool defaultYes) = 0;
+    // Shows a dialog model until it ends; true for OK. A door that cannot show dialogs cancels them.
+    virtual bool DoRunDialog(DialogModel& dialog);
 
 private:
     ReadyCounter& m_ready;

@@ -285,3 +285,33 @@ TEST(MessageCountdownTest, AClosedWindowStopsCounting) {
 
 }  // namespace
 }  // namespace horvik
+
+namespace horvik {
+namespace {
+
+struct NamedDialog final : DialogModel {
+    QString DialogName() const override { return QStringLiteral("Clock In"); }
+    int filled = 0;
+};
+
+TEST(InteractionDialogs, ADialogHoldsTheReadyCounterAndIsAnsweredOrCancelled) {
+    ReadyCounter ready;
+    ready.Raise();
+    test::ScriptedInteraction ui(ready);
+    ui.QueueDialog([&](DialogModel& d) {
+        static_cast<NamedDialog&>(d).filled = ready.Value();
+        return true;
+    });
+    NamedDialog dialog;
+    EXPECT_TRUE(ui.RunDialog(dialog));
+    EXPECT_EQ(dialog.filled, 0) << "the counter is lowered while the dialog is open";
+    EXPECT_EQ(ready.Value(), 1);
+    EXPECT_FALSE(ui.RunDialog(dialog)) << "nothing queued: cancelled";
+    EXPECT_EQ(ui.DialogsShown(), (std::vector<QString>{QStringLiteral("Clock In"), QStringLiteral("Clock In")}));
+    ui.QueueDialog([](DialogModel&) -> bool { throw HorvikError(QStringLiteral("broken")); });
+    EXPECT_THROW((void)ui.RunDialog(dialog), HorvikError);
+    EXPECT_EQ(ready.Value(), 1) << "raised again after an error";
+}
+
+}  // namespace
+}  // namespace horvik

@@ -18,4 +18,13 @@ bool ScriptedInteraction::DoQuestion(const QString& text, bool defaultYes) {
     return answer;
 }
 
+bool ScriptedInteraction::DoRunDialog(DialogModel& dialog) {
+    m_readyDuringLast = Ready().Value();
+    m_dialogsShown.push_back(dialog.DialogName());
+    if (m_dialogs.empty()) return false;
+    DialogAnswer answer = std::move(m_dialogs.front());
+    m_dialogs.pop_front();
+    return answer(dialog);
+}
+
 }  // namespace horvik::test

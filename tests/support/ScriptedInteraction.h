@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace horvik::test {
@@ -19,6 +20,11 @@ public:
     };
 
     void QueueAnswer(bool yes) { m_answers.push_back(yes); }
+    // The next dialog is answered by this function (it fills the model and returns OK or Cancel);
+    // a dialog with no answer queued is cancelled.
+    using DialogAnswer = std::function<bool(DialogModel&)>;
+    void QueueDialog(DialogAnswer answer) { m_dialogs.push_back(std::move(answer)); }
+    [[nodiscard]] const std::vector<QString>& DialogsShown() const { return m_dialogsShown; }
 
     [[nodiscard]] const std::vector<MessageRequest>& Messages() const { return m_messages; }
     [[nodiscard]] const std::vector<Asked>& Questions() const { return m_questions; }
@@ -32,11 +38,14 @@ public:
 protected:
     void DoShowMessage(const MessageRequest& request) override;
     bool DoQuestion(const QString& text, bool defaultYes) override;
+    bool DoRunDialog(DialogModel& dialog) override;
 
 private:
     std::vector<MessageRequest> m_messages;
     std::vector<Asked> m_questions;
     std::deque<bool> m_answers;
+    std::deque<DialogAnswer> m_dialogs;
+    std::vector<QString> m_dialogsShown;
     int m_readyDuringLast = 0;
 };
 
