@@ -1,0 +1,545 @@
+#include "store/MemTable.h"
+
+#include "core/HorvikError.h"
+#include "store/Query.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace horvik {
+
+namespace {
+
+template <typename T>
+int ThreeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Index order of two values of one field: ascending, texts by their characters (case counts).
+int CompareValues(const FieldDef& field, const Value& a, const Value& b) {
+    switch (field.kind) {
+        case FieldKind::Link:
+        case FieldKind::Text:
+        case FieldKind::Memo: {
+            const int c = a.ToString().compare(b.ToString(), Qt::CaseSensitive);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case FieldKind::Word:
+        case FieldKind::Integer:
+        case FieldKind::Enum:
+            return ThreeWay(a.ToInteger(), b.ToInteger());
+        case FieldKind::Boolean:
+            return ThreeWay(a.ToBool(), b.ToBool());
+        case FieldKind::Float:
+            return ThreeWay(a.ToNumber(), b.ToNumber());
+        case FieldKind::Money:
+            return ThreeWay(a.ToMoney(), b.ToMoney());
+        case FieldKind::DateTime:
+        case FieldKind::Date:
+        case FieldKind::Time:
+            return ThreeWay(a.ToDateTime(), b.ToDateTime());
+        case FieldKind::Blob:
+            return ThreeWay(a.ToBytes(), b.ToBytes());
+    }
+    return 0;
+}
+
+// The fewest bytes any record of the definition can count: every field's fixed share.
+std::int64_t MinimumRecordBytes(const TableDef& def) { return std::max<std::int64_t>(8, 8 * def.FieldCount()); }
+
+}  // namespace
+
+MemTable::MemTable(QString name) : m_name(std::move(name)), m_def(m_name) {}
+
+MemTable::~MemTable() = default;
+
+void MemTable::Close() {
+    m_open = false;
+    m_source = nullptr;
+    m_rows.clear();
+    m_byKey.clear();
+    for (Index& ix : m_indexes) ix.rows.clear();
+    m_current = -1;
+}
+
+// ---- definition ----
+
+void MemTable::AttachCopy(Tdb& table, const FieldHook& adjustFields) {
+    assert(table.IsOpen());
+    Close();
+    TableDef def(m_name);
+    for (const FieldDef& f : table.Def().Fields()) def.AddField(f);
+    if (adjustFields) adjustFields(def);
+    for (const IndexDef& ix : table.Def().Indexes()) {
+        def.DefineIndex(ix.name, ix.fields.join(QLatin1Char(',')), kIndexNone);
+    }
+    m_source = &table;
+    Open(std::move(def), table.KeyField());
+    m_calcFields.clear();
+    if (onCreateFields) onCreateFields(*this);
+}
+
+void MemTable::Define(const TableDef& def, const QString& keyField) {
+    Close();
+    TableDef own(m_name);
+    for (const FieldDef& f : def.Fields()) own.AddField(f);
+    for (const IndexDef& ix : def.Indexes()) own.DefineIndex(ix.name, ix.fields.join(QLatin1Char(',')), kIndexNone);
+    m_source = nullptr;
+    Open(std::move(own), keyField);
+    m_calcFields.clear();
+    if (onCreateFields) onCreateFields(*this);
+}
+
+void MemTable::Open(TableDef def, const QString& keyField) {
+    m_def = std::move(def);
+    m_keyPosition = keyField.isEmpty() ? -1 : m_def.FieldIndex(keyField);
+    m_keyField = m_keyPosition >= 0 ? m_def.Field(m_keyPosition).name : QString();
+    m_indexes.clear();
+    for (const IndexDef& ix : m_def.Indexes()) {
+        RowOrder order{this, {}};
+        for (const QString& f : ix.fields) order.fields.push_back(m_def.FieldIndex(f));
+        m_indexes.push_back(Index{ix.name, std::set<int, RowOrder>(order)});
+    }
+    m_fieldMaps.clear();
+    m_rows.clear();
+    m_byKey.clear();
+    m_current = -1;
+    m_open = true;
+}
+
+// ---- conversions ----
+
+QString MemTable::KeyText(const Value& key) const {
+    const FieldDef& f = m_def.Field(m_keyPosition);
+    const Value v = Record::Normalize(f, key);
+    return f.IsWholeNumber() ? QString::number(v.ToInteger()) : v.ToString();
+}
+
+int MemTable::RowOfKey(const Value& key) const {
+    if (m_keyPosition < 0) return -1;
+    auto it = m_byKey.constFind(KeyText(key));
+    return it == m_byKey.constEnd() ? -1 : *it;
+}
+
+const std::vector<int>& MemTable::FieldMap(const TableDef& from, const TableDef& to) const {
+    auto [it, added] = m_fieldMaps.try_emplace({&from, &to});
+    std::vector<int>& map = it->second;
+    // A definition rebuilt in place (a table opened again) may have other fields now.
+    if (added || static_cast<int>(map.size()) != to.FieldCount()) {
+        map.assign(static_cast<std::size_t>(to.FieldCount()), -1);
+        for (int i = 0; i < to.FieldCount(); ++i) map[static_cast<std::size_t>(i)] = from.FieldIndex(to.Field(i).name);
+    }
+    return map;
+}
+
+void MemTable::CopyInto(const Record& from, Record& to) const {
+    if (!to.IsBound() || &to.Def() == &from.Def()) {
+        to = from;
+        return;
+    }
+    const std::vector<int>& map = FieldMap(from.Def(), to.Def());
+    to.Clear();
+    for (int i = 0; i < to.Size(); ++i) {
+        const int source = map[static_cast<std::size_t>(i)];
+        if (source >= 0 && source < from.Size()) to.Set(i, from.Get(source));
+    }
+}
+
+Record MemTable::Converted(const Record& record) const {
+    if (&record.Def() == &m_def) return record;
+    Record own(&m_def);
+    const std::vector<int>& map = FieldMap(record.Def(), m_def);
+    for (int i = 0; i < own.Size(); ++i) {
+        const int source = map[static_cast<std::size_t>(i)];
+        if (source >= 0 && source < record.Size()) own.Set(i, record.Get(source));
+    }
+    return own;
+}
+
+std::int64_t MemTable::RecordBytes(const Record& record) {
+    std::int64_t bytes = 0;
+    for (int i = 0; i < record.Size(); ++i) {
+        const Value& v = record.Get(i);
+        bytes += 8;
+        if (v.Kind() == ValueKind::String) bytes += 2 * static_cast<std::int64_t>(v.ToString().size());
+        if (v.Kind() == ValueKind::Bytes) bytes += static_cast<std::int64_t>(v.ToBytes().size());
+    }
+    return bytes;
+}
+
+// ---- rows and indexes ----
+
+bool MemTable::RowOrder::operator()(int a, int b) const {
+    const Row& ra = table->m_rows[static_cast<std::size_t>(a)];
+    const Row& rb = table->m_rows[static_cast<std::size_t>(b)];
+    for (int f : fields) {
+        const int c = CompareValues(table->m_def.Field(f), ra.record.Get(f), rb.record.Get(f));
+        if (c != 0) return c < 0;
+    }
+    return ra.seq < rb.seq;
+}
+
+int MemTable::RowOrder::CompareProbe(int row, const Probe& p) const {
+    const Record& r = table->m_rows[static_cast<std::size_t>(row)].record;
+    const std::size_t n = std::min(p.values->size(), fields.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = CompareValues(table->m_def.Field(fields[i]), r.Get(fields[i]), (*p.values)[i]);
+        if (c != 0) return c;
+    }
+    return p.high ? -1 : 1;
+}
+
+bool MemTable::RowOrder::operator()(int row, const Probe& p) const { return CompareProbe(row, p) < 0; }
+
+bool MemTable::RowOrder::operator()(const Probe& p, int row) const { return CompareProbe(row, p) > 0; }
+
+void MemTable::InsertRow(Record record) {
+    const int pos = static_cast<int>(m_rows.size());
+    m_rows.push_back(Row{std::move(record), m_nextSeq++});
+    if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
+    for (Index& ix : m_indexes) ix.rows.insert(pos);
+}
+
+void MemTable::ReplaceRow(int pos, Record record) {
+    // The sets find a row by its values: it leaves them before the values change.
+    for (Index& ix : m_indexes) ix.rows.erase(pos);
+    Row& row = m_rows[static_cast<std::size_t>(pos)];
+    if (m_keyPosition >= 0) {
+        const QString oldKey = KeyText(row.record.Get(m_keyPosition));
+        const QString newKey = KeyText(record.Get(m_keyPosition));
+        if (oldKey != newKey) {
+            m_byKey.remove(oldKey);
+            m_byKey.insert(newKey, pos);
+        }
+    }
+    row.record = std::move(record);
+    for (Index& ix : m_indexes) ix.rows.insert(pos);
+}
+
+void MemTable::RemoveRow(int pos) {
+    const int last = static_cast<int>(m_rows.size()) - 1;
+    for (Index& ix : m_indexes) ix.rows.erase(pos);
+    if (m_keyPosition >= 0) m_byKey.remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
+    if (pos != last) {
+        // The last row moves into the gap, so removal costs no shifting.
+        for (Index& ix : m_indexes) ix.rows.erase(last);
+        m_rows[static_cast<std::size_t>(pos)] = std::move(m_rows[static_cast<std::size_t>(last)]);
+        m_rows.pop_back();
+        if (m_keyPosition >= 0)
+            m_byKey.insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
+        for (Index& ix : m_indexes) ix.rows.insert(pos);
+    } else {
+        m_rows.pop_back();
+    }
+    if (m_current == pos) {
+        m_current = -1;
+    } else if (m_current == last) {
+        m_current = pos;
+    }
+}
+
+void MemTable::RebuildIndexes() {
+    m_byKey.clear();
+    m_byKey.reserve(static_cast<qsizetype>(m_rows.size()));
+    for (Index& ix : m_indexes) ix.rows.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const int pos = static_cast<int>(i);
+        if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), pos);
+        for (Index& ix : m_indexes) ix.rows.insert(pos);
+    }
+}
+
+const MemTable::Index* MemTable::FindIndex(const QString& name) const {
+    for (const Index& ix : m_indexes) {
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0) return &ix;
+    }
+    return nullptr;
+}
+
+bool MemTable::HasIndex(const QString& indexName) const { return FindIndex(indexName) != nullptr; }
+
+// ---- notifications ----
+
+void MemTable::NotifyChanged(const Record& record) {
+    if (m_hooks == nullptr || !m_hooks->recordChanged) return;
+    // A copy of the key: the hook may change the copy.
+    const Value key = m_keyPosition >= 0 ? record.Get(m_keyPosition) : Value();
+    m_hooks->recordChanged(*this, m_keyField, key);
+}
+
+void MemTable::NotifyDeleted(const Value& key) {
+    if (m_hooks != nullptr && m_hooks->recordDeleted) m_hooks->recordDeleted(*this, key);
+}
+
+// ---- loading and keeping in step ----
+
+CopyLoadResult MemTable::LoadCopy() {
+    if (m_source == nullptr) throw HorvikError(QStringLiteral("The copy ") + m_name + QStringLiteral(" has no table"));
+    Tdb& table = *m_source;
+    const int keyPos = table.KeyPosition();
+    CopyLoadResult result;
+    std::vector<Record> loaded;
+
+    if (keyPos < 0) {
+        // Without a key there is no place to resume a batch from: one pass.
+        table.Scan(Query(), [&](const Record& r) {
+            loaded.push_back(Converted(r));
+            result.largestBatchBytes += RecordBytes(r);
+            return true;
+        });
+        result.batches = loaded.empty() ? 0 : 1;
+    } else {
+        // No more records can fit than records of the smallest size, so a batch ends on its bytes, not
+        // on its limit, unless the table ends first.
+        const int limit = static_cast<int>(std::clamp<std::int64_t>(m_batchBytes / MinimumRecordBytes(table.Def()), 1,
+                                                                    std::numeric_limits<int>::max()));
+        std::optional<Value> lastKey;
+        for (;;) {
+            Query q;
+            if (lastKey) q.Where(keyPos, CompareOp::Greater, *lastKey);
+            q.OrderBy(keyPos).Limit(limit);
+            int count = 0;
+            std::int64_t bytes = 0;
+            bool full = false;
+            table.Scan(q, [&](const Record& r) {
+                const std::int64_t size = RecordBytes(r);
+                if (count > 0 && bytes + size > m_batchBytes) {
+                    full = true;
+                    return false;
+                }
+                bytes += size;
+                ++count;
+                loaded.push_back(Converted(r));
+                lastKey = r.Get(keyPos);
+                return true;
+            });
+            if (count == 0) break;
+            ++result.batches;
+            result.largestBatchBytes = std::max(result.largestBatchBytes, bytes);
+            if (!full && count < limit) break;
+        }
+    }
+
+    // Only a complete read replaces the copy's records.
+    m_rows.clear();
+    m_rows.reserve(loaded.size());
+    for (Record& r : loaded) m_rows.push_back(Row{std::move(r), m_nextSeq++});
+    m_current = -1;
+    RebuildIndexes();
+    result.records = static_cast<int>(m_rows.size());
+    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+    return result;
+}
+
+bool MemTable::RefreshCopy(Tdb& table, DateTime since) {
+    const int updDate = table.Def().FieldIndex(QStringLiteral("UpdDate"));
+    if (updDate < 0 || !m_open) return false;
+    // A prepared statement kept by the connection: a refresh mostly finds nothing, and then preparing
+    // the selection would be most of its cost.
+    const std::vector<Record> changed = table.Select(
+        Query().Where(updDate, CompareOp::GreaterOrEqual, Value(since)).ByIndex(QStringLiteral("Updated")));
+    for (const Record& r : changed) Post(r);
+    return !changed.empty();
+}
+
+void MemTable::SyncCopyRecord(const Record& record) {
+    if (m_open) Post(record);
+}
+
+void MemTable::RemoveCopyRecord(const Value& key) {
+    if (m_open) (void)Delete(key);
+}
+
+// ---- records ----
+
+const Record* MemTable::FindByKey(const Value& key) const {
+    const int pos = RowOfKey(key);
+    return pos < 0 ? nullptr : &m_rows[static_cast<std::size_t>(pos)].record;
+}
+
+const Record* MemTable::Current() const {
+    return m_current < 0 ? nullptr : &m_rows[static_cast<std::size_t>(m_current)].record;
+}
+
+void MemTable::ClearImage(Record& image) const {
+    if (image.IsBound()) {
+        image.Clear();
+    } else {
+        image = NewImage();
+    }
+}
+
+bool MemTable::LoadImage(Record& image) const {
+    const Record* current = Current();
+    if (current == nullptr) return false;
+    CopyInto(*current, image);
+    return true;
+}
+
+bool MemTable::FindImage(const QString& fieldName, const Value& value, Record& image) {
+    return FindImage(m_def.FieldIndex(fieldName), value, image);
+}
+
+bool MemTable::FindImage(int field, const Value& value, Record& image) {
+    int found = -1;
+    if (field >= 0 && field < m_def.FieldCount()) {
+        const FieldDef& f = m_def.Field(field);
+        const Value wanted = Record::Normalize(f, value);
+        auto equals = [&](int pos) {
+            const Record& r = m_rows[static_cast<std::size_t>(pos)].record;
+            return CompareValues(f, r.Get(field), wanted) == 0 && Passes(r);
+        };
+        const Index* index = nullptr;
+        for (const Index& ix : m_indexes) {
+            if (!ix.rows.key_comp().fields.empty() && ix.rows.key_comp().fields.front() == field) {
+                index = &ix;
+                break;
+            }
+        }
+        if (field == m_keyPosition) {
+            const int pos = RowOfKey(wanted);
+            if (pos >= 0 && equals(pos)) found = pos;
+        } else if (index != nullptr) {
+            const std::vector<Value> probe{wanted};
+            for (auto it = index->rows.lower_bound(Probe{&probe, false});
+                 it != index->rows.end() && !index->rows.key_comp()(Probe{&probe, true}, *it); ++it) {
+                if (equals(*it)) {
+                    found = *it;
+                    break;
+                }
+            }
+        } else {
+            for (int pos = 0; pos < RecordCount(); ++pos) {
+                if (equals(pos)) {
+                    found = pos;
+                    break;
+                }
+            }
+        }
+    }
+    if (found < 0) {
+        ClearImage(image);
+        return false;
+    }
+    m_current = found;
+    CopyInto(m_rows[static_cast<std::size_t>(found)].record, image);
+    return true;
+}
+
+void MemTable::Append(const Record& record) {
+    Record own = Converted(record);
+    const int existing = m_keyPosition >= 0 ? RowOfKey(own.Get(m_keyPosition)) : -1;
+    assert(existing < 0 && "a copy holds one record per key");
+    if (existing >= 0) {
+        ReplaceRow(existing, std::move(own));
+        NotifyChanged(m_rows[static_cast<std::size_t>(existing)].record);
+        return;
+    }
+    InsertRow(std::move(own));
+    NotifyChanged(m_rows.back().record);
+}
+
+bool MemTable::Edit(const Record& record) {
+    if (m_keyPosition < 0) return false;
+    Record own = Converted(record);
+    const int pos = RowOfKey(own.Get(m_keyPosition));
+    if (pos < 0) return false;
+    ReplaceRow(pos, std::move(own));
+    NotifyChanged(m_rows[static_cast<std::size_t>(pos)].record);
+    return true;
+}
+
+void MemTable::Post(const Record& record) {
+    Record own = Converted(record);
+    const int pos = m_keyPosition >= 0 ? RowOfKey(own.Get(m_keyPosition)) : -1;
+    if (pos >= 0) {
+        ReplaceRow(pos, std::move(own));
+        NotifyChanged(m_rows[static_cast<std::size_t>(pos)].record);
+    } else {
+        InsertRow(std::move(own));
+        NotifyChanged(m_rows.back().record);
+    }
+}
+
+bool MemTable::Delete(const Value& key) {
+    const int pos = RowOfKey(key);
+    if (pos < 0) return false;
+    const Value stored = m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition);
+    RemoveRow(pos);
+    NotifyDeleted(stored);
+    return true;
+}
+
+void MemTable::EmptyTable() {
+    m_rows.clear();
+    m_byKey.clear();
+    for (Index& ix : m_indexes) ix.rows.clear();
+    m_current = -1;
+    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+}
+
+// ---- navigation ----
+
+void MemTable::ForEach(const QString& indexName, const std::function<bool(const Record&)>& visit) const {
+    if (indexName.isEmpty()) {
+        for (const Row& row : m_rows) {
+            if (Passes(row.record) && !visit(row.record)) return;
+        }
+        return;
+    }
+    const Index* ix = FindIndex(indexName);
+    if (ix == nullptr) throw HorvikError(QStringLiteral("Index ") + indexName + QStringLiteral(" not found"));
+    for (int pos : ix->rows) {
+        const Record& r = m_rows[static_cast<std::size_t>(pos)].record;
+        if (Passes(r) && !visit(r)) return;
+    }
+}
+
+std::vector<const Record*> MemTable::Range(const QString& indexName, const std::vector<Value>& low,
+                                           const std::vector<Value>& high) const {
+    const Index* ix = FindIndex(indexName);
+    if (ix == nullptr) throw HorvikError(QStringLiteral("Index ") + indexName + QStringLiteral(" not found"));
+    const std::vector<int>& fields = ix->rows.key_comp().fields;
+    auto normalized = [&](const std::vector<Value>& values) {
+        std::vector<Value> out;
+        for (std::size_t i = 0; i < values.size() && i < fields.size(); ++i) {
+            out.push_back(Record::Normalize(m_def.Field(fields[i]), values[i]));
+        }
+        return out;
+    };
+    const std::vector<Value> lo = normalized(low);
+    const std::vector<Value> hi = normalized(high);
+    std::vector<const Record*> out;
+    for (auto it = ix->rows.lower_bound(Probe{&lo, false});
+         it != ix->rows.end() && !ix->rows.key_comp()(Probe{&hi, true}, *it); ++it) {
+        const Record& r = m_rows[static_cast<std::size_t>(*it)].record;
+        if (Passes(r)) out.push_back(&r);
+    }
+    return out;
+}
+
+// ---- calculated fields ----
+
+void MemTable::AddCalcField(const QString& name, FieldKind kind, std::function<Value(const Record&)> compute) {
+    if (m_def.HasField(name)) return;
+    for (const Tdb::CalcField& c : m_calcFields) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return;
+    }
+    m_calcFields.push_back({name, kind, std::move(compute)});
+}
+
+std::optional<Value> MemTable::DerivedValue(const QString& name, const Record& record) const {
+    for (const Tdb::CalcField& c : m_calcFields) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c.compute ? c.compute(record) : Value();
+    }
+    if (m_source == nullptr || onCreateFields) return std::nullopt;
+    // The table's handlers read their fields by the table's positions.
+    Record image = m_source->NewImage();
+    CopyInto(record, image);
+    return m_source->DerivedValue(name, image);
+}
+
+}  // namespace horvik

@@ -1,0 +1,527 @@
+#include "core/Clock.h"
+#include "core/ProgramLog.h"
+#include "store/Database.h"
+#include "store/MemTable.h"
+#include "store/Tdb.h"
+#include "store/engine/sqlite/SqliteEngine.h"
+#include "store/schema/AdminTables.h"
+#include "store/schema/IdTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+namespace horvik::test {
+namespace {
+
+// A table keyed by Link with a case-insensitive name index, and one keyed by a Word ID like Loc.
+#define HORVIK_EMP_FIELDS(X)                  \
+    X(Link, "Link", schema::LinkKey())        \
+    HORVIK_AUDIT_FIELDS(X)                    \
+    X(ID, "ID", schema::Text(30))             \
+    X(Name, "Name", schema::Text(40))         \
+    X(Active, "Active", schema::Boolean())    \
+    X(Rate, "Pay Rate", schema::MoneyField()) \
+    X(Hired, "Hired", schema::DateField())    \
+    X(Notes, "Notes", schema::Memo())         \
+    X(Print, "Print", schema::Blob())
+HORVIK_DECLARE_FIELDS(Emp, HORVIK_EMP_FIELDS)
+
+#define HORVIK_PLACE_FIELDS(X)  \
+    HORVIK_AUDIT_FIELDS(X)      \
+    X(ID, "ID", schema::Word()) \
+    X(Name, "Name", schema::Text(40))
+HORVIK_DECLARE_FIELDS(Place, HORVIK_PLACE_FIELDS)
+
+void DefineEmp(TableDef& def) {
+    DefineEmpFields(def);
+    def.DefineIndex(QStringLiteral("ID"), QStringLiteral("ID"), kIndexUnique);
+    def.DefineIndex(QStringLiteral("Name"), QStringLiteral("Name,ID"), kIndexCaseInsensitive | kIndexDescending);
+}
+
+void DefinePlace(TableDef& def) {
+    DefinePlaceFields(def);
+    def.DefineIndex(QStringLiteral("ID"), QStringLiteral("ID"), kIndexKey | kIndexUnique);
+}
+
+// Counts the copy notifications and remembers the keys they named.
+struct Notifications {
+    CopyHooks hooks;
+    int changed = 0;
+    int deleted = 0;
+    int reloaded = 0;
+    QStringList keys;
+    QString keyField;
+
+    Notifications() {
+        hooks.recordChanged = [this](MemTable&, const QString& field, const Value& key) {
+            ++changed;
+            keyField = field;
+            keys << key.ToString();
+        };
+        hooks.recordDeleted = [this](MemTable&, const Value& key) {
+            ++deleted;
+            keys << key.ToString();
+        };
+        hooks.reloaded = [this](MemTable&) { ++reloaded; };
+    }
+    Notifications(const Notifications&) = delete;
+    Notifications& operator=(const Notifications&) = delete;
+    [[nodiscard]] int Total() const { return changed + deleted + reloaded; }
+    void Reset() {
+        changed = deleted = reloaded = 0;
+        keys.clear();
+    }
+};
+
+class CopyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_db = OpenDatabase();
+        m_emp = m_db->FindTable(QStringLiteral("Emp"));
+        m_place = m_db->FindTable(QStringLiteral("Place"));
+        m_empMem.SetHooks(&m_notes.hooks);
+        m_placeMem.SetHooks(&m_notes.hooks);
+    }
+
+    // A connection of its own on the same file, as another workstation has.
+    std::unique_ptr<Database> OpenDatabase() {
+        auto db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, &m_programLog);
+        db->Context().location = 1;
+        db->Context().workstation = QStringLiteral("WS1");
+        Database& d = *db;
+        schema::DescribeLog(d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("Log"), schema::DefineLog)));
+        d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("Emp"), DefineEmp));
+        d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("Place"), DefinePlace));
+        d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("ID"), [&d](TableDef& def) { schema::DefineId(d, def); }));
+        for (const auto& t : d.Tables()) t->OpenChecked();
+        schema::RebuildIdCounters(d, false);
+        return db;
+    }
+
+    Record AddEmp(Tdb& table, const QString& id, const QString& name, bool active = true) {
+        Record r = table.NewImage();
+        r.Set(Emp::ID, Value(id));
+        r.Set(Emp::Name, Value(name));
+        r.Set(Emp::Active, Value(active));
+        r.Set(Emp::Rate, Value(Money::FromUnits(125000)));
+        r.Set(Emp::Hired, Value(DateTime::FromParts(2020, 3, 1)));
+        r.Set(Emp::Print, Value(QByteArray("\x01\x02\x03", 3)));
+        table.InsertImage(r, {{QStringLiteral("Notes"), QStringLiteral("first line\r\nsecond line")}});
+        m_clock.AdvanceMs(1000);
+        return r;
+    }
+    Record AddEmp(const QString& id, const QString& name, bool active = true) {
+        return AddEmp(*m_emp, id, name, active);
+    }
+
+    void Rename(Tdb& table, const QString& id, const QString& name) {
+        Record r;
+        ASSERT_TRUE(table.FindImage(Emp::ID, Value(id), r));
+        r.Set(Emp::Name, Value(name));
+        ASSERT_TRUE(table.UpdateImage(r));
+        m_clock.AdvanceMs(1000);
+    }
+
+    void AddPlace(std::int64_t id, const QString& name) {
+        Record r = m_place->NewImage();
+        r.Set(Place::ID, Value(id));
+        r.Set(Place::Name, Value(name));
+        m_place->InsertImage(r);
+        m_clock.AdvanceMs(1000);
+    }
+
+    // The copy's records in the order of an index, by ID.
+    QStringList IdsBy(const MemTable& copy, const QString& index) {
+        QStringList ids;
+        copy.ForEach(index, [&](const Record& r) {
+            ids << r.ByName(QStringLiteral("ID")).ToString();
+            return true;
+        });
+        return ids;
+    }
+
+    // The table's records converted to the copy, by key.
+    void ExpectSameRecords(Tdb& table, const MemTable& copy) {
+        std::vector<Record> rows = table.Select(Query());
+        ASSERT_EQ(copy.RecordCount(), static_cast<int>(rows.size()));
+        for (const Record& row : rows) {
+            const Record* kept = copy.FindByKey(row.Get(table.KeyPosition()));
+            ASSERT_NE(kept, nullptr) << row.Text(table.KeyPosition()).toStdString();
+            for (int i = 0; i < row.Size(); ++i) {
+                EXPECT_EQ(kept->Get(copy.Def().FieldIndex(table.Def().Field(i).name)), row.Get(i))
+                    << table.Def().Field(i).name.toStdString();
+            }
+        }
+    }
+
+    TempDir m_dir;
+    FixedClock m_clock = FixedClock::AtLocal(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    ProgramLog m_programLog{m_dir.Path(), m_clock};
+    std::unique_ptr<Database> m_db;
+    Tdb* m_emp = nullptr;
+    Tdb* m_place = nullptr;
+    Notifications m_notes;
+    MemTable m_empMem{QStringLiteral("EmpMem")};
+    MemTable m_placeMem{QStringLiteral("PlaceMem")};
+};
+
+using MemTableCopy = CopyFixture;
+
+// ---- the copy's definition ----
+
+TEST_F(MemTableCopy, AttachTakesFieldsKeyAndIndexesWithoutTheirOptions) {
+    m_empMem.AttachCopy(*m_emp);
+    m_placeMem.AttachCopy(*m_place);
+    EXPECT_TRUE(m_empMem.IsOpen());
+    EXPECT_EQ(m_empMem.Def().Fields(), m_emp->Def().Fields());
+    ASSERT_EQ(m_empMem.Def().Indexes().size(), m_emp->Def().Indexes().size());
+    for (std::size_t i = 0; i < m_emp->Def().Indexes().size(); ++i) {
+        EXPECT_EQ(m_empMem.Def().Indexes()[i].name, m_emp->Def().Indexes()[i].name);
+        EXPECT_EQ(m_empMem.Def().Indexes()[i].fields, m_emp->Def().Indexes()[i].fields);
+        EXPECT_EQ(m_empMem.Def().Indexes()[i].options, kIndexNone);
+    }
+    EXPECT_EQ(m_empMem.KeyField(), QStringLiteral("Link"));
+    EXPECT_EQ(m_placeMem.KeyField(), QStringLiteral("ID"));
+    EXPECT_EQ(m_empMem.RecordCount(), 0);
+}
+
+TEST_F(MemTableCopy, FieldHookAdjustsTheCopyAndLoadsCutTexts) {
+    AddEmp(QStringLiteral("A1"), QStringLiteral("Margaret Hamilton"));
+    m_empMem.AttachCopy(*m_emp, [](TableDef& def) {
+        TableDef narrowed(def.TableName());
+        for (FieldDef f : def.Fields()) {
+            if (f.name == QStringLiteral("Name")) f.size = 8;
+            narrowed.AddField(f);
+        }
+        narrowed.DefineBoolean(QStringLiteral("Marked"));
+        def = narrowed;
+    });
+    (void)m_empMem.LoadCopy();
+    ASSERT_EQ(m_empMem.RecordCount(), 1);
+    EXPECT_EQ(m_empMem.At(0).ByName(QStringLiteral("Name")).ToString(), QStringLiteral("Margaret"));
+    EXPECT_EQ(m_empMem.At(0).ByName(QStringLiteral("Marked")), Value(false));
+    EXPECT_EQ(m_empMem.At(0).ByName(QStringLiteral("ID")).ToString(), QStringLiteral("A1"));
+}
+
+// ---- the write path keeps the copy in step ----
+
+TEST_F(MemTableCopy, InsertUpdateAndDeleteThroughTheTableReachTheCopy) {
+    m_empMem.AttachCopy(*m_emp);
+    m_emp->ownCopy = &m_empMem;
+    Record ada = AddEmp(QStringLiteral("ADA"), QStringLiteral("Ada"));
+    AddEmp(QStringLiteral("BOB"), QStringLiteral("Bob"));
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_notes.changed, 2);
+    EXPECT_EQ(m_notes.keyField, QStringLiteral("Link"));
+
+    Rename(*m_emp, QStringLiteral("ADA"), QStringLiteral("Ada Lovelace"));
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_empMem.FindByKey(ada.Get(Emp::Link))->Text(Emp::Name), QStringLiteral("Ada Lovelace"));
+
+    Record r;
+    ASSERT_TRUE(m_emp->FindImage(Emp::ID, Value(QStringLiteral("BOB")), r));
+    m_emp->DeleteLogged();
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_notes.changed, 3);
+    EXPECT_EQ(m_notes.deleted, 1);
+    EXPECT_EQ(m_notes.keys.last(), r.Text(Emp::Link));
+}
+
+TEST_F(MemTableCopy, CopyNamedByTheWriteIsKeptInsteadOfTheOwnCopy) {
+    MemTable other(QStringLiteral("Other"));
+    m_empMem.AttachCopy(*m_emp);
+    other.AttachCopy(*m_emp);
+    m_emp->ownCopy = &m_empMem;
+    Record r = m_emp->NewImage();
+    r.Set(Emp::ID, Value(QStringLiteral("X")));
+    m_emp->InsertImage(r, {}, true, &other);
+    EXPECT_EQ(other.RecordCount(), 1);
+    EXPECT_EQ(m_empMem.RecordCount(), 0);
+}
+
+TEST_F(MemTableCopy, OuterTransactionKeepsTheCopyUntilCommitAndRollbackLeavesItAlone) {
+    m_empMem.AttachCopy(*m_emp);
+    m_emp->ownCopy = &m_empMem;
+    AddEmp(QStringLiteral("KEEP"), QStringLiteral("Kept"));
+    const int before = m_notes.Total();
+    {
+        Transaction tx(*m_db);
+        AddEmp(QStringLiteral("NEW"), QStringLiteral("Never"));
+        Rename(*m_emp, QStringLiteral("KEEP"), QStringLiteral("Changed"));
+        Record r;
+        ASSERT_TRUE(m_emp->FindImage(Emp::ID, Value(QStringLiteral("KEEP")), r));
+        m_emp->DeleteLogged();
+        EXPECT_EQ(m_empMem.RecordCount(), 1);
+    }
+    EXPECT_EQ(m_notes.Total(), before);
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_empMem.At(0).Text(Emp::Name), QStringLiteral("Kept"));
+
+    {
+        Transaction tx(*m_db);
+        AddEmp(QStringLiteral("NEW"), QStringLiteral("Committed"));
+        EXPECT_EQ(m_empMem.RecordCount(), 1);
+        tx.Commit();
+    }
+    ExpectSameRecords(*m_emp, m_empMem);
+}
+
+TEST_F(MemTableCopy, WritesWithCopySynchronisationOffDoNotReachTheCopy) {
+    m_empMem.AttachCopy(*m_emp);
+    m_emp->ownCopy = &m_empMem;
+    m_db->copySync = false;
+    AddEmp(QStringLiteral("BULK"), QStringLiteral("Bulk"));
+    EXPECT_EQ(m_empMem.RecordCount(), 0);
+    EXPECT_EQ(m_notes.Total(), 0);
+}
+
+// ---- loading ----
+
+struct BatchCase {
+    const char* name;
+    int records;
+    double boundInRecords;  // the byte bound as a multiple of one record's size
+    int batches;
+};
+
+class MemTableLoad : public CopyFixture, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(MemTableLoad, ReadsInBatchesBoundedByBytes) {
+    const BatchCase& c = GetParam();
+    for (int i = 0; i < c.records; ++i)
+        AddEmp(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Same size"));
+    std::vector<Record> rows = m_emp->Select(Query());
+    const std::int64_t size = rows.empty() ? 100 : MemTable::RecordBytes(rows.front());
+    m_empMem.AttachCopy(*m_emp);
+    m_empMem.SetLoadBatchBytes(static_cast<std::int64_t>(c.boundInRecords * static_cast<double>(size)));
+
+    CopyLoadResult result = m_empMem.LoadCopy();
+    EXPECT_EQ(result.records, c.records);
+    EXPECT_EQ(result.batches, c.batches);
+    EXPECT_LE(result.largestBatchBytes,
+              std::max<std::int64_t>(size, static_cast<std::int64_t>(c.boundInRecords * static_cast<double>(size))));
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_notes.reloaded, 1);
+    EXPECT_EQ(m_notes.changed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, MemTableLoad,
+                         ::testing::Values(BatchCase{"ThreeAndAHalfPerBatch", 10, 3.5, 4},
+                                           BatchCase{"ExactlyThreePerBatch", 9, 3.0, 3},
+                                           BatchCase{"RecordLargerThanTheBound", 4, 0.5, 4},
+                                           BatchCase{"AllInOne", 25, 100.0, 1}, BatchCase{"EmptyTable", 0, 3.0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MemTableCopy, LoadResumesAfterNumericKeysAndReplacesTheRecords) {
+    for (std::int64_t id : {1, 2, 3, 9, 10, 11, 20, 100}) AddPlace(id, QStringLiteral("Place %1").arg(id));
+    m_placeMem.AttachCopy(*m_place);
+    m_placeMem.Post(m_place->NewImage());  // a stale record the load must drop
+    m_placeMem.SetLoadBatchBytes(1);
+    CopyLoadResult result = m_placeMem.LoadCopy();
+    EXPECT_EQ(result.batches, 8);
+    ExpectSameRecords(*m_place, m_placeMem);
+    ASSERT_NE(m_placeMem.FindByKey(Value(QStringLiteral("10"))), nullptr);
+    EXPECT_EQ(m_placeMem.FindByKey(Value(10))->Text(Place::Name), QStringLiteral("Place 10"));
+}
+
+// ---- refreshing from the table ----
+
+TEST_F(MemTableCopy, RefreshBringsRecordsChangedByAnotherConnectionSinceTheGivenTime) {
+    AddEmp(QStringLiteral("OLD"), QStringLiteral("Unchanged"));
+    AddEmp(QStringLiteral("CHG"), QStringLiteral("Before"));
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    const DateTime since = m_db->CurrentTime();
+    m_clock.AdvanceMs(1000);
+
+    std::unique_ptr<Database> other = OpenDatabase();
+    Tdb& otherEmp = *other->FindTable(QStringLiteral("Emp"));
+    Rename(otherEmp, QStringLiteral("CHG"), QStringLiteral("After"));
+    Record added = AddEmp(otherEmp, QStringLiteral("NEW"), QStringLiteral("Added elsewhere"));
+
+    m_notes.Reset();
+    EXPECT_TRUE(m_empMem.RefreshCopy(*m_emp, since));
+    ExpectSameRecords(*m_emp, m_empMem);
+    EXPECT_EQ(m_notes.changed, 2);
+    EXPECT_EQ(m_notes.keys.last(), added.Text(Emp::Link));
+
+    EXPECT_FALSE(m_empMem.RefreshCopy(*m_emp, m_db->CurrentTime()));
+    EXPECT_EQ(m_notes.changed, 2);
+}
+
+TEST_F(MemTableCopy, RemovingAMissingKeyNotifiesNothing) {
+    Record kept = AddEmp(QStringLiteral("K"), QStringLiteral("Kept"));
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    m_empMem.RemoveCopyRecord(Value(QStringLiteral("000100000099")));
+    EXPECT_EQ(m_notes.deleted, 0);
+    m_empMem.RemoveCopyRecord(kept.Get(Emp::Link));
+    EXPECT_EQ(m_notes.deleted, 1);
+    EXPECT_EQ(m_empMem.RecordCount(), 0);
+}
+
+// ---- navigation ----
+
+TEST_F(MemTableCopy, IndexOrderIsAscendingAndCaseSensitiveAndFollowsChanges) {
+    for (const char* name : {"bert", "Carl", "anna", "Bob", "carl"}) {
+        AddEmp(QString::fromLatin1(name).toUpper() + QStringLiteral("1"), QString::fromLatin1(name));
+    }
+    m_empMem.AttachCopy(*m_emp);
+    m_emp->ownCopy = &m_empMem;
+    (void)m_empMem.LoadCopy();
+    EXPECT_EQ(IdsBy(m_empMem, QStringLiteral("Name")),
+              QStringList({QStringLiteral("BOB1"), QStringLiteral("CARL1"), QStringLiteral("ANNA1"),
+                           QStringLiteral("BERT1"), QStringLiteral("CARL11")}));
+
+    // The first record's place is filled by the last one; edits move records within the order.
+    Record r;
+    ASSERT_TRUE(m_emp->FindImage(Emp::ID, Value(QStringLiteral("BERT1")), r));
+    m_emp->DeleteLogged();
+    Rename(*m_emp, QStringLiteral("ANNA1"), QStringLiteral("zoe"));
+    EXPECT_EQ(IdsBy(m_empMem, QStringLiteral("Name")),
+              QStringList({QStringLiteral("BOB1"), QStringLiteral("CARL1"), QStringLiteral("CARL11"),
+                           QStringLiteral("ANNA1")}));
+    EXPECT_EQ(IdsBy(m_empMem, QStringLiteral("ID")), QStringList({QStringLiteral("ANNA1"), QStringLiteral("BOB1"),
+                                                                  QStringLiteral("CARL1"), QStringLiteral("CARL11")}));
+    ExpectSameRecords(*m_emp, m_empMem);
+}
+
+TEST_F(MemTableCopy, RangesCoverTheLeadingFieldsBothEndsIncluded) {
+    for (const char* name : {"Adams", "Baker", "Brown", "Clark", "Brown"}) {
+        AddEmp(QString::fromLatin1(name) + QString::number(m_emp->RecordCount()), QString::fromLatin1(name));
+    }
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    auto names = [](const std::vector<const Record*>& rows) {
+        QStringList out;
+        for (const Record* r : rows) out << r->Text(Emp::ID);
+        return out;
+    };
+    struct Case {
+        std::vector<Value> low;
+        std::vector<Value> high;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("B")},
+         {QStringLiteral("Bz")},
+         {QStringLiteral("Baker1"), QStringLiteral("Brown2"), QStringLiteral("Brown4")}},
+        {{QStringLiteral("Brown")}, {QStringLiteral("Brown")}, {QStringLiteral("Brown2"), QStringLiteral("Brown4")}},
+        {{QStringLiteral("Brown"), QStringLiteral("Brown3")},
+         {QStringLiteral("Clark")},
+         {QStringLiteral("Brown4"), QStringLiteral("Clark3")}},
+        {{}, {QStringLiteral("Baker")}, {QStringLiteral("Adams0"), QStringLiteral("Baker1")}},
+        {{QStringLiteral("Clark")}, {}, {QStringLiteral("Clark3")}},
+        {{QStringLiteral("D")}, {QStringLiteral("Z")}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(m_empMem.Range(QStringLiteral("Name"), c.low, c.high)), c.ids);
+}
+
+TEST_F(MemTableCopy, FilterHidesRecordsFromNavigationButNotFromKeyLookups) {
+    Record off = AddEmp(QStringLiteral("OFF"), QStringLiteral("Same"), false);
+    AddEmp(QStringLiteral("ON"), QStringLiteral("Same"), true);
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    m_empMem.SetFilter([](const Record& r) { return r.Bool(Emp::Active); });
+
+    EXPECT_EQ(IdsBy(m_empMem, QString()), QStringList({QStringLiteral("ON")}));
+    EXPECT_EQ(IdsBy(m_empMem, QStringLiteral("Name")), QStringList({QStringLiteral("ON")}));
+    Record image = m_empMem.NewImage();
+    ASSERT_TRUE(m_empMem.FindImage(QStringLiteral("Name"), Value(QStringLiteral("Same")), image));
+    EXPECT_EQ(image.Text(Emp::ID), QStringLiteral("ON"));
+    EXPECT_FALSE(m_empMem.FindImage(QStringLiteral("Link"), off.Get(Emp::Link), image));
+    EXPECT_NE(m_empMem.FindByKey(off.Get(Emp::Link)), nullptr);
+
+    m_empMem.ClearFilter();
+    EXPECT_EQ(IdsBy(m_empMem, QString()).size(), 2);
+}
+
+TEST_F(MemTableCopy, FindImageByKeyIndexedAndPlainFieldsLoadsImagesOfEitherDefinition) {
+    Record ann = AddEmp(QStringLiteral("ANN"), QStringLiteral("Ann"));
+    AddEmp(QStringLiteral("BEA"), QStringLiteral("Bea"));
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    struct Case {
+        QString field;
+        Value value;
+        QString id;  // empty: not found
+    };
+    const Case cases[] = {
+        {QStringLiteral("Link"), ann.Get(Emp::Link), QStringLiteral("ANN")},
+        {QStringLiteral("id"), QStringLiteral("BEA"), QStringLiteral("BEA")},
+        {QStringLiteral("Name"), QStringLiteral("Ann"), QStringLiteral("ANN")},
+        {QStringLiteral("Name"), QStringLiteral("ann"), QString()},
+        {QStringLiteral("Pay Rate"), Money::FromUnits(125000), QStringLiteral("ANN")},
+        {QStringLiteral("No such field"), QStringLiteral("x"), QString()},
+    };
+    for (const Case& c : cases) {
+        Record image = m_emp->NewImage();  // an image of the table, filled by field name
+        image.Set(Emp::Name, Value(QStringLiteral("stale")));
+        const bool found = m_empMem.FindImage(c.field, c.value, image);
+        EXPECT_EQ(found, !c.id.isEmpty()) << c.field.toStdString();
+        EXPECT_EQ(image.Text(Emp::ID), c.id) << c.field.toStdString();
+        if (found) {
+            EXPECT_EQ(&image.Def(), &m_emp->Def());
+            EXPECT_EQ(image.Text(Emp::Notes), QStringLiteral("first line\r\nsecond line"));
+        } else {
+            EXPECT_EQ(image.Text(Emp::Name), QString());
+        }
+    }
+    Record again;
+    ASSERT_TRUE(m_empMem.FindImage(QStringLiteral("ID"), Value(QStringLiteral("BEA")), again));
+    Record loaded;
+    ASSERT_TRUE(m_empMem.LoadImage(loaded));
+    EXPECT_EQ(loaded.Text(Emp::Name), QStringLiteral("Bea"));
+}
+
+TEST_F(MemTableCopy, CalculatedFieldsComeFromTheTableUnlessTheCopyHasItsOwn) {
+    m_emp->AddCalcField(QStringLiteral("Shout"), FieldKind::Text,
+                        [](const Record& r) { return Value(r.Text(Emp::Name).toUpper()); });
+    AddEmp(QStringLiteral("Q"), QStringLiteral("quiet"));
+    m_empMem.AttachCopy(*m_emp);
+    (void)m_empMem.LoadCopy();
+    EXPECT_EQ(m_empMem.DerivedValue(QStringLiteral("shout"), m_empMem.At(0)), Value(QStringLiteral("QUIET")));
+    EXPECT_FALSE(m_empMem.DerivedValue(QStringLiteral("Whisper"), m_empMem.At(0)).has_value());
+
+    MemTable own(QStringLiteral("Own"));
+    own.onCreateFields = [](MemTable& copy) {
+        copy.AddCalcField(QStringLiteral("Whisper"), FieldKind::Text,
+                          [](const Record& r) { return Value(r.Text(Emp::Name).toLower()); });
+    };
+    own.AttachCopy(*m_emp);
+    (void)own.LoadCopy();
+    EXPECT_EQ(own.DerivedValue(QStringLiteral("Whisper"), own.At(0)), Value(QStringLiteral("quiet")));
+    EXPECT_FALSE(own.DerivedValue(QStringLiteral("Shout"), own.At(0)).has_value());
+}
+
+TEST(MemTableWork, WorkTableWithoutKeyAppendsAndWalksItsIndex) {
+    TableDef def(QStringLiteral("Work"));
+    def.DefineText(QStringLiteral("Group"), 10);
+    def.DefineFloat(QStringLiteral("Hours"), 8, 2);
+    def.DefineIndex(QStringLiteral("Group"), QStringLiteral("Group,Hours"), kIndexDescending);
+    MemTable work(QStringLiteral("Work"));
+    work.Define(def, QString());
+    const std::pair<const char*, double> rows[] = {{"B", 2.0}, {"A", 5.0}, {"B", 1.0}, {"A", 5.0}};
+    for (const auto& [group, hours] : rows) {
+        Record r = work.NewImage();
+        r.Set(0, Value(QString::fromLatin1(group)));
+        r.Set(1, Value(hours));
+        work.Post(r);
+    }
+    QStringList order;
+    work.ForEach(QStringLiteral("Group"), [&](const Record& r) {
+        order << r.Text(0) + QString::number(r.Float(1));
+        return true;
+    });
+    EXPECT_EQ(order,
+              QStringList({QStringLiteral("A5"), QStringLiteral("A5"), QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_EQ(work.FindByKey(Value(QStringLiteral("A"))), nullptr);
+    EXPECT_FALSE(work.Edit(work.At(0)));
+}
+
+}  // namespace
+}  // namespace horvik::test
