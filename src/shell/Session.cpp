@@ -20,6 +20,7 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
 }
 
 Session::~Session() {
+    m_caches.reset();
     m_location.reset();
     m_restructurer.reset();
     m_data.reset();
@@ -42,6 +43,9 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_location->Choose();
     ApplyConfiguration();
     schema::RebuildIdCounters(*m_database, false);
+    m_caches = std::make_unique<Caches>(*m_data, *m_location);
+    m_caches->AttachCopies();
+    m_caches->ReloadCaches();
 }
 
 void Session::ApplyConfiguration() {

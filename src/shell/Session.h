@@ -7,6 +7,7 @@
 #include "shell/WorkstationIdentity.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "store/Caches.h"
 #include "store/CurrentLocation.h"
 #include "store/Restructure.h"
 #include "store/DataModule.h"
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] Database& Db() { return *m_database; }
     [[nodiscard]] DataModule& Data() { return *m_data; }
     [[nodiscard]] CurrentLocation& Location() { return *m_location; }
+    // The in-memory copies, loaded when the database is opened.
+    [[nodiscard]] Caches& Copies() { return *m_caches; }
 
 private:
     Folders m_folders;
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<Restructurer> m_restructurer;
+    std::unique_ptr<Caches> m_caches;
 };
 
 }  // namespace horvik
