@@ -4,9 +4,9 @@
 #include "core/ProgramLog.h"
 #include "store/Database.h"
 #include "store/Tdb.h"
-#include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/IdTable.h"
+#include "support/EngineChoice.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -42,11 +42,19 @@ HORVIK_DECLARE_FIELDS(Sample, HORVIK_SAMPLE_FIELDS)
     X(Emp, "Emp", schema::LinkField())
 HORVIK_DECLARE_FIELDS(Row, HORVIK_ROW_FIELDS)
 
-// A database in a private folder with Log, Sample, In and ID opened in that order, at location 1,
-// workstation "WS1", on a fixed clock.
-class FrameworkFixture : public ::testing::Test {
+// A fresh database of the engine under test with Log, Sample, In and ID opened in that order, at
+// location 1, workstation "WS1", on a fixed clock.
+class FrameworkFixture : public ::testing::TestWithParam<EngineKind> {
 protected:
-    void SetUp() override { Open(); }
+    void SetUp() override {
+        OpenTestStore(GetParam(), m_store);
+        if (m_store == nullptr) return;
+        Open();
+    }
+
+    [[nodiscard]] EngineKind Kind() const { return GetParam(); }
+    // A new connection to the test's database.
+    [[nodiscard]] std::unique_ptr<Engine> OpenEngine() const { return m_store->Open(); }
 
     void Open(std::uint16_t location = 1) {
         m_db = OpenDatabase(location);
@@ -56,9 +64,11 @@ protected:
         m_ids = m_db->FindTable(QStringLiteral("ID"));
     }
 
-    // Another connection on the same file, as a second workstation has.
+    // Another connection on the same database, as a second workstation has.
     std::unique_ptr<Database> OpenDatabase(std::uint16_t location) {
-        auto db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, &m_programLog);
+        auto db = std::make_unique<Database>(OpenEngine(), m_clock, &m_programLog);
+        // "Now" is the fixture's clock on every engine; the server's own clock is tested with its engine.
+        db->SetUseServerTime(false);
         db->Context().location = location;
         db->Context().workstation = QStringLiteral("WS1");
         Database& d = *db;
@@ -88,6 +98,7 @@ protected:
         return row ? row->ByName(QStringLiteral("NextID") + table).ToInteger() : -1;
     }
 
+    std::unique_ptr<TestStore> m_store;
     TempDir m_dir;
     FixedClock m_clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 19), QTime(13, 30, 5)));
     ProgramLog m_programLog{m_dir.Path(), m_clock};

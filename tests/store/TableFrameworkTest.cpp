@@ -14,7 +14,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- links ----
 
-TEST_F(Framework, FirstLinkOfANewLocationIsItsPrefixAndOne) {
+TEST_P(Framework, FirstLinkOfANewLocationIsItsPrefixAndOne) {
     m_db.reset();
     Open(3);
     Record r = NewSample(QStringLiteral("A"));
@@ -23,7 +23,7 @@ TEST_F(Framework, FirstLinkOfANewLocationIsItsPrefixAndOne) {
     EXPECT_EQ(NextId(QStringLiteral("Sample")), 2);
 }
 
-TEST_F(Framework, EmptyOrTakenLinksGetTheNextCounter) {
+TEST_P(Framework, EmptyOrTakenLinksGetTheNextCounter) {
     Record a = NewSample(QStringLiteral("A"));
     m_sample->InsertImage(a);
     Record b = NewSample(QStringLiteral("B"));
@@ -37,7 +37,7 @@ TEST_F(Framework, EmptyOrTakenLinksGetTheNextCounter) {
     EXPECT_EQ(c.Text(Sample::Link), QStringLiteral("000100000003"));
 }
 
-TEST_F(Framework, FreeLinkFromAnotherLocationIsKeptAndRaisesTheCounter) {
+TEST_P(Framework, FreeLinkFromAnotherLocationIsKeptAndRaisesTheCounter) {
     Record foreign = NewSample(QStringLiteral("F"));
     foreign.Set(Sample::Link, Value(QStringLiteral("0005000000A0")));
     m_sample->InsertImage(foreign);
@@ -49,7 +49,7 @@ TEST_F(Framework, FreeLinkFromAnotherLocationIsKeptAndRaisesTheCounter) {
     EXPECT_EQ(own.Text(Sample::Link), QStringLiteral("0001000000A1"));
 }
 
-TEST_F(Framework, StaleCounterIsRaisedPastTheLastLinkOfThisLocation) {
+TEST_P(Framework, StaleCounterIsRaisedPastTheLastLinkOfThisLocation) {
     Record a = NewSample(QStringLiteral("A"));
     a.Set(Sample::Link, Value(QStringLiteral("000100000040")));
     m_sample->InsertImage(a);
@@ -61,7 +61,7 @@ TEST_F(Framework, StaleCounterIsRaisedPastTheLastLinkOfThisLocation) {
     EXPECT_EQ(b.Text(Sample::Link), QStringLiteral("000100000041"));
 }
 
-TEST_F(Framework, RebuildTakesTheLastLinkWithinThisLocationOnly) {
+TEST_P(Framework, RebuildTakesTheLastLinkWithinThisLocationOnly) {
     for (const char* link : {"000100000007", "000200000100"}) {
         Record r = NewSample(QString::fromLatin1(link));
         r.Set(Sample::Link, Value(QString::fromLatin1(link)));
@@ -75,7 +75,7 @@ TEST_F(Framework, RebuildTakesTheLastLinkWithinThisLocationOnly) {
     EXPECT_EQ(row->Int(IdTable::ID), 1);
 }
 
-TEST_F(Framework, LinksOfBatchedInsertsAreUniqueAndTheCounterIsWrittenAtCommit) {
+TEST_P(Framework, LinksOfBatchedInsertsAreUniqueAndTheCounterIsWrittenAtCommit) {
     {
         Transaction tx(*m_db);
         for (int i = 0; i < 5; ++i) {
@@ -94,7 +94,7 @@ TEST_F(Framework, LinksOfBatchedInsertsAreUniqueAndTheCounterIsWrittenAtCommit) 
 
 // ---- unique IDs ----
 
-TEST_F(Framework, TakenIdsGetANumberAndTheBaseShrinksToFit) {
+TEST_P(Framework, TakenIdsGetANumberAndTheBaseShrinksToFit) {
     struct Case {
         QString id;
         QString expected;
@@ -117,7 +117,7 @@ TEST_F(Framework, TakenIdsGetANumberAndTheBaseShrinksToFit) {
     }
 }
 
-TEST_F(Framework, AnUpdateKeepsItsOwnId) {
+TEST_P(Framework, AnUpdateKeepsItsOwnId) {
     Record r = NewSample(QStringLiteral("SMITH"), QStringLiteral("John"));
     m_sample->InsertImage(r);
     r.Set(Sample::Name, Value(QStringLiteral("Johnny")));
@@ -127,7 +127,7 @@ TEST_F(Framework, AnUpdateKeepsItsOwnId) {
 
 // ---- the change log ----
 
-TEST_F(Framework, InsertWritesAnAddRecordEntryWithTheAddedFields) {
+TEST_P(Framework, InsertWritesAnAddRecordEntryWithTheAddedFields) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     r.Set(Sample::Active, Value(true));
     r.Set(Sample::Hours, Value(7.5));
@@ -153,7 +153,7 @@ TEST_F(Framework, InsertWritesAnAddRecordEntryWithTheAddedFields) {
               QStringLiteral("hello"));
 }
 
-TEST_F(Framework, ClockedInRowsAndLogEntriesWriteNoAddEntry) {
+TEST_P(Framework, ClockedInRowsAndLogEntriesWriteNoAddEntry) {
     Record row = m_in->NewImage();
     m_in->InsertImage(row);
     m_db->WriteLogEntry(29, QString(), QString(), QStringLiteral("event"));
@@ -163,7 +163,7 @@ TEST_F(Framework, ClockedInRowsAndLogEntriesWriteNoAddEntry) {
     EXPECT_FALSE(Link::IsEmpty(row.Text(Row::Link)));
 }
 
-TEST_F(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
+TEST_P(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     m_sample->InsertImage(r);
     const DateTime stamped = r.Date(Sample::UpdDate);
@@ -174,7 +174,7 @@ TEST_F(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
     EXPECT_EQ(m_sample->First(Query().Equals(Sample::Link, r.Get(Sample::Link)))->Date(Sample::UpdDate), stamped);
 }
 
-TEST_F(Framework, ChangeTextListsFieldOldAndNew) {
+TEST_P(Framework, ChangeTextListsFieldOldAndNew) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     r.Set(Sample::Kind, Value(1));
     m_sample->InsertImage(r);
@@ -192,7 +192,7 @@ TEST_F(Framework, ChangeTextListsFieldOldAndNew) {
                   QStringLiteral("High") + kCrLf);
 }
 
-TEST_F(Framework, NotesOnlyChangeIsLoggedAsMemo) {
+TEST_P(Framework, NotesOnlyChangeIsLoggedAsMemo) {
     Record r = NewSample(QStringLiteral("E1"));
     m_sample->InsertImage(r, {{QStringLiteral("Notes"), QStringLiteral("first")}});
     ASSERT_TRUE(m_sample->UpdateImage(r, {{QStringLiteral("Notes"), QStringLiteral("second")}}));
@@ -205,7 +205,7 @@ TEST_F(Framework, NotesOnlyChangeIsLoggedAsMemo) {
     EXPECT_EQ(m_sample->First(Query())->Text(Sample::Notes), QStringLiteral("second"));
 }
 
-TEST_F(Framework, DateAndTimeFieldsCompareByWhatTheyShow) {
+TEST_P(Framework, DateAndTimeFieldsCompareByWhatTheyShow) {
     Record r = NewSample(QStringLiteral("E1"));
     r.Set(Sample::Day, Value(DateTime::FromParts(2026, 12, 19)));
     r.Set(Sample::At, Value(DateTime::FromParts(1899, 12, 30, 8, 0, 0)));
@@ -217,7 +217,7 @@ TEST_F(Framework, DateAndTimeFieldsCompareByWhatTheyShow) {
     EXPECT_FALSE(m_sample->UpdateImage(same));
 }
 
-TEST_F(Framework, DeleteIsLoggedWithTheInfoTextTakenBefore) {
+TEST_P(Framework, DeleteIsLoggedWithTheInfoTextTakenBefore) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     m_sample->InsertImage(r);
     m_sample->LocateForEdit(r.Get(Sample::Link));
@@ -230,7 +230,7 @@ TEST_F(Framework, DeleteIsLoggedWithTheInfoTextTakenBefore) {
     EXPECT_EQ(m_sample->RecordCount(), 0);
 }
 
-TEST_F(Framework, SwitchesTurnOffStampsAndLog) {
+TEST_P(Framework, SwitchesTurnOffStampsAndLog) {
     struct Case {
         const char* name;
         bool audit;
@@ -254,7 +254,7 @@ TEST_F(Framework, SwitchesTurnOffStampsAndLog) {
     }
 }
 
-TEST_F(Framework, AuditStampsBothHalvesOnInsertAndOnlyTheUpdateHalfLater) {
+TEST_P(Framework, AuditStampsBothHalvesOnInsertAndOnlyTheUpdateHalfLater) {
     m_db->Context().userLink = QStringLiteral("000100000005");
     Record r = NewSample(QStringLiteral("E1"));
     r.Set(Sample::AddWS, Value(QStringLiteral("IMPORTED")));
@@ -282,7 +282,7 @@ TEST_F(Framework, AuditStampsBothHalvesOnInsertAndOnlyTheUpdateHalfLater) {
 
 // ---- failures ----
 
-TEST_F(Framework, UpdateOfARecordDeletedElsewhereFailsAndWritesNothing) {
+TEST_P(Framework, UpdateOfARecordDeletedElsewhereFailsAndWritesNothing) {
     Record r = NewSample(QStringLiteral("E1"));
     m_sample->InsertImage(r);
     {
@@ -304,7 +304,7 @@ TEST_F(Framework, UpdateOfARecordDeletedElsewhereFailsAndWritesNothing) {
     EXPECT_EQ(m_sample->RecordCount(), 0);
 }
 
-TEST_F(Framework, FailingInsertLeavesTheDatabaseAsItWas) {
+TEST_P(Framework, FailingInsertLeavesTheDatabaseAsItWas) {
     Record a = NewSample(QStringLiteral("A"));
     m_sample->InsertImage(a);
     const std::int64_t counter = NextId(QStringLiteral("Sample"));
@@ -315,8 +315,15 @@ TEST_F(Framework, FailingInsertLeavesTheDatabaseAsItWas) {
     EXPECT_NO_THROW(m_sample->InsertImage(dup));  // a taken link is replaced, not an error
     EXPECT_NE(dup.Text(Sample::Link), a.Text(Sample::Link));
 
-    m_db->Db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Sample\" WHEN NEW.\"Name\" = 'bad' "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    if (Kind() == EngineKind::Sqlite) {
+        m_db->Db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Sample\" WHEN NEW.\"Name\" = 'bad' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        m_db->Db().Execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                          "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        m_db->Db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Sample\" FOR EACH ROW "
+                                          "WHEN (NEW.\"Name\" = 'bad') EXECUTE FUNCTION refuse()"));
+    }
     const std::int64_t counterBefore = NextId(QStringLiteral("Sample"));
     const std::size_t loggedBefore = LogEntries().size();
     Record bad = NewSample(QStringLiteral("C"), QStringLiteral("bad"));
@@ -329,7 +336,7 @@ TEST_F(Framework, FailingInsertLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(logged + 1, loggedBefore);
 }
 
-TEST_F(Framework, AnOuterTransactionRollsBackEveryWriteInIt) {
+TEST_P(Framework, AnOuterTransactionRollsBackEveryWriteInIt) {
     {
         Transaction tx(*m_db);
         Record a = NewSample(QStringLiteral("A"));
@@ -342,6 +349,8 @@ TEST_F(Framework, AnOuterTransactionRollsBackEveryWriteInIt) {
     EXPECT_EQ(NextId(QStringLiteral("Sample")), 0);
 }
 
+// Tests without a database run once, in the SQLite executable.
+#ifndef HORVIK_TEST_POSTGRES
 TEST(FrameworkDefinition, DefinitionErrorsFailLoudly) {
     struct Case {
         const char* name;
@@ -380,7 +389,9 @@ TEST(FrameworkDefinition, DefinitionErrorsFailLoudly) {
     }
 }
 
-TEST_F(Framework, TableWithoutDefinitionCannotOpen) {
+#endif
+
+TEST_P(Framework, TableWithoutDefinitionCannotOpen) {
     Tdb orphan(*m_db, QStringLiteral("Orphan"), nullptr);
     try {
         orphan.OpenChecked();
@@ -390,7 +401,7 @@ TEST_F(Framework, TableWithoutDefinitionCannotOpen) {
     }
 }
 
-TEST_F(Framework, ReopeningFindsTheStoredDefinitionWithItsVersionStamp) {
+TEST_P(Framework, ReopeningFindsTheStoredDefinitionWithItsVersionStamp) {
     std::optional<TableDef> stored = m_db->StoredDefinition(QStringLiteral("sample"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->VersionStamp(), QStringLiteral("2023.10290"));
@@ -402,9 +413,9 @@ TEST_F(Framework, ReopeningFindsTheStoredDefinitionWithItsVersionStamp) {
     EXPECT_EQ(m_sample->RecordCount(), 1);
 }
 
-TEST_F(Framework, ChangedDefinitionIsNotOpenedSilently) {
+TEST_P(Framework, ChangedDefinitionIsNotOpenedSilently) {
     m_db.reset();
-    auto db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+    auto db = std::make_unique<Database>(OpenEngine(), m_clock, nullptr);
     Tdb& t = db->AddTable(std::make_unique<Tdb>(*db, QStringLiteral("Sample"), [](TableDef& def) {
         def.DefineLinkKey();
         def.DefineText(QStringLiteral("Other"), 5);
@@ -421,7 +432,7 @@ TEST_F(Framework, ChangedDefinitionIsNotOpenedSilently) {
 
 // ---- program log before the Log table ----
 
-TEST_F(Framework, EntriesBeforeTheLogIsOpenGoToTheProgramLog) {
+TEST_P(Framework, EntriesBeforeTheLogIsOpenGoToTheProgramLog) {
     m_log->Close();
     m_db->WriteLogEntry(27, QStringLiteral("TIMES"), QStringLiteral("000100000001"), QStringLiteral("disk full"));
     QFile file(m_dir.File(QStringLiteral("hvLog Dec.2026.txt")));
@@ -432,7 +443,7 @@ TEST_F(Framework, EntriesBeforeTheLogIsOpenGoToTheProgramLog) {
 
 // ---- reading, descriptions, identifiers ----
 
-TEST_F(Framework, FindImagePositionsOrClears) {
+TEST_P(Framework, FindImagePositionsOrClears) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     m_sample->InsertImage(r);
     Record found = m_sample->NewImage();
@@ -445,7 +456,7 @@ TEST_F(Framework, FindImagePositionsOrClears) {
     EXPECT_TRUE(m_sample->FindImage(Sample::Link, Value(r.Text(Sample::Link).toLower()), found));
 }
 
-TEST_F(Framework, InfoTextFallsBackToTheExpressionOrItsAbsence) {
+TEST_P(Framework, InfoTextFallsBackToTheExpressionOrItsAbsence) {
     Record row = m_in->NewImage();
     EXPECT_EQ(m_in->InfoText(row), QStringLiteral("No Infostr set"));
 
@@ -460,6 +471,7 @@ TEST_F(Framework, InfoTextFallsBackToTheExpressionOrItsAbsence) {
     EXPECT_EQ(m_in->InfoText(row), QStringLiteral("[emp]:000100000002"));
 }
 
+#ifndef HORVIK_TEST_POSTGRES
 TEST(FieldIdentifierTest, NamesBecomeIdentifiers) {
     const std::pair<const char*, const char*> cases[] = {
         {"In Date", "InDate"},     {"Add Loc", "AddLoc"},  {"Pay Rate (USD)", "PayRate"},
@@ -470,7 +482,9 @@ TEST(FieldIdentifierTest, NamesBecomeIdentifiers) {
     for (const auto& [name, id] : cases) EXPECT_EQ(FieldIdentifier(QString::fromLatin1(name)), QString::fromLatin1(id)) << name;
 }
 
-TEST_F(Framework, FieldsAreFoundByIdentifierAndEnumsShowTheirItems) {
+#endif
+
+TEST_P(Framework, FieldsAreFoundByIdentifierAndEnumsShowTheirItems) {
     EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("PayRate")), static_cast<int>(Sample::Rate));
     EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("addloc")), static_cast<int>(Sample::AddLoc));
     EXPECT_EQ(m_sample->FieldByIdentifier(QStringLiteral("Nothing")), -1);
@@ -483,7 +497,7 @@ TEST_F(Framework, FieldsAreFoundByIdentifierAndEnumsShowTheirItems) {
     EXPECT_EQ(m_db->Enums().Display(QStringLiteral("Kind"), 0), QStringLiteral("Low"));
 }
 
-TEST_F(Framework, KeyFieldIsLinkOrTheNamedKeyIndexOrId) {
+TEST_P(Framework, KeyFieldIsLinkOrTheNamedKeyIndexOrId) {
     EXPECT_EQ(m_sample->KeyField(), QStringLiteral("Link"));
     EXPECT_EQ(m_ids->KeyField(), QStringLiteral("ID"));
     Tdb loc(*m_db, QStringLiteral("Keyed"), [](TableDef& def) {
@@ -495,11 +509,13 @@ TEST_F(Framework, KeyFieldIsLinkOrTheNamedKeyIndexOrId) {
     EXPECT_EQ(loc.KeyField(), QStringLiteral("Number"));
 }
 
-TEST_F(Framework, CurrentTimeIsLocalUnlessUniversalIsAsked) {
+TEST_P(Framework, CurrentTimeIsLocalUnlessUniversalIsAsked) {
     // The fixture's clock stands at 13:30:05 in Berlin, an hour ahead of universal time in December.
     EXPECT_EQ(m_db->CurrentTime(), DateTime::FromParts(2026, 12, 19, 13, 30, 5));
     EXPECT_EQ(m_db->CurrentTime(true), DateTime::FromParts(2026, 12, 19, 12, 30, 5));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Framework, ::testing::Values(kBuiltEngine), EngineTestName);
 
 }  // namespace
 }  // namespace horvik::test

@@ -64,6 +64,11 @@ public:
 
     // The SQL type of a field kind, and a quoted identifier.
     [[nodiscard]] virtual QString ColumnType(const FieldDef& field) const = 0;
+    // A column's clause in CREATE TABLE or ADD COLUMN: the quoted name, the type and whatever the engine
+    // needs beside it to compare and sort as the framework expects.
+    [[nodiscard]] virtual QString ColumnDefinition(const FieldDef& field) const {
+        return Quote(field.name) + QLatin1Char(' ') + ColumnType(field);
+    }
     [[nodiscard]] static QString Quote(const QString& identifier);
     // A column and a parameter as compared by a case-insensitive index.
     [[nodiscard]] virtual QString NoCaseColumn(const QString& quotedColumn) const = 0;
