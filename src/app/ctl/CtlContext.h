@@ -49,6 +49,7 @@ const std::vector<CtlCommand>& Commands();
 void AddBasicCommands(std::vector<CtlCommand>& commands);
 void AddTableCommands(std::vector<CtlCommand>& commands);
 void AddWorkstationCommands(std::vector<CtlCommand>& commands);
+void AddClockCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

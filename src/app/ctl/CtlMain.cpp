@@ -20,6 +20,7 @@ const std::vector<CtlCommand>& Commands() {
         AddBasicCommands(list);
         AddTableCommands(list);
         AddWorkstationCommands(list);
+        AddClockCommands(list);
         return list;
     }();
     return commands;
