@@ -29,9 +29,12 @@ void RequireTimeZone() {
 Database::Database(std::unique_ptr<Engine> engine, const Clock& clock, const ProgramLog* programLog)
     : m_engine(std::move(engine)), m_clock(clock), m_programLog(programLog) {
     RequireTimeZone();
+    // Two workstations meeting a new database at once queue on the write lock instead of colliding.
+    Transaction tx(*this);
     m_engine->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + Engine::Quote(kDefinitions) +
                       QStringLiteral(" (\"TableKey\" TEXT PRIMARY KEY, \"TableName\" TEXT, \"Version\" TEXT, "
                                      "\"Definition\" TEXT)"));
+    tx.Commit();
 }
 
 Database::~Database() {

@@ -87,7 +87,15 @@ void RestructureTable(Database& db, const TableDef& stored, const TableDef& code
         columns << Engine::Quote(f.name);
         const int at = stored.FieldIndex(f.name);
         // Mapped by name: "=" joins a field to its namesake; the exact spelling is the stored one.
-        sources << (at >= 0 ? Engine::Quote(stored.Field(at).name) : EmptyLiteral(f));
+        if (at < 0) {
+            sources << EmptyLiteral(f);
+        } else if (stored.Field(at).kind != f.kind && engine.ColumnType(stored.Field(at)) != engine.ColumnType(f)) {
+            // A field that changed its kind is converted by the engine, as far as its values allow.
+            sources << QStringLiteral("CAST(") + Engine::Quote(stored.Field(at).name) + QStringLiteral(" AS ") +
+                           engine.ColumnType(f) + QLatin1Char(')');
+        } else {
+            sources << Engine::Quote(stored.Field(at).name);
+        }
     }
     engine.Execute(QStringLiteral("INSERT INTO ") + Engine::Quote(name) + QStringLiteral(" (") +
                    columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + sources.join(QStringLiteral(", ")) +
