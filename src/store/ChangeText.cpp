@@ -55,14 +55,21 @@ std::optional<QString> RelatedText(const Tdb& table, int field, const Value& val
     return relations->RelatedInfoText(table, field, value);
 }
 
+// A secret shows as the mask when it holds anything: the log tells that it changed, never what it holds.
+QString MaskedText(const Value& value) {
+    return value.ToString().isEmpty() ? QString() : QString::fromLatin1(kSecretMask);
+}
+
 // Old values of a change show as the field displays them, or as the related record.
 QString OldLogText(const Tdb& table, int field, const Value& value) {
+    if (table.Def().Field(field).secret) return MaskedText(value);
     return RelatedText(table, field, value).value_or(FieldDisplayText(table, field, value));
 }
 
 }  // namespace
 
 QString FieldLogText(const Tdb& table, int field, const Value& value) {
+    if (table.Def().Field(field).secret) return MaskedText(value);
     if (auto related = RelatedText(table, field, value)) return *related;
     if (table.Def().Field(field).IsLinkField()) return value.ToString();
     return FieldDisplayText(table, field, value);

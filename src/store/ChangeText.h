@@ -4,11 +4,15 @@
 
 namespace horvik {
 
+// What the log shows for a secret field (FieldDef::secret) that holds a value.
+inline constexpr const char* kSecretMask = "********";
+
 // How a field shows its value on screen: links as location-counter, enumerations as their item,
 // Boolean "Yes"/"No", Float with its decimals, Money with 2 decimals, dates in the regional forms.
 QString FieldDisplayText(const Tdb& table, int field, const Value& value);
 // How an added or changed value is written into the log: as displayed, except that a link or number
-// with a registered relation shows the target's info text and other links show as stored.
+// with a registered relation shows the target's info text, other links show as stored and a secret
+// shows as kSecretMask (empty when it is empty).
 QString FieldLogText(const Tdb& table, int field, const Value& value);
 // Whether a value counts as empty for the added-record text.
 bool IsEmptyForLog(const FieldDef& field, const Value& value);

@@ -36,6 +36,9 @@ struct FieldDef {
     bool required = false;
     QString description;
     QStringList enumItems;
+    // The value is a secret (a password or its hash): change texts show it masked. This is how the log
+    // shows the field, not part of its stored structure, so definitions compare without it.
+    bool secret = false;
 
     // Link fields, and text fields whose description names a link, hold links everywhere.
     [[nodiscard]] bool IsLinkField() const {
@@ -51,7 +54,10 @@ struct FieldDef {
     }
     [[nodiscard]] bool IsLargeValue() const { return kind == FieldKind::Memo || kind == FieldKind::Blob; }
 
-    friend bool operator==(const FieldDef&, const FieldDef&) = default;
+    friend bool operator==(const FieldDef& a, const FieldDef& b) {
+        return a.name == b.name && a.kind == b.kind && a.size == b.size && a.decimals == b.decimals &&
+               a.required == b.required && a.description == b.description && a.enumItems == b.enumItems;
+    }
 };
 
 enum IndexOption : unsigned {

@@ -244,7 +244,7 @@ const std::vector<ExpectedTable>& ExpectedTables() {
              {"Home Location", "Word"},
              {"Emergency Contact", "Text(20)"},
              {"Emergency Phone", "Text(20)"},
-             {"Password", "Text(40)"},
+             {"Password", "Text(128)"},
              {"Sec", "Link, required"},
              {"Locked Out", "Boolean"},
              {"Dept", "Link"},

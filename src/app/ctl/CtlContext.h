@@ -19,9 +19,12 @@ struct UsageError {
     QString text;
 };
 
+struct CtlAccess;
+
 // The global options and the objects of one run.
 struct CtlContext {
     SessionOptions options;
+    QString userId;  // --user: run as this employee
     QStringList args;  // the subcommand's own arguments
     QTextStream& out;
     QTextStream& err;
@@ -29,11 +32,15 @@ struct CtlContext {
     std::unique_ptr<ConsoleInteraction> interaction;
     NoProgress progress;
     std::unique_ptr<Session> session;
+    std::shared_ptr<CtlAccess> access;
 
     CtlContext(QTextStream& o, QTextStream& e) : out(o), err(e) {}
     // Opens the database of --data (or the data folder) with every table.
     Session& Open();
 };
+
+// The built-in profiles, the administrator and the current user (--user, else nobody) of the run.
+CtlAccess& OpenAccess(CtlContext& ctx);
 
 struct CtlCommand {
     const char* name;
@@ -49,6 +56,7 @@ const std::vector<CtlCommand>& Commands();
 void AddBasicCommands(std::vector<CtlCommand>& commands);
 void AddTableCommands(std::vector<CtlCommand>& commands);
 void AddWorkstationCommands(std::vector<CtlCommand>& commands);
+void AddAccessCommands(std::vector<CtlCommand>& commands);
 void AddClockCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);

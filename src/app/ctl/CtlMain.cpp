@@ -10,6 +10,7 @@ Session& CtlContext::Open() {
     if (!session) {
         session = std::make_unique<Session>(options, HostEnvironment::FromSystem());
         session->OpenDatabase(*interaction, progress);
+        if (!userId.isEmpty()) (void)OpenAccess(*this);
     }
     return *session;
 }
@@ -20,6 +21,7 @@ const std::vector<CtlCommand>& Commands() {
         AddBasicCommands(list);
         AddTableCommands(list);
         AddWorkstationCommands(list);
+        AddAccessCommands(list);
         AddClockCommands(list);
         return list;
     }();
@@ -29,7 +31,7 @@ const std::vector<CtlCommand>& Commands() {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: horvikctl [--data DIR | --demo] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
+    "usage: horvikctl [--data DIR | --demo] [--user ID] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
     "       horvikctl help";
 
 int PrintHelp(QTextStream& out) {
@@ -61,6 +63,8 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             const QString& a = arguments.at(i);
             if (a == QStringLiteral("--data")) {
                 ctx.options.dataFolder = TakeValue(arguments, i, a);
+            } else if (a == QStringLiteral("--user")) {
+                ctx.userId = TakeValue(arguments, i, a);
             } else if (a == QStringLiteral("--demo")) {
                 demo = true;
             } else if (a == QStringLiteral("--now")) {

@@ -8,7 +8,18 @@ void ApplyFieldSpec(TableDef& def, const char* name, const FieldSpec& spec) {
         case SpecOp::LinkKey: def.DefineLinkKey(); break;
         case SpecOp::Link: def.DefineLink(n, false); break;
         case SpecOp::RequiredLink: def.DefineLink(n, true); break;
-        case SpecOp::Text: def.DefineText(n, spec.size); break;
+        case SpecOp::Text:
+            if (spec.secret && spec.size >= 1 && spec.size <= TableDef::kMaxTextSize) {
+                FieldDef f;
+                f.name = n;
+                f.kind = FieldKind::Text;
+                f.size = spec.size;
+                f.secret = true;
+                def.AddField(std::move(f));
+            } else {
+                def.DefineText(n, spec.size);
+            }
+            break;
         case SpecOp::RequiredText: def.DefineRequiredText(n, true); break;
         case SpecOp::Word: def.DefineWord(n); break;
         case SpecOp::Integer: def.DefineInteger(n); break;

@@ -33,12 +33,14 @@ struct FieldSpec {
     int size = 0;
     int decimals = 0;
     const char* list = nullptr;
+    bool secret = false;  // shown masked in the log's change texts
 };
 
 constexpr FieldSpec LinkKey() { return {SpecOp::LinkKey}; }
 constexpr FieldSpec LinkField() { return {SpecOp::Link}; }
 constexpr FieldSpec RequiredLink() { return {SpecOp::RequiredLink}; }
 constexpr FieldSpec Text(int size) { return {SpecOp::Text, size}; }
+constexpr FieldSpec SecretText(int size) { return {SpecOp::Text, size, 0, nullptr, true}; }
 constexpr FieldSpec RequiredText() { return {SpecOp::RequiredText, 30}; }
 constexpr FieldSpec Word() { return {SpecOp::Word}; }
 constexpr FieldSpec Integer() { return {SpecOp::Integer}; }

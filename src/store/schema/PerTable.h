@@ -83,7 +83,7 @@ class Tdb;
     X(HomeLocation, "Home Location", schema::Word())                                                         \
     X(EmergencyContact, "Emergency Contact", schema::Text(20))                                               \
     X(EmergencyPhone, "Emergency Phone", schema::Text(20))                                                   \
-    X(Password, "Password", schema::Text(40))                                                                \
+    X(Password, "Password", schema::SecretText(128))                                                         \
     X(Sec, "Sec", schema::RequiredLink())                                                                    \
     X(LockedOut, "Locked Out", schema::Boolean())                                                            \
     X(Dept, "Dept", schema::LinkField())                                                                     \

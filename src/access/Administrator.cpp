@@ -1,0 +1,78 @@
+#include "access/Administrator.h"
+
+#include "access/IdentifyDialog.h"
+#include "access/Lookups.h"
+#include "store/DataModule.h"
+#include "store/schema/PerTable.h"
+
+namespace horvik {
+
+namespace {
+
+constexpr qsizetype kEnrolledTemplateLength = 100;
+
+}  // namespace
+
+AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& profiles, std::uint16_t location,
+                                       const PasswordSettings& passwords) {
+    Tdb& per = data.Per();
+    const QString adminProfile = profiles.admin.isEmpty() ? FindBuiltInProfiles(data.Sp()).admin : profiles.admin;
+    std::optional<Record> admin;
+    if (!adminProfile.isEmpty()) {
+        admin = per.First(
+            Query().Equals(Per::Active, Value(true)).Equals(Per::Sec, Value(adminProfile)).OrderBy(Per::Link));
+    }
+    if (!admin) {
+        std::optional<Record> existing = FindEmployeeById(data, QString::fromLatin1(kAdministratorId));
+        Record image = existing ? *existing : per.NewImage();
+        image.Set(Per::ID, Value(QString::fromLatin1(kAdministratorId)));
+        image.Set(Per::Name, Value(QStringLiteral("Administrator")));
+        image.Set(Per::Title, Value(QStringLiteral("Administrator")));
+        image.Set(Per::Password, Value(HashPassword(passwords.initialAdminPassword)));
+        image.Set(Per::HomeLocation, Value(static_cast<std::int64_t>(location)));
+        image.Set(Per::Active, Value(true));
+        image.Set(Per::Sec, Value(adminProfile));
+        if (existing) {
+            (void)per.UpdateImage(image);
+        } else {
+            per.InsertImage(image);
+        }
+        admin = image;
+    }
+    AdministratorCheck check;
+    check.link = admin->Text(Per::Link);
+    check.initialPassword =
+        PasswordMatches(admin->Text(Per::Password), passwords.initialAdminPassword, passwords.scrambleKey);
+    check.fpt = admin->Bytes(Per::FPT);
+    check.fptDp = admin->Bytes(Per::FptDP);
+    return check;
+}
+
+StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& administrator,
+                                const StartupLoginInputs& inputs, const PasswordSettings& passwords) {
+    if (EmployeeCount(data) <= 1) return {administrator.link, {}};
+    if (inputs.fingerprintReader != 0) {
+        const QByteArray& finger = inputs.fingerprintReader == 1 ? administrator.fpt : administrator.fptDp;
+        if (finger.size() < kEnrolledTemplateLength) {
+            return {administrator.link, {QString::fromLatin1(kEnrollAdminFingerprint)}};
+        }
+    }
+    if (inputs.commandLineId) {
+        const QString id = inputs.commandLineId->toUpper();
+        const QString fallback = inputs.sampleJustRefreshed ? QString::fromLatin1(kDemoEmployeeLink) : QString();
+        std::optional<Record> employee = FindEmployeeById(data, id);
+        if (!employee) return {fallback, {}};
+        const QString stored = employee->Text(Per::Password);
+        const QString link = employee->Text(Per::Link);
+        if (stored.isEmpty()) return {link, {}};
+        if (!PasswordMatches(stored, inputs.commandLinePassword, passwords.scrambleKey)) {
+            return {fallback,
+                    {QStringLiteral("Invalid password for command line Login ID: \"") + id + QLatin1Char('"')}};
+        }
+        if (NeedsRehash(stored)) StorePassword(data.Per(), link, inputs.commandLinePassword);
+        return {link, {}};
+    }
+    return {inputs.workstationLoginLink, {}};
+}
+
+}  // namespace horvik

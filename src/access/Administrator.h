@@ -1,0 +1,59 @@
+#pragma once
+
+#include "access/BuiltInProfiles.h"
+#include "access/Passwords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace horvik {
+
+class DataModule;
+
+inline constexpr const char* kChangeAdminPasswordWarning = "Warning: You should change the administrator password.";
+inline constexpr const char* kAdministratorId = "ADMIN";
+
+// The administrator as start-up found or made it.
+struct AdministratorCheck {
+    QString link;
+    // Its password still verifies against the initial administrator password: warn.
+    bool initialPassword = false;
+    // Its fingerprint templates, for the enrolment reminder at log-in.
+    QByteArray fpt;
+    QByteArray fptDp;
+};
+
+// The administrator is an active employee of the ADMIN profile. When there is none, the employee "ADMIN"
+// is made one (or made, when missing) with the initial administrator password, at the current location.
+AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& profiles, std::uint16_t location,
+                                       const PasswordSettings& passwords);
+
+// What start-up knows when it chooses who is logged in.
+struct StartupLoginInputs {
+    int fingerprintReader = 0;  // 0 none, 1 GrFinger (FPT), 2 DigitalPersona (FptDP)
+    // The L parameter of the command line: an employee ID and a password.
+    std::optional<QString> commandLineId;
+    QString commandLinePassword;
+    bool sampleJustRefreshed = false;  // the demo data was rebuilt at this start
+    QString workstationLoginLink;      // "Auto Log in this employee at startup"
+};
+
+struct StartupLogin {
+    QString link;          // who is logged in; empty for nobody
+    QStringList messages;  // to show, as errors, in this order
+};
+
+inline constexpr const char* kEnrollAdminFingerprint = "Please enroll the Administrator fingerprint ASAP.";
+inline constexpr const char* kDemoEmployeeLink = "000000000001";
+
+// The log-in at start-up, first match wins: the administrator on a database of at most one employee; the
+// administrator while a configured reader has no template of theirs; the L parameter; the workstation's
+// log-in employee. A password of an older stored form that passes is replaced by its hash.
+StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& administrator,
+                                const StartupLoginInputs& inputs, const PasswordSettings& passwords);
+
+}  // namespace horvik
