@@ -6,6 +6,7 @@
 #include "store/Tdb.h"
 #include "store/schema/AdminTables.h"
 
+#include <QThread>
 #include <QTimeZone>
 
 #include <cmath>
@@ -16,6 +17,9 @@ namespace horvik {
 namespace {
 
 const QString kDefinitions = QString::fromLatin1(Database::kDefinitionsTable);
+// Without a window to show the loss, a lost server is retried for about a minute.
+constexpr int kHeadlessReconnectAttempts = 60;
+constexpr unsigned long kReconnectPauseMs = 1000;
 
 void RequireTimeZone() {
     if (!QTimeZone::systemTimeZone().isValid()) {
@@ -152,8 +156,35 @@ void Database::AfterCommit(std::function<void()> work) {
     }
 }
 
+void Database::EnsureConnected() {
+    if (!m_engine->IsConnectionLost()) return;
+    if (reconnect) {
+        reconnect(*m_engine);
+        return;
+    }
+    QString last;
+    for (int attempt = 0; attempt < kHeadlessReconnectAttempts; ++attempt) {
+        try {
+            m_engine->Reconnect();
+            return;
+        } catch (const HorvikError& e) {
+            last = e.Text();
+        }
+        QThread::msleep(kReconnectPauseMs);
+    }
+    throw HorvikError(QStringLiteral("Server connection lost.  ") + last);
+}
+
 void Database::BeginTransaction() {
-    m_engine->Begin();
+    EnsureConnected();
+    try {
+        m_engine->Begin();
+    } catch (const HorvikError&) {
+        // A server restarted since the last request: nothing of this transaction is lost yet.
+        if (!m_engine->IsConnectionLost()) throw;
+        EnsureConnected();
+        m_engine->Begin();
+    }
     m_counters.clear();
     m_afterCommit.clear();
 }

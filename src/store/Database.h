@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/HorvikError.h"
 #include "core/DateTime.h"
 #include "core/ProgramLog.h"
 #include "core/Progress.h"
@@ -64,6 +65,23 @@ public:
     // the workstation's; local time unless utc is asked for.
     [[nodiscard]] DateTime CurrentTime(bool utc = false);
     void SetUseServerTime(bool use) { m_useServerTime = use; }
+
+    // A lost server connection: this hook shows it and returns once the connection is back, or throws
+    // to give up. Without it the connection is retried for a while and then reported.
+    std::function<void(Engine&)> reconnect;
+    // Reconnects when the server connection was lost; a no-op otherwise.
+    void EnsureConnected();
+    // Runs a read again once after the connection was found lost outside a transaction.
+    template <typename Read>
+    auto Retrying(Read read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const HorvikError&) {
+            if (InTransaction() || !m_engine->IsConnectionLost()) throw;
+        }
+        EnsureConnected();
+        return read();
+    }
 
     // The progress window of long work inside the store (restructure handlers).
     [[nodiscard]] Progress& TheProgress() { return m_progress != nullptr ? *m_progress : m_noProgress; }

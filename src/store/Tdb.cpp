@@ -288,23 +288,27 @@ void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& vis
 }
 
 std::vector<Record> Tdb::Select(const Query& query) {
-    std::vector<Record> out;
-    Statement& s = m_db.Db().Cached(SelectSql(query));
-    BindQuery(s, query);
-    while (s.Step()) out.push_back(ReadRow(s));
-    s.Reset();
-    return out;
+    return m_db.Retrying([&] {
+        std::vector<Record> out;
+        Statement& s = m_db.Db().Cached(SelectSql(query));
+        BindQuery(s, query);
+        while (s.Step()) out.push_back(ReadRow(s));
+        s.Reset();
+        return out;
+    });
 }
 
 std::optional<Record> Tdb::First(const Query& query) {
     Query q = query;
     q.Limit(1);
-    Statement& s = m_db.Db().Cached(SelectSql(q));
-    BindQuery(s, q);
-    std::optional<Record> out;
-    if (s.Step()) out = ReadRow(s);
-    s.Reset();
-    return out;
+    return m_db.Retrying([&] {
+        Statement& s = m_db.Db().Cached(SelectSql(q));
+        BindQuery(s, q);
+        std::optional<Record> out;
+        if (s.Step()) out = ReadRow(s);
+        s.Reset();
+        return out;
+    });
 }
 
 std::int64_t Tdb::RecordCount() {

@@ -59,6 +59,11 @@ public:
     virtual void CreateTable(const TableDef& def) = 0;
     virtual void DropTable(const QString& table) = 0;
 
+    // A server connection that went away, and a new session with the same settings. An engine inside
+    // the program never loses its connection.
+    [[nodiscard]] virtual bool IsConnectionLost() const { return false; }
+    virtual void Reconnect() {}
+
     // The server's clock in universal time; none for an engine inside the program.
     [[nodiscard]] virtual std::optional<QDateTime> ServerUtcTime() = 0;
 

@@ -87,8 +87,8 @@ public:
     [[nodiscard]] int ServerVersion() const;
     // True once the server went away; Reconnect opens a new session with the same settings, in which
     // cached statements prepare themselves again. A transaction that was running is lost.
-    [[nodiscard]] bool IsConnectionLost() const;
-    void Reconnect();
+    [[nodiscard]] bool IsConnectionLost() const override;
+    void Reconnect() override;
 
 private:
     explicit PgEngine(PgSettings settings);
