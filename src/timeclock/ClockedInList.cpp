@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cassert>
+#include <iterator>
 
 namespace horvik {
 
@@ -69,7 +70,7 @@ QString JobPhaseKey(const Record& row) {
 }
 
 QString HoursTypeName(std::int64_t type) {
-    const QStringList names = QString::fromLatin1(schema::kHoursTypeList).split(QLatin1Char(','));
+    static const QStringList names = QString::fromLatin1(schema::kHoursTypeList).split(QLatin1Char(','));
     return type >= 0 && type < names.size() ? names.at(static_cast<qsizetype>(type)) : QString();
 }
 
@@ -134,7 +135,7 @@ void ClockedInList::BuildColumns(const ClockedInViewer& viewer) {
     }
 }
 
-bool ClockedInList::IsListed(const Record& row, const ClockedInViewer& viewer) const {
+bool ClockedInList::IsListed(const Record& row, const Record* per, const ClockedInViewer& viewer) const {
     const QString employee = row.Text(In::Emp);
     if (viewer.restrictIn && !IsSameLink(employee, viewer.clockinLink) && !IsSameLink(employee, viewer.alwaysIn)) {
         return false;
@@ -146,7 +147,6 @@ bool ClockedInList::IsListed(const Record& row, const ClockedInViewer& viewer) c
         for (const QString& d : viewer.visibleDepartments) visible = visible || IsSameLink(d, dept);
         if (!visible) return false;
     }
-    const Record* per = m_sources.employee(employee);
     if (per != nullptr && per->Bool(Per::HideIn)) return false;
     if (m_location.Bool(Loc::HomeLocOnly) && row.Int(In::Location) != m_location.Int(Loc::ID)) return false;
     return true;
@@ -158,9 +158,10 @@ QString ClockedInList::TimeText(DateTime t) const {
     return WithPlainBlanks(formats.Locale().toString(t.Time(), QLocale::ShortFormat));
 }
 
-ClockedInLine ClockedInList::MakeLine(const Record& row, DateTime now, std::int64_t sameJobSeconds) const {
+ClockedInLine ClockedInList::MakeLine(const Record& row, const Record* per, DateTime now,
+                                      std::int64_t sameJobSeconds) const {
     const HoursDisplay display = HoursDisplayOf(m_location);
-    const QLocale& locale = m_data.Db().Formats().Locale();
+    const HoursTextForm& hours = *m_hoursText;
     const DateTime inDate = row.Date(In::InDate);
     ClockedInLine line;
     line.rowLink = row.Text(In::Link);
@@ -184,7 +185,6 @@ ClockedInLine ClockedInList::MakeLine(const Record& row, DateTime now, std::int6
     line.day = static_cast<std::int64_t>(row.Float(In::DayTime)) + s;
     line.week = static_cast<std::int64_t>(row.Float(In::WeekTime)) + s;
 
-    const Record* per = m_sources.employee(line.employee);
     const Record* job = m_sources.account(row.Text(In::Job));
     const Record* phase = m_sources.account(row.Text(In::Phase));
     const Record* dept = m_sources.department(row.Text(In::Dept));
@@ -219,13 +219,13 @@ ClockedInLine ClockedInList::MakeLine(const Record& row, DateTime now, std::int6
                 text = phase != nullptr ? m_data.Acct().InfoText(*phase) : QString();
                 break;
             case ClockedInColumn::Shift:
-                text = HoursText(line.shift, display, locale);
+                text = hours.Text(line.shift);
                 break;
             case ClockedInColumn::Day:
-                text = HoursText(line.day, display, locale);
+                text = hours.Text(line.day);
                 break;
             case ClockedInColumn::Week:
-                text = HoursText(line.week, display, locale);
+                text = hours.Text(line.week);
                 break;
             case ClockedInColumn::EmpID:
                 text = line.employee;
@@ -243,7 +243,7 @@ ClockedInLine ClockedInList::MakeLine(const Record& row, DateTime now, std::int6
                 text = WholeNumber(row.Float(In::PhaseRemain));
                 break;
             case ClockedInColumn::Remaining:
-                text = HoursText(line.remaining, display, locale).rightJustified(kRemainingWidth);
+                text = hours.Text(line.remaining).rightJustified(kRemainingWidth);
                 break;
             case ClockedInColumn::JobL:
                 text = row.Text(In::Job);
@@ -276,6 +276,7 @@ void ClockedInList::Fill(const ClockedInViewer& viewer, DateTime now) {
     assert(viewer.hasRight && m_sources.inRows && m_sources.employee && m_sources.account && m_sources.department);
     const HoursFormat format = HoursDisplayOf(m_location).format;
     now = WithSecondsStep(now, format);
+    m_hoursText.emplace(HoursDisplayOf(m_location), m_data.Db().Formats().Locale());
     BuildColumns(viewer);
 
     // The running time of every row, listed or not, summed by job and phase.
@@ -288,9 +289,10 @@ void ClockedInList::Fill(const ClockedInViewer& viewer, DateTime now) {
     m_lines.clear();
     m_selected.reset();
     m_sources.inRows([&](const Record& row) {
-        if (!IsListed(row, viewer)) return;
+        const Record* per = m_sources.employee(row.Text(In::Emp));
+        if (!IsListed(row, per, viewer)) return;
         const std::int64_t own = SecondsBetween(now, row.Date(In::InDate), format);
-        m_lines.push_back(MakeLine(row, now, byJob.value(JobPhaseKey(row)) - own));
+        m_lines.push_back(MakeLine(row, per, now, byJob.value(JobPhaseKey(row)) - own));
         if (selectedRow && IsSameLink(*selectedRow, m_lines.back().rowLink)) m_selected = LineCount() - 1;
     });
     if (!m_selected && !m_lines.empty()) m_selected = 0;

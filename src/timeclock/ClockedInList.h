@@ -4,6 +4,7 @@
 #include "store/Record.h"
 #include "store/schema/TimesTables.h"
 #include "timeclock/Lookups.h"
+#include "timeclock/TimeArithmetic.h"
 
 #include <QString>
 #include <QStringList>
@@ -145,8 +146,10 @@ public:
 
 private:
     void BuildColumns(const ClockedInViewer& viewer);
-    [[nodiscard]] bool IsListed(const Record& row, const ClockedInViewer& viewer) const;
-    [[nodiscard]] ClockedInLine MakeLine(const Record& row, DateTime now, std::int64_t sameJobSeconds) const;
+    // per: the row's employee, null when not on file.
+    [[nodiscard]] bool IsListed(const Record& row, const Record* per, const ClockedInViewer& viewer) const;
+    [[nodiscard]] ClockedInLine MakeLine(const Record& row, const Record* per, DateTime now,
+                                         std::int64_t sameJobSeconds) const;
     [[nodiscard]] QString TimeText(DateTime t) const;
 
     DataModule& m_data;
@@ -156,6 +159,7 @@ private:
     std::vector<int> m_columnOf;  // ClockedInColumn -> position, -1 when absent
     std::vector<ClockedInLine> m_lines;
     std::optional<int> m_selected;
+    std::optional<HoursTextForm> m_hoursText;  // the hours text of the last fill
 };
 
 }  // namespace horvik

@@ -65,29 +65,34 @@ QString TimeSeparator(const QLocale& locale) {
     return separator.isEmpty() ? QStringLiteral(":") : separator;
 }
 
-QString HoursText(std::int64_t seconds, const HoursDisplay& display, const QLocale& locale) {
+HoursTextForm::HoursTextForm(const HoursDisplay& display, const QLocale& locale)
+    : m_display(display), m_numbers(locale), m_separator(TimeSeparator(locale)) {
+    m_numbers.setNumberOptions(m_numbers.numberOptions() | QLocale::OmitGroupSeparator);
+    m_display.places = std::clamp(m_display.places, 0, kMaxPlaces);
+}
+
+QString HoursTextForm::Text(std::int64_t seconds) const {
     const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
     std::int64_t s = std::llabs(seconds);
-    switch (display.format) {
+    switch (m_display.format) {
         case HoursFormat::Short: {
             const std::int64_t remainder = s % kSecondsPerMinute;
             s += remainder >= 30 ? kSecondsPerMinute - remainder : -remainder;
-            return sign + QString::number(s / kSecondsPerHour) + TimeSeparator(locale) +
+            return sign + QString::number(s / kSecondsPerHour) + m_separator +
                    TwoDigits(s % kSecondsPerHour / kSecondsPerMinute);
         }
-        case HoursFormat::Long: {
-            const QString separator = TimeSeparator(locale);
-            return sign + QString::number(s / kSecondsPerHour) + separator +
-                   TwoDigits(s % kSecondsPerHour / kSecondsPerMinute) + separator + TwoDigits(s % kSecondsPerMinute);
-        }
-        case HoursFormat::Decimal: {
-            QLocale plain = locale;
-            plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
-            const int places = std::clamp(display.places, 0, kMaxPlaces);
-            return sign + plain.toString(static_cast<double>(s) / static_cast<double>(kSecondsPerHour), 'f', places);
-        }
+        case HoursFormat::Long:
+            return sign + QString::number(s / kSecondsPerHour) + m_separator +
+                   TwoDigits(s % kSecondsPerHour / kSecondsPerMinute) + m_separator + TwoDigits(s % kSecondsPerMinute);
+        case HoursFormat::Decimal:
+            return sign + m_numbers.toString(static_cast<double>(s) / static_cast<double>(kSecondsPerHour), 'f',
+                                             m_display.places);
     }
     return QString();
+}
+
+QString HoursText(std::int64_t seconds, const HoursDisplay& display, const QLocale& locale) {
+    return HoursTextForm(display, locale).Text(seconds);
 }
 
 QString HoursCaption(HoursFormat format) {

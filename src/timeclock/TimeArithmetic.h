@@ -37,6 +37,17 @@ class Record;
 // (Decimal, the locale's decimal separator). A negative value is its absolute value with "-" in front.
 [[nodiscard]] QString HoursText(std::int64_t seconds, const HoursDisplay& display,
                                 const QLocale& locale = QLocale::system());
+// The same rule for many values: the locale's separators are looked up once.
+class HoursTextForm {
+public:
+    HoursTextForm(const HoursDisplay& display, const QLocale& locale);
+    [[nodiscard]] QString Text(std::int64_t seconds) const;
+
+private:
+    HoursDisplay m_display;
+    QLocale m_numbers;
+    QString m_separator;
+};
 // The heading of an hours column: "Hours (hh:mm)", "Hours (hh:mm:ss)" or "Hours (decimal)".
 [[nodiscard]] QString HoursCaption(HoursFormat format);
 // The character between hours and minutes in the locale's short time format.
