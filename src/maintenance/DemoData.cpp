@@ -1,5 +1,6 @@
 #include "maintenance/DemoData.h"
 
+#include "access/BuiltInProfiles.h"
 #include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "core/Link.h"
@@ -263,7 +264,7 @@ DemoBuild DemoData::BuildDemoData() {
         MakeEmployees();
         MakeSupportFiles();
         EmptyTable(m_data.Sp());
-        if (m_hooks.makeBuiltInProfiles) m_hooks.makeBuiltInProfiles(m_data.Sp());
+        (void)EnsureBuiltInProfiles(m_data.Sp());
         for (Tdb* table : {&m_data.In(), &m_data.Times(), &m_data.Sent(), &m_data.User()}) EmptyTable(*table);
 
         const DateTime today = m_now.DatePart();
@@ -299,7 +300,7 @@ void DemoData::MakeLocations() {
         r.Set(Loc::PayChexClientID, d.paychexClient);
         r.Set(Loc::Manager, DemoLink(d.manager));
         const QString password = QString::fromLatin1(d.password);
-        r.Set(Loc::Password, m_hooks.storeLocationPassword ? m_hooks.storeLocationPassword(password) : QString());
+        r.Set(Loc::Password, ScramblePassword(password, m_hooks.passwords.scrambleKey));
         for (int field : {Loc::BoClkInJob, Loc::BoClkInPhase, Loc::BoClkOutProd, Loc::WizardDone}) r.Set(field, true);
         loc.InsertImage(r);
         phase.Step();
@@ -330,8 +331,7 @@ void DemoData::MakeEmployees() {
         r.Set(Per::TeleID, d.teleId);
         r.Set(Per::TelePIN, d.telePin);
         // Demo users are told that the passwords are the IDs; the administrator starts as any new one does.
-        const QString password = i == 0 ? m_hooks.initialAdminPassword : id;
-        r.Set(Per::Password, m_hooks.storePassword ? m_hooks.storePassword(password) : QString());
+        r.Set(Per::Password, HashPassword(i == 0 ? m_hooks.passwords.initialAdminPassword : id));
         r.Set(Per::OvertimeTH, 40.0);
         r.Set(Per::DoubleTimeTH, 60.0);
         r.Set(Per::HoursToWork, 8.0);

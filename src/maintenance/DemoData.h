@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/Passwords.h"
 #include "core/DateTime.h"
 #include "store/Record.h"
 
@@ -33,17 +34,11 @@ inline constexpr const char* kDemoAdministratorLink = "000000000001";
 // Sample data whose earliest time record lies more than this many days before today is rebuilt at start.
 inline constexpr int kSampleDataMaxAgeDays = 21;
 
-// What the build needs of the rooms above the store. Start-up and horvikctl fill what they have; a
-// hook left empty is skipped, except where its comment names what happens instead.
+// What the build needs of the program around it. Start-up and horvikctl fill what they have; a hook
+// left empty is skipped, except where its comment names what happens instead.
 struct DemoHooks {
-    // The stored form of an employee's password.
-    std::function<QString(const QString& plain)> storePassword;
-    // The stored form of a location's password.
-    std::function<QString(const QString& plain)> storeLocationPassword;
-    // The password the administrator starts with.
-    QString initialAdminPassword = QStringLiteral("ADMIN");
-    // Makes the built-in security profiles in the order ADMIN, MANAGER, DEFAULT, LOGGEDOUT.
-    std::function<void(Tdb& sp)> makeBuiltInProfiles;
+    // The scrambling key of location passwords and the password the administrator starts with.
+    PasswordSettings passwords;
     // The three pay rates of a time record for the employee.
     std::function<void(Record& times, const Record& employee)> setPayRates;
     // The report period variables sdate and edate.

@@ -16,15 +16,15 @@ bool IsSampleDatabase(const Engine& engine) {
 }
 
 CurrentLocationChoice ChooseCurrentLocation(DataModule& data, CurrentLocation& location, bool sampleDatabase,
-                                            Interaction& interaction, const BuiltInRecordSteps& steps) {
+                                            Interaction& interaction, const std::function<void()>& applyConfiguration) {
     CurrentLocationChoice choice;
     location.Choose();
     if (ShouldOfferSetupWizard(location.Configuration(), sampleDatabase)) {
         choice.wizardOffered = true;
         choice.wizardCompleted = RunSetupWizard(location, data.Loc(), interaction);
     }
-    if (steps.applyConfiguration) {
-        steps.applyConfiguration();
+    if (applyConfiguration) {
+        applyConfiguration();
     } else {
         location.Apply();
     }
@@ -32,12 +32,14 @@ CurrentLocationChoice ChooseCurrentLocation(DataModule& data, CurrentLocation& l
     return choice;
 }
 
-CurrentLocationChoice MakeBuiltInRecords(DataModule& data, CurrentLocation& location, bool sampleDatabase,
-                                         Interaction& interaction, const BuiltInRecordSteps& steps) {
-    const CurrentLocationChoice choice = ChooseCurrentLocation(data, location, sampleDatabase, interaction, steps);
-    if (steps.ensureBuiltInProfiles) steps.ensureBuiltInProfiles(data.Sp());
-    if (steps.ensureAdministrator) steps.ensureAdministrator();
-    return choice;
+BuiltInRecords MakeBuiltInRecords(DataModule& data, CurrentLocation& location, bool sampleDatabase,
+                                  Interaction& interaction, const PasswordSettings& passwords,
+                                  const std::function<void()>& applyConfiguration) {
+    BuiltInRecords made;
+    made.location = ChooseCurrentLocation(data, location, sampleDatabase, interaction, applyConfiguration);
+    made.profiles = EnsureBuiltInProfiles(data.Sp());
+    made.administrator = EnsureAdministrator(data, made.profiles, location.Number(), passwords);
+    return made;
 }
 
 }  // namespace horvik

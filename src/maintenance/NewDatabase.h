@@ -1,5 +1,9 @@
 #pragma once
 
+#include "access/Administrator.h"
+#include "access/BuiltInProfiles.h"
+#include "access/Passwords.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,22 +14,10 @@ class CurrentLocation;
 class DataModule;
 class Engine;
 class Interaction;
-class Tdb;
 
 // The sample database: local access to a folder whose path contains "Sample" in any case.
 [[nodiscard]] bool IsSampleFolder(const QString& folder);
 [[nodiscard]] bool IsSampleDatabase(const Engine& engine);
-
-// The start-up steps that give a database its built-in records. Those that belong to the log-in rooms
-// are handed in, so that start-up decides how they are made.
-struct BuiltInRecordSteps {
-    // Applies the Current location's configuration to the program; without it, to the database only.
-    std::function<void()> applyConfiguration;
-    // Makes the built-in security profiles ADMIN, MANAGER, DEFAULT and LOGGEDOUT where they are missing.
-    std::function<void(Tdb& sp)> ensureBuiltInProfiles;
-    // Makes the administrator employee when there is none.
-    std::function<void()> ensureAdministrator;
-};
 
 struct CurrentLocationChoice {
     bool wizardOffered = false;
@@ -34,14 +26,24 @@ struct CurrentLocationChoice {
 
 // Chooses the Current location (location 0 with the new-location defaults when Loc is empty), offers
 // the setup wizard outside the sample database while the location has not completed it, applies the
-// configuration and rebuilds the NextID counters from the tables.
+// configuration (through applyConfiguration when given, else to the database only) and rebuilds the
+// NextID counters from the tables.
 CurrentLocationChoice ChooseCurrentLocation(DataModule& data, CurrentLocation& location, bool sampleDatabase,
-                                            Interaction& interaction, const BuiltInRecordSteps& steps);
+                                            Interaction& interaction,
+                                            const std::function<void()>& applyConfiguration = {});
+
+struct BuiltInRecords {
+    CurrentLocationChoice location;
+    BuiltInProfiles profiles;
+    AdministratorCheck administrator;
+};
 
 // Everything a database holds that nobody entered, in this order: the Current location (with the
-// wizard's answers when it is completed), the ID record, the built-in profiles and the administrator.
-// On a new database nothing else is made; on an older one only what is missing.
-CurrentLocationChoice MakeBuiltInRecords(DataModule& data, CurrentLocation& location, bool sampleDatabase,
-                                         Interaction& interaction, const BuiltInRecordSteps& steps);
+// wizard's answers when it is completed), the ID record, the built-in profiles ADMIN, MANAGER, DEFAULT
+// and LOGGEDOUT, and the administrator. On a new database nothing else is made; on an older one only
+// what is missing.
+BuiltInRecords MakeBuiltInRecords(DataModule& data, CurrentLocation& location, bool sampleDatabase,
+                                  Interaction& interaction, const PasswordSettings& passwords,
+                                  const std::function<void()>& applyConfiguration = {});
 
 }  // namespace horvik

@@ -1,3 +1,4 @@
+#include "access/Passwords.h"
 #include "core/HorvikError.h"
 #include "core/Link.h"
 #include "maintenance/DemoData.h"
@@ -29,23 +30,15 @@ class DemoDataTest : public DemoStoreFixture {
 protected:
     void SetUp() override { Open(QStringLiteral("Sample")); }
 
-    // Until the log-in room stores passwords and makes the profiles, these hooks stand in for it; the
-    // tests read what the build handed them.
+    // The pay rates follow the employee's own here, so that the tests see which records got them.
     DemoHooks Hooks() {
         DemoHooks h;
-        h.storePassword = [](const QString& plain) { return QStringLiteral("stored:") + plain; };
-        h.storeLocationPassword = [](const QString& plain) { return QStringLiteral("loc:") + plain; };
-        h.initialAdminPassword = QStringLiteral("START");
-        h.makeBuiltInProfiles = [this](Tdb& sp) {
-            m_calls << QStringLiteral("profiles");
-            m_switchesDuringBuild = {m_db->auditStamping, m_db->copySync, m_db->changeLog};
-            for (const char* id : {"ADMIN", "MANAGER", "DEFAULT", "LOGGEDOUT"}) {
-                Record r = sp.NewImage();
-                r.Set(SP::ID, id);
-                sp.InsertImage(r);
+        h.passwords.initialAdminPassword = QStringLiteral("START");
+        h.setPayRates = [this](Record& times, const Record& employee) {
+            if (m_switchesDuringBuild.empty()) {
+                m_calls << QStringLiteral("rates");
+                m_switchesDuringBuild = {m_db->auditStamping, m_db->copySync, m_db->changeLog};
             }
-        };
-        h.setPayRates = [](Record& times, const Record& employee) {
             times.Set(Times::PayRate, employee.Get(Per::HourlyRate));
             times.Set(Times::OTRate, employee.Get(Per::OTRate));
         };
@@ -126,8 +119,14 @@ TEST_F(DemoDataTest, RecordsTakeTheLinksFromOneInTheOrderOfTheSet) {
                 << table->TableName().toStdString();
         }
     }
-    const QStringList profiles = {"ADMIN", "MANAGER", "DEFAULT", "LOGGEDOUT"};
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(ByLink(m_data->Sp(), n).Text(SP::ID), profiles.at(n - 1));
+    // The built-in profiles with their rights: the command needs a right only ADMIN and MANAGER hold.
+    const std::pair<const char*, bool> profiles[] = {
+        {"ADMIN", true}, {"MANAGER", true}, {"DEFAULT", false}, {"LOGGEDOUT", false}};
+    for (int n = 1; n <= 4; ++n) {
+        const Record profile = ByLink(m_data->Sp(), n);
+        EXPECT_EQ(profile.Text(SP::ID), QString::fromLatin1(profiles[n - 1].first));
+        EXPECT_EQ(profile.ByName(QStringLiteral("CMCREATEDEMODATA")).ToBool(), profiles[n - 1].second) << n;
+    }
     // The counters were rebuilt from the tables afterwards.
     const Record ids = m_data->Id().First(Query()).value();
     EXPECT_EQ(ids.ByName(QStringLiteral("NextIDTimes")).ToInteger(), 211);
@@ -164,7 +163,9 @@ TEST_F(DemoDataTest, LocationsAreTheThreeOfTheCompany) {
         for (int field : {Loc::BoClkInJob, Loc::BoClkInPhase, Loc::BoClkOutProd, Loc::WizardDone}) {
             EXPECT_TRUE(r.Bool(field)) << r.Def().Field(field).name.toStdString();
         }
-        EXPECT_TRUE(r.Text(Loc::Password).startsWith(QStringLiteral("loc:"))) << r.Text(Loc::Password).toStdString();
+        const QString password = r.Text(Loc::Password);
+        EXPECT_TRUE(password.startsWith(QStringLiteral("||ENCR||"))) << password.toStdString();
+        EXPECT_FALSE(UnscramblePassword(password, QString::fromLatin1(kDefaultScrambleKey)).isEmpty());
         // Built from the new-location defaults.
         EXPECT_EQ(r.Text(Loc::BackupPath), QStringLiteral("/bak/"));
         EXPECT_EQ(r.Int(Loc::LunchDed), 45);
@@ -229,8 +230,12 @@ TEST_F(DemoDataTest, EmployeesAreTheAdministratorAndFourSampleEmployees) {
         EXPECT_EQ(id, id.toUpper());
         EXPECT_FALSE(r.Text(Per::Name).isEmpty());
         ids << id;
-        // Passwords are the IDs, the administrator's the initial administrator password.
-        EXPECT_EQ(r.Text(Per::Password), QStringLiteral("stored:") + (n == 1 ? QStringLiteral("START") : id));
+        // Passwords are the IDs, the administrator's the initial administrator password, never stored as typed.
+        const QString stored = r.Text(Per::Password);
+        const QString key = QString::fromLatin1(kDefaultScrambleKey);
+        EXPECT_TRUE(IsPasswordHash(stored));
+        EXPECT_TRUE(PasswordMatches(stored, n == 1 ? QStringLiteral("start") : id.toLower(), key));
+        EXPECT_FALSE(PasswordMatches(stored, n == 1 ? id : QStringLiteral("START"), key));
     }
     EXPECT_EQ(ids.removeDuplicates(), 0);
     const Record admin = ByLink(m_data->Per(), 1);
@@ -501,7 +506,7 @@ TEST_F(DemoDataTest, SwitchesAreOffWhileTheTablesAreFilledAndOnAfterwards) {
     EXPECT_TRUE(m_db->copySync);
     EXPECT_TRUE(m_db->changeLog);
     // The start-up steps follow the filling: configuration applied, then the log-in.
-    EXPECT_LT(m_calls.indexOf(QStringLiteral("profiles")), m_calls.indexOf(QStringLiteral("apply")));
+    EXPECT_LT(m_calls.indexOf(QStringLiteral("rates")), m_calls.indexOf(QStringLiteral("apply")));
     EXPECT_LT(m_calls.indexOf(QStringLiteral("apply")), m_calls.indexOf(QStringLiteral("login 000000000001")));
 }
 

@@ -20,30 +20,11 @@ TEST(SampleDatabaseTest, TheSampleFolderIsAnyPathWithSample) {
 
 class NewDatabaseTest : public DemoStoreFixture {
 protected:
-    // Until the log-in room makes the profiles and the administrator, these steps stand in for it and
-    // note when they run.
-    BuiltInRecordSteps Steps() {
-        BuiltInRecordSteps steps;
-        steps.applyConfiguration = [this] {
+    std::function<void()> Apply() {
+        return [this] {
             m_calls << QStringLiteral("apply");
             m_location->Apply();
         };
-        steps.ensureBuiltInProfiles = [this](Tdb& sp) {
-            m_calls << QStringLiteral("profiles");
-            for (const char* id : {"ADMIN", "MANAGER", "DEFAULT", "LOGGEDOUT"}) {
-                Record r = sp.NewImage();
-                r.Set(SP::ID, id);
-                sp.InsertImage(r);
-            }
-        };
-        steps.ensureAdministrator = [this] {
-            m_calls << QStringLiteral("administrator");
-            Record r = m_data->Per().NewImage();
-            r.Set(Per::ID, QStringLiteral("ADMIN"));
-            r.Set(Per::Sec, m_data->Sp().First(Query().Equals(SP::ID, QStringLiteral("ADMIN")))->Text(SP::Link));
-            m_data->Per().InsertImage(r);
-        };
-        return steps;
     }
 
     void AnswerWizard(const std::string& keys) {
@@ -60,11 +41,11 @@ protected:
 TEST_F(NewDatabaseTest, ANewDatabaseGetsItsBuiltInRecordsAndNothingElse) {
     Open();
     AnswerWizard("YNNNN");
-    const CurrentLocationChoice choice =
-        MakeBuiltInRecords(*m_data, *m_location, IsSampleDatabase(m_db->Db()), m_interaction, Steps());
-    EXPECT_TRUE(choice.wizardOffered);
-    EXPECT_TRUE(choice.wizardCompleted);
-    EXPECT_EQ(m_calls, (QStringList{"apply", "profiles", "administrator"}));
+    const BuiltInRecords made =
+        MakeBuiltInRecords(*m_data, *m_location, IsSampleDatabase(m_db->Db()), m_interaction, {}, Apply());
+    EXPECT_TRUE(made.location.wizardOffered);
+    EXPECT_TRUE(made.location.wizardCompleted);
+    EXPECT_EQ(m_calls, QStringList{QStringLiteral("apply")});
 
     const std::vector<Record> locs = m_data->Loc().Select(Query());
     ASSERT_EQ(locs.size(), 1u);
@@ -82,8 +63,19 @@ TEST_F(NewDatabaseTest, ANewDatabaseGetsItsBuiltInRecordsAndNothingElse) {
     // The administrator took the first employee link after the counters were built.
     EXPECT_EQ(ids->ByName(QStringLiteral("NextIDPer")).ToInteger(), 2);
     EXPECT_EQ(Count(m_data->Id()), 1);
-    EXPECT_EQ(Count(m_data->Sp()), 4);
-    EXPECT_EQ(Count(m_data->Per()), 1);
+    const std::vector<Record> profiles = m_data->Sp().Select(Query().OrderBy(SP::Link));
+    ASSERT_EQ(profiles.size(), 4u);
+    const QStringList profileIds = {"ADMIN", "MANAGER", "DEFAULT", "LOGGEDOUT"};
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        EXPECT_EQ(profiles[i].Text(SP::ID), profileIds.at(static_cast<qsizetype>(i)));
+    const std::vector<Record> employees = m_data->Per().Select(Query());
+    ASSERT_EQ(employees.size(), 1u);
+    const Record& admin = employees.front();
+    EXPECT_EQ(admin.Text(Per::ID), QStringLiteral("ADMIN"));
+    EXPECT_EQ(admin.Text(Per::Name), QStringLiteral("Administrator"));
+    EXPECT_EQ(admin.Text(Per::Sec), made.profiles.admin);
+    EXPECT_EQ(admin.Text(Per::Link), made.administrator.link);
+    EXPECT_TRUE(made.administrator.initialPassword);
     for (Tdb* table : {&m_data->Times(), &m_data->In(), &m_data->User(), &m_data->Mail(), &m_data->Sent(),
                        &m_data->Est(), &m_data->Acct(), &m_data->Dept()}) {
         EXPECT_EQ(Count(*table), 0) << table->TableName().toStdString();
@@ -92,23 +84,26 @@ TEST_F(NewDatabaseTest, ANewDatabaseGetsItsBuiltInRecordsAndNothingElse) {
 
 TEST_F(NewDatabaseTest, ACancelledWizardIsOfferedAgainAtTheNextStart) {
     Open();
-    EXPECT_TRUE(MakeBuiltInRecords(*m_data, *m_location, false, m_interaction, Steps()).wizardOffered);
+    EXPECT_TRUE(MakeBuiltInRecords(*m_data, *m_location, false, m_interaction, {}, Apply()).location.wizardOffered);
     EXPECT_FALSE(m_location->Configuration().Bool(Loc::WizardDone));
     // The records that exist are not made twice; the wizard is offered until it is completed.
+    EXPECT_TRUE(MakeBuiltInRecords(*m_data, *m_location, false, m_interaction, {}, Apply()).location.wizardOffered);
+    EXPECT_EQ(Count(m_data->Sp()), 4);
+    EXPECT_EQ(Count(m_data->Per()), 1);
     AnswerWizard("NNNNN");
-    const CurrentLocationChoice again = ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Steps());
+    const CurrentLocationChoice again = ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Apply());
     EXPECT_TRUE(again.wizardOffered);
     EXPECT_TRUE(again.wizardCompleted);
-    EXPECT_FALSE(ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Steps()).wizardOffered);
+    EXPECT_FALSE(ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Apply()).wizardOffered);
     EXPECT_EQ(Count(m_data->Loc()), 1);
-    EXPECT_EQ(m_interaction.DialogsShown().size(), 2u);
+    EXPECT_EQ(m_interaction.DialogsShown().size(), 3u);
 }
 
 TEST_F(NewDatabaseTest, TheSampleDatabaseNeverShowsTheWizard) {
     Open(QStringLiteral("Sample"));
     ASSERT_TRUE(IsSampleDatabase(m_db->Db()));
-    const CurrentLocationChoice choice = MakeBuiltInRecords(*m_data, *m_location, true, m_interaction, Steps());
-    EXPECT_FALSE(choice.wizardOffered);
+    const BuiltInRecords made = MakeBuiltInRecords(*m_data, *m_location, true, m_interaction, {}, Apply());
+    EXPECT_FALSE(made.location.wizardOffered);
     EXPECT_TRUE(m_interaction.DialogsShown().empty());
     EXPECT_FALSE(m_location->Configuration().Bool(Loc::WizardDone));
 }
@@ -121,7 +116,7 @@ TEST_F(NewDatabaseTest, TheCountersFollowTheTablesOfAnOlderDatabase) {
         r.Set(Per::ID, id);
         m_data->Per().InsertImage(r);
     }
-    (void)ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Steps());
+    (void)ChooseCurrentLocation(*m_data, *m_location, false, m_interaction, Apply());
     EXPECT_EQ(m_data->Id().First(Query())->ByName(QStringLiteral("NextIDPer")).ToInteger(), 3);
 }
 
