@@ -249,6 +249,17 @@ TEST_F(ClockedInListTest, LineTextsOfEachColumn) {
     EXPECT_EQ(list.Text(0, Col::InAt), QStringLiteral("16/12/2026 08:05:09"));
 }
 
+TEST_F(ClockedInListTest, MissingRecordsLeaveTheirInfoColumnsEmpty) {
+    const QString gone = QStringLiteral("00000000FFFF");
+    AddRow({.emp = gone, .in = Dec(16, 8, 0), .job = gone, .phase = gone, .dept = gone});
+    const ClockedInList& list = Fill(Dec(16, 9, 0));
+    ASSERT_EQ(list.LineCount(), 1);
+    for (Col c : {Col::Name, Col::Job, Col::Phase, Col::Dept}) EXPECT_EQ(list.Text(0, c), QString());
+    EXPECT_EQ(list.Text(0, Col::EmpID), gone);
+    EXPECT_EQ(list.Text(0, Col::Hide), QStringLiteral("No"));
+    EXPECT_EQ(list.Text(0, Col::Shift), QStringLiteral("1:00"));
+}
+
 TEST_F(ClockedInListTest, WhichRowsAWorkstationLists) {
     AddRow({.emp = m_ann, .in = Dec(16, 8, 0), .dept = m_d1});
     AddRow({.emp = m_bob, .in = Dec(16, 8, 1), .dept = m_d2});
