@@ -1,13 +1,25 @@
 #include "shell/Session.h"
 
+#include "access/Passwords.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/IdTable.h"
 #include "store/schema/LocTable.h"
 
+#include <QDir>
+
 namespace horvik {
 
+std::unique_ptr<Settings> OpenWorkstationStore(const HostEnvironment& env) {
+    const QString folder = env.Variable(QStringLiteral("HORVIK_SETTINGS"));
+    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
+    QDir().mkpath(folder);
+    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
+                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
+}
+
 Session::Session(const SessionOptions& options, const HostEnvironment& env)
-    : m_folders(options.programFolder, env), m_identity(WorkstationIdentity::From(env)) {
+    : m_folders(options.programFolder, env), m_identity(WorkstationIdentity::From(env)),
+      m_store(OpenWorkstationStore(env)) {
     if (options.fixedLocalNow) {
         m_clock = std::make_unique<FixedClock>(FixedClock::AtLocal(*options.fixedLocalNow));
         m_fixedClock = true;
@@ -43,9 +55,16 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_location->Choose();
     ApplyConfiguration();
     schema::RebuildIdCounters(*m_database, false);
+    m_profiles = EnsureBuiltInProfiles(m_data->Sp());
     m_caches = std::make_unique<Caches>(*m_data, *m_location);
     m_caches->AttachCopies();
     m_caches->ReloadCaches();
+    m_administrator =
+        EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
+    if (m_administrator.initialPassword) {
+        interaction.ShowTimedMessage(
+            {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
+    }
 }
 
 void Session::ApplyConfiguration() {

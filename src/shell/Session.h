@@ -5,7 +5,10 @@
 #include "shell/Folders.h"
 #include "shell/HostEnvironment.h"
 #include "shell/WorkstationIdentity.h"
+#include "access/Administrator.h"
+#include "access/BuiltInProfiles.h"
 #include "core/Interaction.h"
+#include "core/Settings.h"
 #include "core/Progress.h"
 #include "store/Caches.h"
 #include "store/CurrentLocation.h"
@@ -20,6 +23,10 @@
 #include <optional>
 
 namespace horvik {
+
+// The workstation's own settings store: the platform's (the registry on Windows, INI files elsewhere),
+// or the files "user.ini" and "machine.ini" of the folder $HORVIK_SETTINGS when it is set.
+std::unique_ptr<Settings> OpenWorkstationStore(const HostEnvironment& env);
 
 struct SessionOptions {
     QString programFolder;
@@ -56,12 +63,17 @@ public:
     [[nodiscard]] Database& Db() { return *m_database; }
     [[nodiscard]] DataModule& Data() { return *m_data; }
     [[nodiscard]] CurrentLocation& Location() { return *m_location; }
+    [[nodiscard]] Settings& Store() { return *m_store; }
+    // The built-in security profiles and the administrator, made sure of at start-up.
+    [[nodiscard]] const BuiltInProfiles& Profiles() const { return m_profiles; }
+    [[nodiscard]] const AdministratorCheck& Administrator() const { return m_administrator; }
     // The in-memory copies, loaded when the database is opened.
     [[nodiscard]] Caches& Copies() { return *m_caches; }
 
 private:
     Folders m_folders;
     WorkstationIdentity m_identity;
+    std::unique_ptr<Settings> m_store;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ProgramLog> m_programLog;
     QString m_dataFolder;
@@ -71,6 +83,8 @@ private:
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<Restructurer> m_restructurer;
     std::unique_ptr<Caches> m_caches;
+    BuiltInProfiles m_profiles;
+    AdministratorCheck m_administrator;
 };
 
 }  // namespace horvik

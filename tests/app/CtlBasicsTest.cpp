@@ -50,9 +50,15 @@ TEST(CtlBasics, LogPrintsTheLogTableAsCsv) {
     CtlResult r = ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("log")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QList<QStringList> rows = ParseCsv(r.out);
-    // A new database starts with its first location, and that add is the first entry.
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1].mid(9, 3), (QStringList{QStringLiteral("LOC"), QStringLiteral("0"), QStringLiteral("4")}));
+    // A new database starts with its first location, the four built-in profiles and the administrator.
+    ASSERT_EQ(rows.size(), 7);
+    const QStringList expected[] = {{QStringLiteral("LOC"), QStringLiteral("0"), QStringLiteral("4")},
+                                    {QStringLiteral("SP"), QStringLiteral("000000000001"), QStringLiteral("4")},
+                                    {QStringLiteral("SP"), QStringLiteral("000000000002"), QStringLiteral("4")},
+                                    {QStringLiteral("SP"), QStringLiteral("000000000003"), QStringLiteral("4")},
+                                    {QStringLiteral("SP"), QStringLiteral("000000000004"), QStringLiteral("4")},
+                                    {QStringLiteral("PER"), QStringLiteral("000000000001"), QStringLiteral("4")}};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rows[i + 1].mid(9, 3), expected[i]) << i;
     EXPECT_TRUE(rows[1][12].startsWith(QStringLiteral("0 - New Location\r\nCurrent\r\nYes\r\n")));
     EXPECT_EQ(rows.front(), (QStringList{QStringLiteral("Link"), QStringLiteral("UpdLoc"), QStringLiteral("UpdDate"),
                                          QStringLiteral("UpdUser"), QStringLiteral("UpdWS"), QStringLiteral("Add Loc"),

@@ -72,7 +72,8 @@ TEST_F(CtlTables, ValuesThatDoNotReadAsTheirKindAreRefusedAndNothingIsWritten) {
     for (const Case& c : cases) {
         CtlResult r = Ctl(c.args);
         EXPECT_EQ(r.exitCode, 1) << c.message.toStdString();
-        EXPECT_EQ(r.err.trimmed(), c.message);
+        // The last line: a warning about the administrator's initial password may come first.
+        EXPECT_EQ(r.err.trimmed().split(QLatin1Char('\n')).last(), c.message);
     }
     EXPECT_EQ(Rows({QStringLiteral("dump"), QStringLiteral("Times")}).size(), 1);
     EXPECT_EQ(Rows({QStringLiteral("dump"), QStringLiteral("Dept")}).size(), 1);
@@ -82,7 +83,8 @@ TEST_F(CtlTables, ValuesThatDoNotReadAsTheirKindAreRefusedAndNothingIsWritten) {
     CtlResult missing = Ctl({QStringLiteral("set"), QStringLiteral("Dept"), QStringLiteral("000100000099"),
                              QStringLiteral("PaychexDept=x")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Edit record with key \"000100000099\" not found.")));
+    EXPECT_TRUE(missing.err.trimmed().split(QLatin1Char('\n')).last().startsWith(
+        QStringLiteral("Edit record with key \"000100000099\" not found.")));
 }
 
 TEST_F(CtlTables, DumpShowsEachKindInItsPlainForm) {

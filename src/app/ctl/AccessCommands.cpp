@@ -12,7 +12,6 @@
 #include "shell/WorkstationSettings.h"
 #include "store/schema/PerTable.h"
 
-#include <QDir>
 #include <QProcessEnvironment>
 #include <QTextStream>
 
@@ -22,7 +21,6 @@ namespace horvik::ctl {
 
 // The current user of a run and what it rests on.
 struct CtlAccess {
-    std::unique_ptr<Settings> store;
     PasswordSettings passwords;
     BuiltInProfiles profiles;
     AdministratorCheck administrator;
@@ -32,15 +30,6 @@ struct CtlAccess {
 };
 
 namespace {
-
-// The workstation's own store: the platform's, or the INI files of $HORVIK_SETTINGS when set.
-std::unique_ptr<Settings> SettingsStore() {
-    const QString folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_SETTINGS"));
-    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
-    QDir().mkpath(folder);
-    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
-                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
-}
 
 AccessWorkstation WorkstationOf(const CtlContext& ctx, Session& session, const Settings& store) {
     const WorkstationSettings settings = ReadWorkstationSettings(store, session.Location().Configuration());
@@ -121,16 +110,10 @@ CtlAccess& OpenAccess(CtlContext& ctx) {
     if (ctx.access) return *ctx.access;
     Session& session = ctx.Open();
     auto access = std::make_shared<CtlAccess>();
-    access->store = SettingsStore();
-    access->passwords = ReadPasswordSettings(*access->store);
-    access->profiles = EnsureBuiltInProfiles(session.Data().Sp());
-    access->administrator =
-        EnsureAdministrator(session.Data(), access->profiles, session.Location().Number(), access->passwords);
-    if (access->administrator.initialPassword) {
-        ctx.interaction->ShowTimedMessage(
-            {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
-    }
-    access->user = std::make_unique<CurrentUser>(session.Data(), WorkstationOf(ctx, session, *access->store),
+    access->passwords = ReadPasswordSettings(session.Store());
+    access->profiles = session.Profiles();
+    access->administrator = session.Administrator();
+    access->user = std::make_unique<CurrentUser>(session.Data(), WorkstationOf(ctx, session, session.Store()),
                                                  access->launcher, access->taskbar);
     access->user->SetProfiles(access->profiles);
     access->user->LoadLoggedOutRights();

@@ -5,21 +5,11 @@
 #include "timeclock/ClockedInList.h"
 #include "timeclock/CopySources.h"
 
-#include <QDir>
-#include <QProcessEnvironment>
 
 namespace horvik::ctl {
 
 namespace {
 
-// The workstation's own store, as the workstation command reads it: the platform's, or the INI files
-// of $HORVIK_SETTINGS when set.
-std::unique_ptr<Settings> WorkstationStore() {
-    const QString folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_SETTINGS"));
-    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
-    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
-                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
-}
 
 // Nobody is logged in here: the rights are those of the profile "LOGGEDOUT" (a right it has no field
 // for is allowed), and "Show All Departments" of the workstation grants all departments.
@@ -49,7 +39,7 @@ int ClockedIn(CtlContext& ctx) {
     Session& session = ctx.Open();
     DataModule& data = session.Data();
     const Record& location = session.Location().Configuration();
-    const WorkstationSettings settings = ReadWorkstationSettings(*WorkstationStore(), location);
+    const WorkstationSettings settings = ReadWorkstationSettings(ctx.Open().Store(), location);
 
     ClockedInList list(data, location, CopyClockedInSources(session.Copies()));
     const ClockedInViewer viewer{settings.restrictIn, settings.clockinLink, settings.alwaysIn,

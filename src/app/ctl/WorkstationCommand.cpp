@@ -2,26 +2,16 @@
 #include "core/HorvikError.h"
 #include "shell/WorkstationSettings.h"
 
-#include <QDir>
-#include <QProcessEnvironment>
 
 namespace horvik::ctl {
 
 namespace {
 
-// The workstation's own store: the platform's, or the INI files of $HORVIK_SETTINGS when set.
-std::unique_ptr<Settings> WorkstationStore() {
-    const QString folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_SETTINGS"));
-    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
-    QDir().mkpath(folder);
-    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
-                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
-}
 
 int Workstation(CtlContext& ctx) {
     Session& session = ctx.Open();
-    std::unique_ptr<Settings> store = WorkstationStore();
-    WorkstationSettings settings = ReadWorkstationSettings(*store, session.Location().Configuration());
+    Settings& store = session.Store();
+    WorkstationSettings settings = ReadWorkstationSettings(store, session.Location().Configuration());
     if (ctx.args.isEmpty()) {
         for (const QString& line : WorkstationSettingLines(settings)) ctx.out << line << Qt::endl;
         return 0;
@@ -33,7 +23,7 @@ int Workstation(CtlContext& ctx) {
             throw UsageError{QStringLiteral("unknown setting or value: ") + a};
         }
     }
-    WriteWorkstationSettings(*store, settings);
+    WriteWorkstationSettings(store, settings);
     return 0;
 }
 
