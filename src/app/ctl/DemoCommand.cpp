@@ -1,23 +1,11 @@
 #include "access/Passwords.h"
 #include "app/ctl/CtlContext.h"
 #include "core/Csv.h"
-#include "core/Settings.h"
 #include "maintenance/DemoData.h"
-
-#include <QDir>
-#include <QProcessEnvironment>
 
 namespace horvik::ctl {
 
 namespace {
-
-// The workstation's own store: the platform's, or the INI files of $HORVIK_SETTINGS when set.
-std::unique_ptr<Settings> SettingsStore() {
-    const QString folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_SETTINGS"));
-    if (folder.isEmpty()) return std::make_unique<QtSettingsStore>();
-    return std::make_unique<QtSettingsStore>(QDir(folder).filePath(QStringLiteral("user.ini")),
-                                             QDir(folder).filePath(QStringLiteral("machine.ini")));
-}
 
 // Builds the demo data set in the database opened (the sample folder with --demo) and prints the
 // records of each table. The run ends with the build, so the administrator's log-in is only stamped.
@@ -25,7 +13,7 @@ int Demo(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("demo takes no arguments")};
     Session& session = ctx.Open();
     DemoHooks hooks;
-    hooks.passwords = ReadPasswordSettings(*SettingsStore());
+    hooks.passwords = ReadPasswordSettings(session.Store());
     hooks.applyConfiguration = [&session] { session.ApplyConfiguration(); };
     DemoData demo(session.Data(), session.Location(), session.Copies(), *ctx.interaction, ctx.progress,
                   std::move(hooks));
