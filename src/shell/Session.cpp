@@ -1,6 +1,7 @@
 #include "shell/Session.h"
 
 #include "access/Passwords.h"
+#include "store/engine/postgres/PgEngine.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/IdTable.h"
 #include "store/schema/LocTable.h"
@@ -29,6 +30,7 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
     (void)m_folders.CreateMissing();
     m_programLog = std::make_unique<ProgramLog>(m_folders.Base(), *m_clock);
     m_dataFolder = options.dataFolder.isEmpty() ? m_folders.Data() : Folders::WithSeparator(options.dataFolder);
+    m_serverName = options.serverName;
 }
 
 Session::~Session() {
@@ -39,9 +41,25 @@ Session::~Session() {
     m_database.reset();
 }
 
+std::unique_ptr<Engine> Session::OpenEngine() {
+    if (m_serverName.isEmpty()) {
+        Folders::EnsureFolder(m_dataFolder);
+        return SqliteEngine::OpenFolder(m_dataFolder);
+    }
+    PgSettings settings = PgSettings::FromServerName(m_serverName);
+    const QString database = m_store->ReadText(SettingsScope::User, QString(), QStringLiteral("ServerDatabase"));
+    if (!database.isEmpty()) settings.database = database;
+    try {
+        return PgEngine::Open(settings);
+    } catch (const HorvikError& e) {
+        if (e.Code() != PgEngine::kOldServerCode) throw;
+        throw HorvikError(QStringLiteral("Server is old version.  Install PostgreSQL 12 or later on the server."),
+                          e.Code());
+    }
+}
+
 void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
-    Folders::EnsureFolder(m_dataFolder);
-    m_database = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dataFolder), *m_clock, m_programLog.get());
+    m_database = std::make_unique<Database>(OpenEngine(), *m_clock, m_programLog.get());
     m_database->SetProgress(&progress);
     m_restructurer = std::make_unique<Restructurer>(*m_database, interaction, progress, m_dataFolder, fullBackup);
     m_database->restructure = [this](Tdb& table, const TableDef& stored) { m_restructurer->Restructure(table, stored); };
@@ -65,6 +83,21 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
         interaction.ShowTimedMessage(
             {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
     }
+}
+
+QStringList Session::CheckDefinitions() {
+    auto db = std::make_unique<Database>(OpenEngine(), *m_clock, m_programLog.get());
+    DataModule data(*db);
+    QStringList differences;
+    // Compared only: nothing is restructured and no handler rewrites records.
+    for (const auto& table : db->Tables()) table->onRestructure = nullptr;
+    db->restructure = [&differences](Tdb& table, const TableDef& stored) {
+        for (const QString& why : DefinitionDifferences(stored, table.Def())) {
+            differences << table.TableName() + QStringLiteral(": ") + why;
+        }
+    };
+    data.OpenAll();
+    return differences;
 }
 
 void Session::ApplyConfiguration() {

@@ -34,6 +34,9 @@ struct SessionOptions {
     QString dataFolder;
     // A clock that stands at this local time instead of the workstation's (simulation and scripts).
     std::optional<QDateTime> fixedLocalNow;
+    // A database server "NAME@HOST[:PORT]" for network access; empty means local access. The server's
+    // database is the per-user setting "ServerDatabase", by default the engine's.
+    QString serverName{};
 };
 
 // What a running program holds: its folders and identity, the clock, the program log, and the main
@@ -51,6 +54,8 @@ public:
     void OpenDatabase(Interaction& interaction, Progress& progress);
     // The full backup made before the first restructure of a run.
     std::function<void()> fullBackup;
+    // Each difference between a table's stored and code definition, "TABLE: why", without changing any.
+    [[nodiscard]] QStringList CheckDefinitions();
     // Applies the Current location's configuration record to the database and the hours display.
     void ApplyConfiguration();
 
@@ -59,6 +64,7 @@ public:
     [[nodiscard]] const Clock& TheClock() const { return *m_clock; }
     [[nodiscard]] const ProgramLog& Log() const { return *m_programLog; }
     [[nodiscard]] const QString& DataFolder() const { return m_dataFolder; }
+    [[nodiscard]] bool IsLocal() const { return m_serverName.isEmpty(); }
     [[nodiscard]] bool IsOpen() const { return m_database != nullptr; }
     [[nodiscard]] Database& Db() { return *m_database; }
     [[nodiscard]] DataModule& Data() { return *m_data; }
@@ -71,12 +77,15 @@ public:
     [[nodiscard]] Caches& Copies() { return *m_caches; }
 
 private:
+    std::unique_ptr<Engine> OpenEngine();
+
     Folders m_folders;
     WorkstationIdentity m_identity;
     std::unique_ptr<Settings> m_store;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<ProgramLog> m_programLog;
     QString m_dataFolder;
+    QString m_serverName;
     bool m_fixedClock = false;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<DataModule> m_data;

@@ -40,12 +40,22 @@ int LogCsv(CtlContext& ctx) {
     return 0;
 }
 
+int Check(CtlContext& ctx) {
+    RequireNoArgs(ctx, "check");
+    Session session(ctx.options, HostEnvironment::FromSystem());
+    const QStringList differences = session.CheckDefinitions();
+    for (const QString& line : differences) ctx.out << line << Qt::endl;
+    return 0;
+}
+
 }  // namespace
 
 void AddBasicCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"version", "version", "prints the program's version", Version});
     commands.push_back({"init", "init", "opens or creates the database and prints its tables in opening order", Init});
     commands.push_back({"log", "log", "prints the system log as CSV", LogCsv});
+    commands.push_back({"check", "check",
+                        "prints each table whose stored definition differs from this version's, and why", Check});
 }
 
 }  // namespace horvik::ctl

@@ -32,7 +32,7 @@ const std::vector<CtlCommand>& Commands() {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: horvikctl [--data DIR | --demo] [--user ID] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
+    "usage: horvikctl [--data DIR | --server NAME@HOST[:PORT] | --demo] [--user ID] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
     "       horvikctl help";
 
 int PrintHelp(QTextStream& out) {
@@ -66,6 +66,8 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 ctx.options.dataFolder = TakeValue(arguments, i, a);
             } else if (a == QStringLiteral("--user")) {
                 ctx.userId = TakeValue(arguments, i, a);
+            } else if (a == QStringLiteral("--server")) {
+                ctx.options.serverName = TakeValue(arguments, i, a);
             } else if (a == QStringLiteral("--demo")) {
                 demo = true;
             } else if (a == QStringLiteral("--now")) {
@@ -81,8 +83,13 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             }
         }
         if (demo) {
-            if (!ctx.options.dataFolder.isEmpty()) throw UsageError{QStringLiteral("--demo and --data exclude each other")};
+            if (!ctx.options.dataFolder.isEmpty() || !ctx.options.serverName.isEmpty()) {
+                throw UsageError{QStringLiteral("--demo, --data and --server exclude each other")};
+            }
             ctx.options.dataFolder = Folders(ctx.options.programFolder, HostEnvironment::FromSystem()).Sample();
+        }
+        if (!ctx.options.dataFolder.isEmpty() && !ctx.options.serverName.isEmpty()) {
+            throw UsageError{QStringLiteral("--data and --server exclude each other")};
         }
         if (command.isEmpty()) throw UsageError{QStringLiteral("no command given")};
         if (command == QStringLiteral("help")) return PrintHelp(out);
