@@ -1,6 +1,7 @@
 #include "shell/Session.h"
 
 #include "access/Passwords.h"
+#include "shell/ServerLogOnDialog.h"
 #include "store/engine/postgres/PgEngine.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/IdTable.h"
@@ -41,7 +42,7 @@ Session::~Session() {
     m_database.reset();
 }
 
-std::unique_ptr<Engine> Session::OpenEngine() {
+std::unique_ptr<Engine> Session::OpenEngine(Interaction* interaction) {
     if (m_serverName.isEmpty()) {
         Folders::EnsureFolder(m_dataFolder);
         return SqliteEngine::OpenFolder(m_dataFolder);
@@ -49,17 +50,29 @@ std::unique_ptr<Engine> Session::OpenEngine() {
     PgSettings settings = PgSettings::FromServerName(m_serverName);
     const QString database = m_store->ReadText(SettingsScope::User, QString(), QStringLiteral("ServerDatabase"));
     if (!database.isEmpty()) settings.database = database;
-    try {
-        return PgEngine::Open(settings);
-    } catch (const HorvikError& e) {
-        if (e.Code() != PgEngine::kOldServerCode) throw;
-        throw HorvikError(QStringLiteral("Server is old version.  Install PostgreSQL 12 or later on the server."),
-                          e.Code());
+    for (;;) {
+        if (m_serverLogOn) {
+            settings.user = m_serverLogOn->first;
+            settings.password = m_serverLogOn->second;
+        }
+        try {
+            return PgEngine::Open(settings);
+        } catch (const HorvikError& e) {
+            if (e.Code() == PgEngine::kOldServerCode) {
+                throw HorvikError(
+                    QStringLiteral("Server is old version.  Install PostgreSQL 12 or later on the server."), e.Code());
+            }
+            if (e.Code() != PgEngine::kPasswordNeededCode || interaction == nullptr) throw;
+            ServerLogOnDialog logOn(m_serverName);
+            if (m_serverLogOn) logOn.SetUser(m_serverLogOn->first);
+            if (!interaction->RunDialog(logOn)) throw;
+            m_serverLogOn.emplace(logOn.User(), logOn.Password());
+        }
     }
 }
 
 void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
-    m_database = std::make_unique<Database>(OpenEngine(), *m_clock, m_programLog.get());
+    m_database = std::make_unique<Database>(OpenEngine(&interaction), *m_clock, m_programLog.get());
     m_database->SetProgress(&progress);
     m_restructurer = std::make_unique<Restructurer>(*m_database, interaction, progress, m_dataFolder, fullBackup);
     m_database->restructure = [this](Tdb& table, const TableDef& stored) { m_restructurer->Restructure(table, stored); };
@@ -86,7 +99,7 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
 }
 
 QStringList Session::CheckDefinitions() {
-    auto db = std::make_unique<Database>(OpenEngine(), *m_clock, m_programLog.get());
+    auto db = std::make_unique<Database>(OpenEngine(nullptr), *m_clock, m_programLog.get());
     DataModule data(*db);
     QStringList differences;
     // Compared only: nothing is restructured and no handler rewrites records.

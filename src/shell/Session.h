@@ -19,6 +19,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -77,7 +78,8 @@ public:
     [[nodiscard]] Caches& Copies() { return *m_caches; }
 
 private:
-    std::unique_ptr<Engine> OpenEngine();
+    // The engine of the location; a server that wants a log-on asks through the interaction, if any.
+    std::unique_ptr<Engine> OpenEngine(Interaction* interaction);
 
     Folders m_folders;
     WorkstationIdentity m_identity;
@@ -86,6 +88,8 @@ private:
     std::unique_ptr<ProgramLog> m_programLog;
     QString m_dataFolder;
     QString m_serverName;
+    // The server log-on given in this run: user and password, kept in memory only.
+    std::optional<std::pair<QString, QString>> m_serverLogOn;
     bool m_fixedClock = false;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<DataModule> m_data;

@@ -177,3 +177,20 @@ TEST_F(FindMyData, NoKeepsTheCurrentDataAndNoChoiceSaysSo) {
 
 }  // namespace
 }  // namespace horvik
+
+#include "shell/ServerLogOnDialog.h"
+
+namespace horvik {
+namespace {
+
+TEST(ServerLogOnDialogTest, AnswersAreCutToTheirLength) {
+    ServerLogOnDialog dialog(QStringLiteral("Main@10.0.0.5"));
+    EXPECT_EQ(dialog.DialogName(), QStringLiteral("Server Log On"));
+    dialog.SetUser(QString(40, QLatin1Char('u')));
+    dialog.SetPassword(QStringLiteral("secret"));
+    EXPECT_EQ(dialog.User().size(), 31);
+    EXPECT_EQ(dialog.Password(), QStringLiteral("secret"));
+}
+
+}  // namespace
+}  // namespace horvik
