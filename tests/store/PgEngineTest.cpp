@@ -121,7 +121,7 @@ TEST(PgServerName, NameHostAndPortAreReadFromTheStoredForm) {
         EXPECT_EQ(Std(s.host), c.host) << c.text;
         EXPECT_EQ(s.port, c.port) << c.text;
         EXPECT_EQ(Std(s.ServerName()), c.stored) << c.text;
-        EXPECT_EQ(Std(s.database), "horvik") << c.text;
+        EXPECT_EQ(Std(s.database), "Current") << c.text;
     }
     const std::pair<const char*, const char*> errors[] = {
         {"Office@", "Server address required"},

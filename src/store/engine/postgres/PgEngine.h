@@ -13,7 +13,8 @@ class PgSession;
 // How to reach the database server. Empty members are left to libpq's usual sources (PGHOST, PGPORT,
 // PGUSER, PGPASSWORD, the password file, the login name).
 struct PgSettings {
-    static constexpr const char* kDefaultDatabase = "horvik";
+    // The database of the server that the data module uses, unless the site names another.
+    static constexpr const char* kDefaultDatabase = "Current";
 
     QString name;  // the name the server announces, kept for display
     QString host;
