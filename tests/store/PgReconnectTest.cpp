@@ -52,6 +52,7 @@ public:
         s.host = QStringLiteral("127.0.0.1");
         s.port = m_port;
         s.user = QStringLiteral("postgres");
+        s.database = QStringLiteral("horvik");
         return s;
     }
 

@@ -59,6 +59,7 @@ void AddWorkstationCommands(std::vector<CtlCommand>& commands);
 void AddDemoCommands(std::vector<CtlCommand>& commands);
 void AddAccessCommands(std::vector<CtlCommand>& commands);
 void AddClockCommands(std::vector<CtlCommand>& commands);
+void AddPunchCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

@@ -24,6 +24,7 @@ const std::vector<CtlCommand>& Commands() {
         AddDemoCommands(list);
         AddAccessCommands(list);
         AddClockCommands(list);
+        AddPunchCommands(list);
         return list;
     }();
     return commands;

@@ -1,0 +1,230 @@
+// A clock-in and clock-out pair as the time clock makes them (identification skipped, the punch dialogs
+// answered with OK, lookups in the in-memory copies, running totals, the closing transaction, the day's
+// deductions) on a database of 1,000 employees and 1,000,000
+// time records, against one raw single-row committed insert into the same Times table. The ratio is
+// the pair's cost in raw committed writes. The generated database is kept in the build folder and
+// made again when its size or its definitions no longer match.
+
+#include "core/Clock.h"
+#include "core/HorvikError.h"
+#include "core/Interaction.h"
+#include "core/Link.h"
+#include "store/Caches.h"
+#include "store/CurrentLocation.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+#include "store/engine/sqlite/SqliteEngine.h"
+#include "store/schema/IdTable.h"
+#include "store/schema/PerTable.h"
+#include "store/schema/TimesTables.h"
+#include "timeclock/ClockIn.h"
+#include "timeclock/PunchDialog.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+#include <iterator>
+#include <memory>
+
+#include "BenchRatios.h"
+
+namespace horvik::bench {
+namespace {
+
+constexpr int kEmployees = 1'000;
+constexpr int kTimeRecords = 1'000'000;
+const char* const kWorkstation = "PUNCHBENCH";
+
+class SilentInteraction final : public Interaction {
+public:
+    explicit SilentInteraction(ReadyCounter& ready) : Interaction(ready) {}
+
+protected:
+    void DoShowMessage(const MessageRequest&) override {}
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+};
+
+QString Folder() { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(QStringLiteral("punch")); }
+
+struct Workstation {
+    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
+    std::unique_ptr<Database> db;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<CurrentLocation> location;
+    std::unique_ptr<Caches> caches;
+    ReadyCounter ready;
+    SilentInteraction ui{ready};
+    std::unique_ptr<PunchContext> context;
+    std::vector<QString> employees;
+
+    Workstation() {
+        db = std::make_unique<Database>(SqliteEngine::OpenFolder(Folder()), clock, nullptr);
+        db->Context().workstation = QString::fromLatin1(kWorkstation);
+        data = std::make_unique<DataModule>(*db);
+        data->OpenAll();
+        location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
+        location->Choose();
+        location->Apply();
+        schema::RebuildIdCounters(*db, false);
+        caches = std::make_unique<Caches>(*data, *location);
+        caches->AttachCopies();
+        caches->ReloadCaches();
+        PunchPorts ports = CachePorts(*caches);
+        ports.showDialog = [](PunchDialogModel& dialog) { return dialog.TryAccept(); };
+        context = std::make_unique<PunchContext>(*data, location->Configuration(), ui, std::move(ports));
+    }
+    ~Workstation() {
+        context.reset();
+        caches.reset();
+        location.reset();
+        data.reset();
+    }
+};
+
+// Employees through the framework; the time records by one prepared statement in one transaction.
+void Fill(Workstation& ws) {
+    {
+        Transaction tx(*ws.db);
+        for (int i = 0; i < kEmployees; ++i) {
+            Record r = ws.data->Per().NewImage();
+            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
+            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
+            r.Set(Per::Active, true);
+            ws.data->Per().InsertImage(r);
+        }
+        tx.Commit();
+    }
+    std::vector<QString> links;
+    for (const Record& e : ws.data->Per().Select(Query().OrderBy(Per::Link))) links.push_back(e.Text(Per::Link));
+    const TableDef& def = ws.data->Times().Def();
+    const int fields[] = {Times::Link,  Times::UpdLoc, Times::UpdDate, Times::UpdWS,   Times::AddLoc, Times::AddDate,
+                          Times::AddWS, Times::Emp,    Times::InDate,  Times::OutDate, Times::TimeHT};
+    QStringList columns;
+    QStringList params;
+    for (int f : fields) {
+        columns << Engine::Quote(def.Field(f).name);
+        params << QStringLiteral("?");
+    }
+    std::unique_ptr<Statement> insert =
+        ws.db->Db().Prepare(QStringLiteral("INSERT INTO ") + Engine::Quote(def.TableName()) + QStringLiteral(" (") +
+                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                            params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    const DateTime start = DateTime::FromParts(2023, 1, 1, 8);
+    Transaction tx(*ws.db);
+    for (int i = 0; i < kTimeRecords; ++i) {
+        const DateTime in = start.AddDays(static_cast<double>(i / kEmployees));
+        const Value values[] = {Link::Make(0, static_cast<std::uint32_t>(i + 1)),
+                                0,
+                                in.AddDays(0.5),
+                                QStringLiteral("BENCH"),
+                                0,
+                                in.AddDays(0.5),
+                                QStringLiteral("BENCH"),
+                                links[static_cast<std::size_t>(i % kEmployees)],
+                                in,
+                                in.AddDays(8.0 / 24.0),
+                                0};
+        insert->Reset();
+        for (int p = 0; p < static_cast<int>(std::size(values)); ++p) insert->Bind(p + 1, values[p]);
+        insert->Step();
+    }
+    insert->Reset();
+    tx.Commit();
+}
+
+// The database as generated: the punches of an earlier run are taken out again.
+Workstation& Prepared() {
+    static std::unique_ptr<Workstation> ws;
+    if (ws) return *ws;
+    try {
+        ws = std::make_unique<Workstation>();
+        ws->db->Db().Execute(QStringLiteral("DELETE FROM \"Times\" WHERE \"OutWS\" = '") +
+                             QString::fromLatin1(kWorkstation) + QStringLiteral("'"));
+        ws->db->Db().Execute(QStringLiteral("DELETE FROM \"In\""));
+        ws->caches->ReloadCaches();
+        if (ws->data->Times().RecordCount() != kTimeRecords || ws->data->Per().RecordCount() != kEmployees) ws.reset();
+    } catch (const HorvikError&) {
+        ws.reset();
+    }
+    if (!ws) {
+        std::fprintf(stderr, "building the database of %d employees and %d time records ...\n", kEmployees,
+                     kTimeRecords);
+        QDir(Folder()).removeRecursively();
+        QDir().mkpath(Folder());
+        ws = std::make_unique<Workstation>();
+        Fill(*ws);
+        ws.reset();
+        ws = std::make_unique<Workstation>();
+    }
+    for (const Record& e : ws->data->Per().Select(Query().OrderBy(Per::Link)))
+        ws->employees.push_back(e.Text(Per::Link));
+    return *ws;
+}
+
+void PunchPair(benchmark::State& state) {
+    Workstation& ws = Prepared();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const QString& employee = ws.employees[n++ % ws.employees.size()];
+        ws.clock.AdvanceMs(60'000);
+        if (ClockIn(*ws.context, employee).result != PunchResult::Stored) state.SkipWithError("clock-in refused");
+        ws.clock.AdvanceMs(60'000);
+        if (RunPunchDialog(*ws.context, employee, PunchAction::ClockOut).result != PunchResult::Stored) {
+            state.SkipWithError("clock-out refused");
+        }
+    }
+    state.counters["time records"] = static_cast<double>(ws.data->Times().RecordCount());
+}
+
+// A time record written by hand-made SQL on a connection of its own, one committed transaction each.
+void RawCommittedWrite(benchmark::State& state) {
+    (void)Prepared();
+    sqlite3* db = nullptr;
+    sqlite3_open(QDir(Folder()).filePath(QString::fromLatin1(SqliteEngine::kDatabaseFileName)).toUtf8().constData(),
+                 &db);
+    sqlite3_busy_timeout(db, 10'000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"Times\" (\"Link\", \"UpdLoc\", \"UpdDate\", \"UpdWS\", \"Add Loc\", \"Add Date\", "
+        "\"AddWS\", \"Location\", \"InWS\", \"OutWS\", \"Time HT\", \"Emp\", \"In Date\", \"Out Date\", "
+        "\"RealIn\", \"RealOut\", \"Production\", \"Pay Rate\", \"Notes\") "
+        "VALUES (?, 0, ?, 'BENCH', 0, ?, 'BENCH', 0, 'BENCH', ?, 0, ?, ?, ?, ?, ?, 0, 0, '')",
+        -1, &insert, nullptr);
+    std::int64_t n = 0;
+    const double start = DateTime::FromParts(2026, 12, 14, 8).Days();
+    for (auto _ : state) {
+        ++n;
+        const QByteArray link = QStringLiteral("FFFF%1").arg(n, 8, 16, QLatin1Char('0')).toUpper().toUtf8();
+        const double in = start + static_cast<double>(n) / 1440.0;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(insert, 1, link.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 2, in);
+        sqlite3_bind_double(insert, 3, in);
+        sqlite3_bind_text(insert, 4, kWorkstation, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, "000000000001", -1, SQLITE_STATIC);
+        sqlite3_bind_double(insert, 6, in);
+        sqlite3_bind_double(insert, 7, in + 1.0 / 1440.0);
+        sqlite3_bind_double(insert, 8, in);
+        sqlite3_bind_double(insert, 9, in + 1.0 / 1440.0);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+BENCHMARK(PunchPair)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(RawCommittedWrite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace horvik::bench
+
+int main(int argc, char** argv) {
+    return horvik::bench::RunWithRatios(argc, argv, {{"PunchPair", "RawCommittedWrite"}});
+}

@@ -1,0 +1,319 @@
+#include "access/CurrentUser.h"
+#include "access/Lookups.h"
+#include "access/ProcessLauncher.h"
+#include "app/ctl/CtlContext.h"
+#include "core/Csv.h"
+#include "core/HorvikError.h"
+#include "shell/WorkstationSettings.h"
+#include "store/FieldText.h"
+#include "store/schema/PerTable.h"
+#include "store/schema/TimesTables.h"
+#include "timeclock/ClockIn.h"
+#include "timeclock/PunchDialog.h"
+
+#include <QProcessEnvironment>
+
+#include <map>
+
+namespace horvik::ctl {
+
+namespace {
+
+// The person's side of a punch on the command line: messages and questions go to the run's console
+// with their line breaks made plain.
+class PunchConsole final : public Interaction {
+public:
+    explicit PunchConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }
+
+protected:
+    void DoShowMessage(const MessageRequest& request) override {
+        MessageRequest plain = request;
+        plain.text = Plain(request.text);
+        m_console.ShowTimedMessage(plain);
+    }
+    bool DoQuestion(const QString& text, bool defaultYes) override {
+        return m_console.Question(Plain(text), defaultYes);
+    }
+
+private:
+    static QString Plain(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return text;
+    }
+
+    ReadyCounter m_ready;
+    Interaction& m_console;
+};
+
+// Rights only: the run's own current user starts the event scripts of log-in and log-out.
+class NoLauncher final : public ProcessLauncher {
+public:
+    bool StartDetached(const QString&, const QStringList&) override { return false; }
+};
+
+struct PunchOptions {
+    std::map<QString, QString> values;  // option name without "--" -> value
+
+    [[nodiscard]] std::optional<QString> Take(const QString& name) const {
+        auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+const QStringList kPunchOptions = {
+    QStringLiteral("job"),      QStringLiteral("phase"),      QStringLiteral("dept"),
+    QStringLiteral("notes"),    QStringLiteral("production"), QStringLiteral("lunch-minutes"),
+    QStringLiteral("out-time"), QStringLiteral("item"),       QStringLiteral("kind")};
+
+PunchOptions ParsePunchOptions(const QStringList& args, qsizetype first) {
+    PunchOptions options;
+    for (qsizetype i = first; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (!a.startsWith(QStringLiteral("--")) || !kPunchOptions.contains(a.mid(2))) {
+            throw UsageError{QStringLiteral("unexpected argument ") + a};
+        }
+        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
+        options.values[a.mid(2)] = args.at(++i);
+    }
+    if (auto p = options.values.find(QStringLiteral("production")); p != options.values.end()) {
+        bool ok = false;
+        (void)p->second.toDouble(&ok);
+        if (!ok) throw UsageError{QStringLiteral("--production expects a number: ") + p->second};
+    }
+    if (auto m = options.values.find(QStringLiteral("lunch-minutes")); m != options.values.end()) {
+        bool ok = false;
+        const int minutes = m->second.toInt(&ok);
+        if (!ok || minutes < 0) throw UsageError{QStringLiteral("--lunch-minutes expects whole minutes: ") + m->second};
+    }
+    if (auto t = options.values.find(QStringLiteral("out-time")); t != options.values.end()) {
+        if (!QTime::fromString(t->second, QStringLiteral("HH:mm")).isValid()) {
+            throw UsageError{QStringLiteral("--out-time expects hh:mm: ") + t->second};
+        }
+    }
+    if (auto k = options.values.find(QStringLiteral("kind")); k != options.values.end()) {
+        const QStringList kinds = {QStringLiteral("lunch"), QStringLiteral("break"), QStringLiteral("pause")};
+        if (!kinds.contains(k->second)) throw UsageError{QStringLiteral("--kind expects lunch, break or pause")};
+    }
+    return options;
+}
+
+// A code as typed: the link of the record with that ID, or the text itself, which no check accepts.
+QString LinkOfId(Tdb& table, int idField, int linkField, const QString& id) {
+    for (const Record& r : table.Select(Query())) {
+        if (r.Text(idField).compare(id, Qt::CaseInsensitive) == 0) return r.Text(linkField);
+    }
+    return id;
+}
+
+std::optional<Record> EmployeeWithId(DataModule& data, const QString& id) {
+    for (Record& e : AllEmployees(data)) {
+        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
+    }
+    return std::nullopt;
+}
+
+// The panel each option answers.
+const std::map<QString, PunchPanel> kOptionPanels = {{QStringLiteral("job"), PunchPanel::Job},
+                                                     {QStringLiteral("phase"), PunchPanel::Phase},
+                                                     {QStringLiteral("dept"), PunchPanel::Department},
+                                                     {QStringLiteral("item"), PunchPanel::Item},
+                                                     {QStringLiteral("notes"), PunchPanel::Notes},
+                                                     {QStringLiteral("production"), PunchPanel::Production},
+                                                     {QStringLiteral("kind"), PunchPanel::PauseType},
+                                                     {QStringLiteral("out-time"), PunchPanel::OutTime},
+                                                     {QStringLiteral("lunch-minutes"), PunchPanel::Lunch}};
+
+// An answer for a panel the dialog does not show would be lost: refused before anything is written.
+void CheckOptionsAsked(const PunchOptions& options, const PunchDialogModel* dialog) {
+    for (const auto& [name, value] : options.values) {
+        if (dialog == nullptr || !dialog->IsVisible(kOptionPanels.at(name))) {
+            throw UsageError{QStringLiteral("--") + name + QStringLiteral(" is not asked by this punch dialog")};
+        }
+    }
+}
+
+// Answers the punch dialog from the options; a box without an option keeps its start value.
+bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options, DataModule& data) {
+    if (auto job = options.Take(QStringLiteral("job")))
+        dialog.SetJob(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *job));
+    if (auto phase = options.Take(QStringLiteral("phase"))) {
+        dialog.SetPhase(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *phase));
+    }
+    if (auto dept = options.Take(QStringLiteral("dept"))) {
+        dialog.SetDepartment(LinkOfId(data.Dept(), Dept::ID, Dept::Link, *dept));
+    }
+    if (auto item = options.Take(QStringLiteral("item"))) dialog.SetItem(*item);
+    if (auto notes = options.Take(QStringLiteral("notes"))) {
+        if (dialog.ShowsNewNotes()) {
+            dialog.SetNewNotes(*notes);
+        } else {
+            dialog.SetOldNotes(*notes);
+        }
+    }
+    if (auto production = options.Take(QStringLiteral("production"))) dialog.SetProduction(production->toDouble());
+    if (auto kind = options.Take(QStringLiteral("kind"))) {
+        dialog.SetPauseType(*kind == QStringLiteral("lunch")   ? PauseType::Lunch
+                            : *kind == QStringLiteral("break") ? PauseType::Break
+                                                               : PauseType::Pause);
+    }
+    if (auto outTime = options.Take(QStringLiteral("out-time"))) {
+        dialog.SetOutTime(QTime::fromString(*outTime, QStringLiteral("HH:mm")));
+    }
+    if (auto minutes = options.Take(QStringLiteral("lunch-minutes"))) {
+        if (dialog.LunchKind() == LunchEntry::List) {
+            const int entry = static_cast<int>(dialog.LunchChoices().indexOf(*minutes + QStringLiteral(" Minutes")));
+            if (entry < 0) {
+                throw UsageError{QStringLiteral("--lunch-minutes: ") + *minutes +
+                                 QStringLiteral(" is not one of the choices")};
+            }
+            dialog.ChooseLunchEntry(entry);
+        } else {
+            dialog.SetLunchMinutes(minutes->toInt());
+        }
+    }
+    return dialog.TryAccept();
+}
+
+int Punch(CtlContext& ctx) {
+    if (ctx.args.size() < 2) throw UsageError{QStringLiteral("punch needs an action and an employee ID")};
+    const QString verb = ctx.args.at(0);
+    const std::map<QString, PunchAction> actions = {{QStringLiteral("in"), PunchAction::ClockIn},
+                                                    {QStringLiteral("out"), PunchAction::ClockOut},
+                                                    {QStringLiteral("switch"), PunchAction::Switch},
+                                                    {QStringLiteral("pause"), PunchAction::Pause},
+                                                    {QStringLiteral("resume"), PunchAction::Resume}};
+    const auto action = actions.find(verb);
+    if (action == actions.end()) throw UsageError{QStringLiteral("punch expects in, out, switch, pause or resume")};
+    const QString employeeId = ctx.args.at(1);
+    PunchOptions options = ParsePunchOptions(ctx.args, 2);
+
+    Session& session = ctx.Open();
+    DataModule& data = session.Data();
+    const Record& location = session.Location().Configuration();
+    Settings& store = session.Store();
+    const WorkstationSettings settings = ReadWorkstationSettings(store, location);
+
+    AccessWorkstation workstation;
+    workstation.ignoreDepartments = settings.ignoreDept;
+    workstation.defaultDepartment = settings.defDept;
+    workstation.programFolder = ctx.options.programFolder;
+    NoLauncher noLauncher;
+    NoTaskbar taskbar;
+    CurrentUser user(data, workstation, noLauncher, taskbar);
+    user.SetProfiles(session.Profiles());
+    user.LoadLoggedOutRights();
+    if (!ctx.userId.isEmpty()) {
+        // The run has checked the user's password when it opened the database.
+        if (std::optional<Record> e = EmployeeWithId(data, ctx.userId)) user.LogIn(e->Text(Per::Link));
+    }
+
+    PunchConsole console(*ctx.interaction);
+    QtProcessLauncher launcher;
+    EventScripts scripts(ctx.options.programFolder, launcher);
+    NoSound sound;
+    PunchPorts ports = CachePorts(session.Copies());
+    ports.hasRight = [&user](const QString& right) { return user.IsGranted(right); };
+    ports.currentUser = [&user] { return user.Link(); };
+    ports.visibleDepartments = [&user] { return user.DepartmentLinks(); };
+    ports.sound = &sound;
+    ports.scripts = &scripts;
+    PunchContext context(data, location, console, std::move(ports));
+    context.alwaysIn = settings.alwaysIn;
+
+    const PunchFilter filter = MakePunchFilter(context);
+    context.Ports().identify = [&](IdentifyPurpose purpose, const QString&) -> IdentifyResult {
+        const PasswordSettings passwords = ReadPasswordSettings(store);
+        IdentifyDialogModel model(user, location, passwords, purpose, QString(), filter);
+        (void)model.SelectById(employeeId);
+        model.SetPassword(QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_PASSWORD")));
+        if (!model.TryAccept(console)) return {};
+        return {true, model.SelectedLink()};
+    };
+    context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options, data); };
+    context.Ports().dialogPrepared = [&options](const PunchDialogModel& dialog) {
+        CheckOptionsAsked(options, &dialog);
+    };
+    if (action->second == PunchAction::ClockIn && !ClockInAsks(location)) CheckOptionsAsked(options, nullptr);
+
+    const PunchOutcome outcome =
+        action->second == PunchAction::ClockIn ? ClockIn(context) : RunPunchDialog(context, QString(), action->second);
+    if (outcome.result != PunchResult::Stored) return 1;
+    if (!outcome.statusShown) {
+        QString text = outcome.statusText;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        ctx.out << text << Qt::endl;
+    }
+    return 0;
+}
+
+QDate DateOption(const QString& text, const QString& option) {
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) throw UsageError{option + QStringLiteral(" expects YYYY-MM-DD: ") + text};
+    return d;
+}
+
+int TimesCsv(CtlContext& ctx) {
+    QDate from;
+    QDate to;
+    QString employeeId;
+    for (qsizetype i = 0; i < ctx.args.size(); ++i) {
+        const QString& a = ctx.args.at(i);
+        if (i + 1 >= ctx.args.size()) throw UsageError{QStringLiteral("unexpected argument ") + a};
+        if (a == QStringLiteral("--from")) {
+            from = DateOption(ctx.args.at(++i), a);
+        } else if (a == QStringLiteral("--to")) {
+            to = DateOption(ctx.args.at(++i), a);
+        } else if (a == QStringLiteral("--employee")) {
+            employeeId = ctx.args.at(++i);
+        } else {
+            throw UsageError{QStringLiteral("unexpected argument ") + a};
+        }
+    }
+    Session& session = ctx.Open();
+    DataModule& data = session.Data();
+    Tdb& times = data.Times();
+    Query query;
+    if (!employeeId.isEmpty()) {
+        std::optional<Record> e = EmployeeWithId(data, employeeId);
+        if (!e) throw HorvikError(QStringLiteral("No employee has the ID \"") + employeeId + QStringLiteral("\"."));
+        query.Equals(Times::Emp, e->Text(Per::Link));
+    }
+    if (from.isValid()) query.Where(Times::InDate, CompareOp::GreaterOrEqual, DateTime::FromDate(from));
+    if (to.isValid()) query.Where(Times::InDate, CompareOp::Less, DateTime::FromDate(to.addDays(1)));
+    query.ByIndex(QStringLiteral("EDT"));
+
+    const HoursDisplay& display = data.HoursDisplaySettings();
+    QStringList header;
+    for (const FieldDef& f : times.Def().Fields()) header << f.name;
+    header << QStringLiteral("Seconds") << QStringLiteral("Hours");
+    ctx.out << CsvLine(header);
+    times.Scan(query, [&](const Record& r) {
+        QStringList row;
+        for (int i = 0; i < times.Def().FieldCount(); ++i) row << FieldPlainText(times, i, r.Get(i));
+        row << QString::number(schema::TimesSeconds(r, display), 'f', 0)
+            << QString::number(schema::TimesHours(r, display), 'f', display.places);
+        ctx.out << CsvLine(row);
+        return true;
+    });
+    return 0;
+}
+
+}  // namespace
+
+void AddPunchCommands(std::vector<CtlCommand>& commands) {
+    commands.push_back({"punch",
+                        "punch in|out|switch|pause|resume EMPLOYEE-ID [--job ID] [--phase ID] [--dept ID] "
+                        "[--notes TEXT] [--production N] [--lunch-minutes N] [--out-time hh:mm] [--item CODE] "
+                        "[--kind lunch|break|pause]",
+                        "punches as the time clock does, answering the punch dialog from the options (the "
+                        "password from HORVIK_PASSWORD), and prints the status text",
+                        Punch});
+    commands.push_back({"times", "times [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--employee ID]",
+                        "prints the time records (by employee and start) as CSV with their seconds and hours",
+                        TimesCsv});
+}
+
+}  // namespace horvik::ctl

@@ -1,0 +1,339 @@
+#include "timeclock/CloseSegment.h"
+
+#include "core/Interaction.h"
+#include "core/TextFormats.h"
+#include "store/DataModule.h"
+#include "store/schema/LocTable.h"
+#include "store/schema/PerTable.h"
+#include "timeclock/Deductions.h"
+#include "timeclock/DrugTest.h"
+#include "timeclock/PauseResume.h"
+#include "timeclock/PunchDialog.h"
+#include "timeclock/TimeArithmetic.h"
+
+namespace horvik {
+
+namespace {
+
+QString Hours2(double hours) { return QString::number(hours, 'f', 2); }
+
+Punch RoundingPunch(PunchAction action) {
+    switch (action) {
+        case PunchAction::Switch:
+            return Punch::Switch;
+        case PunchAction::Pause:
+            return Punch::Pause;
+        case PunchAction::Resume:
+            return Punch::Resume;
+        default:
+            break;
+    }
+    return Punch::ClockOut;
+}
+
+// Rate(use job rate, multiply, amount) of the pay-rate rules.
+Money Rate(const Record& times, const Record& employee, const RecordByLink& accounts, bool useJobRate, bool multiply,
+           int amountField) {
+    const Money amount = employee.MoneyValue(amountField);
+    if (useJobRate && accounts) {
+        Money jobRate;
+        const Record* phase = accounts(times.Text(Times::Phase));
+        if (phase != nullptr && !phase->MoneyValue(Acct::HourlyRate).IsZero()) {
+            jobRate = phase->MoneyValue(Acct::HourlyRate);
+        } else if (const Record* job = accounts(times.Text(Times::Job));
+                   job != nullptr && !job->MoneyValue(Acct::HourlyRate).IsZero()) {
+            jobRate = job->MoneyValue(Acct::HourlyRate);
+        }
+        const Money result = multiply ? MultiplyToCents(jobRate, amount) : jobRate;
+        if (!result.IsZero()) return result;
+    }
+    return multiply ? MultiplyToCents(employee.MoneyValue(Per::HourlyRate), amount) : amount;
+}
+
+}  // namespace
+
+Money MultiplyToCents(Money rate, Money factor) {
+    // Units are ten-thousandths, so the product counts 1e-8; a cent is 1e6 of those.
+    constexpr std::int64_t kPerCent = 1'000'000;
+    const std::int64_t product = rate.Units() * factor.Units();
+    std::int64_t cents = product / kPerCent;
+    std::int64_t rest = product % kPerCent;
+    if (rest < 0) {
+        rest = -rest;
+        if (rest * 2 > kPerCent || (rest * 2 == kPerCent && cents % 2 != 0)) --cents;
+    } else if (rest * 2 > kPerCent || (rest * 2 == kPerCent && cents % 2 != 0)) {
+        ++cents;
+    }
+    return Money::FromUnits(cents * 100);
+}
+
+void SetPayRates(Record& times, const Record& employee, const RecordByLink& accounts) {
+    auto rate = [&](int useJob, int multiply, int amount) {
+        return Rate(times, employee, accounts, useJob >= 0 && employee.Bool(useJob),
+                    multiply >= 0 && employee.Bool(multiply), amount);
+    };
+    Money pay;
+    Money ot;
+    Money dt;
+    switch (static_cast<HoursType>(times.Int(Times::TimeHT))) {
+        case HoursType::Regular:
+        case HoursType::Overtime:
+        case HoursType::DoubleTime: {
+            ot = rate(Per::OTJobRate, Per::MultiplyOT, Per::OTRate);
+            dt = rate(Per::DTJobRate, Per::MultiplyDT, Per::DTRate);
+            const auto type = static_cast<HoursType>(times.Int(Times::TimeHT));
+            pay = type == HoursType::Overtime     ? ot
+                  : type == HoursType::DoubleTime ? dt
+                                                  : rate(Per::RegJobRate, -1, Per::HourlyRate);
+            break;
+        }
+        case HoursType::Lunch:
+            pay = rate(Per::LunchJobRate, Per::MultiplyLunch, Per::LunchRate);
+            break;
+        case HoursType::Break:
+            pay = rate(Per::BreakJobRate, Per::MultiplyBreak, Per::BreakRate);
+            break;
+        case HoursType::Pause:
+            break;
+        case HoursType::Sick:
+            pay = rate(Per::SickJobRate, Per::MultiplySick, Per::SickRate);
+            break;
+        case HoursType::Holiday:
+            pay = rate(Per::HolJobRate, Per::MultiplyHol, Per::HolidayRate);
+            break;
+        case HoursType::Vacation:
+            pay = rate(Per::VacJobRate, Per::MultiplyVac, Per::VacationRate);
+            break;
+        default:
+            pay = rate(Per::RegJobRate, -1, Per::HourlyRate);
+            break;
+    }
+    times.Set(Times::PayRate, Value(pay));
+    times.Set(Times::OTRate, Value(ot));
+    times.Set(Times::DTRate, Value(dt));
+}
+
+bool KeepsJob(const Record& employee, HoursType type) {
+    switch (type) {
+        case HoursType::Lunch:
+            return employee.Bool(Per::LunchKeepJob);
+        case HoursType::Break:
+            return employee.Bool(Per::BreakKeepJob);
+        case HoursType::Pause:
+            return employee.Bool(Per::PauseKeepJob);
+        default:
+            break;
+    }
+    return true;
+}
+
+void InsertLunchRecord(PunchContext& context, Record& record, const QString& notes1, const QString& notes2,
+                       HoursType type, bool insertFirst, DateTime start, double hours, const Record& employee) {
+    Tdb& times = context.Data().Times();
+    const RecordByLink& accounts = context.Ports().account;
+    const std::int64_t in = TotalMs(record.Date(Times::InDate));
+    const std::int64_t out = TotalMs(record.Date(Times::OutDate));
+    const std::int64_t length = std::llround(hours * 3'600'000.0);
+    const std::int64_t s = start.IsZero() ? 0 : TotalMs(start);
+    const std::int64_t cut = (s != 0 && in < s && s < out) ? s : in + (out - in - length) / 2;
+    const double half = record.Float(Times::Production) / 2.0;
+
+    Record first = record;
+    first.Set(Times::OutDate, FromTotalMs(cut));
+    first.Set(Times::Production, half);
+    if (insertFirst) {
+        SetPayRates(first, employee, accounts);
+        first.Set(Times::Notes, notes1);
+        first.Set(Times::Link, QString());
+        times.InsertImage(first, {}, false);
+    } else {
+        (void)times.UpdateImage(first, {}, false);
+    }
+
+    Record inserted = record;
+    inserted.Set(Times::TimeHT, static_cast<int>(type));
+    if (!KeepsJob(employee, type)) {
+        inserted.Set(Times::Job, QString());
+        inserted.Set(Times::Phase, QString());
+    }
+    inserted.Set(Times::Production, 0.0);
+    inserted.Set(Times::InDate, FromTotalMs(cut));
+    inserted.Set(Times::OutDate, FromTotalMs(cut + length));
+    SetPayRates(inserted, employee, accounts);
+    inserted.Set(Times::Notes, notes2);
+    inserted.Set(Times::Link, QString());
+    times.InsertImage(inserted, {}, false);
+
+    record.Set(Times::InDate, FromTotalMs(cut + length));
+    record.Set(Times::OutDate, FromTotalMs(out));
+    record.Set(Times::Production, half);
+    if (insertFirst) SetPayRates(record, employee, accounts);
+}
+
+std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row) {
+    Tdb& in = context.Data().In();
+    std::optional<Record> stored = in.First(Query().Equals(In::Link, row.Text(In::Link)));
+    if (!stored) return std::nullopt;
+    if (stored->Text(In::Emp).compare(row.Text(In::Emp), Qt::CaseInsensitive) != 0 ||
+        stored->Date(In::InDate) != row.Date(In::InDate) || stored->Int(In::InHT) != row.Int(In::InHT)) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
+PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
+    const Record& employee = close.employee;
+    const Record& loc = context.Location();
+    const PunchDialogModel* dialog = close.dialog;
+    const PunchAction action = close.action;
+    PunchOutcome outcome;
+    outcome.employee = close.row.Text(In::Emp);
+    outcome.result = PunchResult::Refused;
+
+    const double lunchHours = dialog != nullptr ? dialog->LunchMinutes() / 60.0 : 0.0;
+    const DateTime lunchStart = dialog != nullptr ? dialog->LunchStart() : DateTime();
+    const QString oldNotes = dialog != nullptr ? dialog->OldNotes() : close.notes;
+    const bool pausing = action == PunchAction::Pause || action == PunchAction::Resume;
+    const QString newNotes = pausing || dialog == nullptr ? oldNotes : dialog->NewNotes();
+    const DateTime realOut = dialog != nullptr ? dialog->StartTime() : close.punchTime;
+
+    DateTime t = close.punchTime;
+    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
+
+    const Record& row = close.row;
+    const DateTime in = row.Date(In::InDate);
+    const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
+    if (action == PunchAction::Resume && TakesAutomaticBreak(context, row, t)) {
+        return ResumeWithAutomaticBreak(context, close, t, realOut);
+    }
+
+    if (action == PunchAction::ClockOut && rowType == HoursType::Regular && employee.Bool(Per::Force) &&
+        MsOfDay(employee.Date(Per::ClockOutBy)) > 0) {
+        const DateTime scheduled = FromTotalMs(TotalMs(t.DatePart()) + MsOfDay(employee.Date(Per::ClockOutBy)));
+        // A segment that began after the scheduled end keeps its punch: it cannot end before it began.
+        if (t > scheduled && scheduled >= in) t = scheduled;
+    }
+    const double h = PunchHours(t, in);
+
+    if (!context.HasRight(QStringLiteral("ManagerClockout"))) {
+        if (rowType == HoursType::Regular) {
+            const bool own = employee.Bool(Per::ORMgrOut);
+            const bool use = own ? employee.Bool(Per::UseMgrOut) : loc.Bool(Loc::UseMgrOut);
+            const double limit = own ? employee.Float(Per::MgrOutHrs) : loc.Float(Loc::MgrOutHrs);
+            if (use && h > limit) {
+                context.Ui().ShowTimedMessage({employee.Text(Per::Name) + QStringLiteral(" has been clocked in for ") +
+                                                   Hours2(h) + QStringLiteral(" hours.") + QStringLiteral("\r") +
+                                                   QString::fromLatin1(kManagerRequired),
+                                               MessageKind::Warning, kStatusSeconds, false});
+                return outcome;
+            }
+        } else if (rowType == HoursType::Lunch) {
+            const std::int64_t minLunch = employee.Int(Per::MinLunch);
+            if (minLunch > 0 && TotalMs(t) - TotalMs(in) < minLunch * 60'000) {
+                context.Ui().ShowError(QString::fromLatin1(kEarliestFromLunch) +
+                                       context.Formats().LongTime(AddMinutes(in, static_cast<double>(minLunch))));
+                return outcome;
+            }
+        }
+    }
+
+    Tdb& times = context.Data().Times();
+    Record record = times.NewImage();
+    record.Set(Times::Location, row.Get(In::Location));
+    record.Set(Times::InWS, row.Text(In::AddWS));
+    record.Set(Times::OutWS, context.Workstation());
+    record.Set(Times::TimeHT, static_cast<int>(rowType));
+    if (KeepsJob(employee, rowType)) {
+        record.Set(Times::Job, row.Text(In::Job));
+        record.Set(Times::Phase, row.Text(In::Phase));
+    }
+    record.Set(Times::Emp, row.Text(In::Emp));
+    record.Set(Times::Dept, row.Text(In::Dept));
+    record.Set(Times::InDate, in);
+    record.Set(Times::OutDate, t);
+    record.Set(Times::RealIn, row.Date(In::RealIn));
+    record.Set(Times::RealOut, realOut);
+    record.Set(Times::Production, dialog != nullptr ? dialog->Production() : 0.0);
+
+    const DisplayFormats& formats = context.Formats();
+    QString status = context.InfoText(employee) + QStringLiteral("\r");
+    switch (action) {
+        case PunchAction::Pause:
+            status += QStringLiteral("Clocked in : ") + formats.DateAndTime(in) + QStringLiteral("\rTIME PAUSED at: ") +
+                      formats.DateAndTime(t);
+            break;
+        case PunchAction::Resume:
+            status += QStringLiteral("Time paused at: ") + formats.DateAndTime(in) +
+                      QStringLiteral("\rTIME RESUMED at: ") + formats.DateAndTime(t);
+            break;
+        default:
+            status += QStringLiteral("Clocked in : ") + formats.DateAndTime(in) + QStringLiteral("\rCLOCKED OUT AT: ") +
+                      formats.DateAndTime(t) + QStringLiteral("\r");
+            if (lunchHours > 0.0) {
+                status +=
+                    Hours2(h) + QStringLiteral(" hours - ") + Hours2(lunchHours) + QStringLiteral(" lunch hours = ");
+            }
+            status += Hours2(h - lunchHours) + QStringLiteral(" total hours.");
+            break;
+    }
+
+    Record continued;
+    QString deductionNotes;
+    bool gone = false;
+    {
+        Transaction tx(context.Data().Db());
+        const std::optional<Record> stored = UnchangedRow(context, row);
+        gone = !stored;
+        if (stored) {
+            if (lunchHours > 0.0) {
+                InsertLunchRecord(context, record, oldNotes, QString(), HoursType::Lunch, true, lunchStart, lunchHours,
+                                  employee);
+            } else {
+                SetPayRates(record, employee, context.Ports().account);
+            }
+            const bool kept = rowType == HoursType::Break   ? employee.Bool(Per::RecordBreaks)
+                              : rowType == HoursType::Pause ? employee.Bool(Per::RecordPauses)
+                                                            : true;
+            if (kept) {
+                record.Set(Times::Notes, oldNotes);
+                record.Set(Times::Link, QString());
+                times.InsertImage(record, {}, false);
+            }
+            continued = *stored;
+            if (action == PunchAction::Switch || pausing) {
+                ContinueRow(context, close, continued, t, realOut, newNotes);
+            } else {
+                Tdb& inTable = context.Data().In();
+                inTable.SetCurrent(*stored);
+                inTable.DeleteLogged(nullptr, false);
+            }
+            if (action == PunchAction::ClockOut || action == PunchAction::Switch) {
+                deductionNotes = ApplyDailyDeductions(context, employee, record);
+            }
+            tx.Commit();
+        }
+    }
+    if (gone) {
+        // Shown after the rollback: a message may stay open long after another workstation needs the lock.
+        context.Ui().ShowError(QString::fromLatin1(kNoClockInRecord));
+        return outcome;
+    }
+    if (!deductionNotes.isEmpty()) status += QStringLiteral("\r\r") + deductionNotes;
+    outcome.result = PunchResult::Stored;
+    outcome.statusText = status;
+
+    if (loc.Bool(Loc::DoClockoutAlert)) context.PlaySound(loc.Text(Loc::ClockOutAlert));
+    if (dialog != nullptr) {
+        outcome.statusShown = context.OfferMailOrStatus(outcome.employee, status);
+    } else if (loc.Bool(Loc::ShowTimeDlg)) {
+        context.ShowStatus(status);
+        outcome.statusShown = true;
+    }
+    if (action == PunchAction::ClockOut && close.drugTest && loc.Bool(Loc::TestOut)) {
+        DrugTestDraw(context, employee, LogCode::DrugTestClockOut);
+    }
+    context.RunPunchHook(action, continued.Text(In::Emp), continued.Text(In::Job), continued.Text(In::Phase));
+    return outcome;
+}
+
+}  // namespace horvik
