@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 
+#include "maintenance/Backup.h"
 #include "access/Passwords.h"
 #include "shell/ServerLogOnDialog.h"
 #include "store/engine/postgres/PgEngine.h"
@@ -74,6 +75,9 @@ std::unique_ptr<Engine> Session::OpenEngine(Interaction* interaction) {
 void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_database = std::make_unique<Database>(OpenEngine(&interaction), *m_clock, m_programLog.get());
     m_database->SetProgress(&progress);
+    if (!fullBackup) {
+        fullBackup = [this] { (void)BackupEngine(*m_database, m_folders.Backup(), m_database->TheProgress()).Run(); };
+    }
     m_restructurer = std::make_unique<Restructurer>(*m_database, interaction, progress, m_dataFolder, fullBackup);
     m_database->restructure = [this](Tdb& table, const TableDef& stored) { m_restructurer->Restructure(table, stored); };
     // A fixed clock stands for the server's too, so that scripted runs see one "now".

@@ -56,6 +56,7 @@ const std::vector<CtlCommand>& Commands();
 void AddBasicCommands(std::vector<CtlCommand>& commands);
 void AddTableCommands(std::vector<CtlCommand>& commands);
 void AddWorkstationCommands(std::vector<CtlCommand>& commands);
+void AddMaintenanceCommands(std::vector<CtlCommand>& commands);
 void AddDemoCommands(std::vector<CtlCommand>& commands);
 void AddAccessCommands(std::vector<CtlCommand>& commands);
 void AddClockCommands(std::vector<CtlCommand>& commands);

@@ -21,6 +21,7 @@ const std::vector<CtlCommand>& Commands() {
         AddBasicCommands(list);
         AddTableCommands(list);
         AddWorkstationCommands(list);
+        AddMaintenanceCommands(list);
         AddDemoCommands(list);
         AddAccessCommands(list);
         AddClockCommands(list);
