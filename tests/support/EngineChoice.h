@@ -41,6 +41,8 @@ public:
     TestStore& operator=(const TestStore&) = delete;
 
     [[nodiscard]] EngineKind Kind() const { return m_kind; }
+    // The folder of the SQLite database.
+    [[nodiscard]] QString Folder() const { return m_dir.Path(); }
     // A new connection to the database, as another workstation opens it.
     [[nodiscard]] std::unique_ptr<Engine> Open() const;
     // The connection settings of the PostgreSQL database.
