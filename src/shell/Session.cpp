@@ -75,6 +75,9 @@ std::unique_ptr<Engine> Session::OpenEngine(Interaction* interaction) {
 void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_database = std::make_unique<Database>(OpenEngine(&interaction), *m_clock, m_programLog.get());
     m_database->SetProgress(&progress);
+    m_database->connectionLost = [&interaction] {
+        interaction.ShowPassingErrorFor(QStringLiteral("Server connection lost.  Reconnecting..."), kErrorSeconds);
+    };
     if (!fullBackup) {
         fullBackup = [this] { (void)BackupEngine(*m_database, m_folders.Backup(), m_database->TheProgress()).Run(); };
     }

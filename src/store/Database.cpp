@@ -17,7 +17,7 @@ namespace horvik {
 namespace {
 
 const QString kDefinitions = QString::fromLatin1(Database::kDefinitionsTable);
-// Without a window to show the loss, a lost server is retried for about a minute.
+// A lost server is retried for about a minute before the loss is reported.
 constexpr int kHeadlessReconnectAttempts = 60;
 constexpr unsigned long kReconnectPauseMs = 1000;
 
@@ -158,10 +158,7 @@ void Database::AfterCommit(std::function<void()> work) {
 
 void Database::EnsureConnected() {
     if (!m_engine->IsConnectionLost()) return;
-    if (reconnect) {
-        reconnect(*m_engine);
-        return;
-    }
+    if (connectionLost) connectionLost();
     QString last;
     for (int attempt = 0; attempt < kHeadlessReconnectAttempts; ++attempt) {
         try {

@@ -66,9 +66,9 @@ public:
     [[nodiscard]] DateTime CurrentTime(bool utc = false);
     void SetUseServerTime(bool use) { m_useServerTime = use; }
 
-    // A lost server connection: this hook shows it and returns once the connection is back, or throws
-    // to give up. Without it the connection is retried for a while and then reported.
-    std::function<void(Engine&)> reconnect;
+    // Told once when the server connection is found lost, before the reconnect attempts (the message
+    // window); it may throw to give up. The attempts go on for about a minute, then the loss is reported.
+    std::function<void()> connectionLost;
     // Reconnects when the server connection was lost; a no-op otherwise.
     void EnsureConnected();
     // Runs a read again once after the connection was found lost outside a transaction.

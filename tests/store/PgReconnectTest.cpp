@@ -89,10 +89,7 @@ TEST(PgReconnect, ASessionSurvivesAServerRestartAndLosesNothing) {
     db.AddTable(std::make_unique<Tdb>(db, QStringLiteral("ID"), [&db](TableDef& def) { schema::DefineId(db, def); }));
     for (const auto& t : db.Tables()) t->OpenChecked();
     int reconnects = 0;
-    db.reconnect = [&reconnects](Engine& engine) {
-        ++reconnects;
-        engine.Reconnect();
-    };
+    db.connectionLost = [&reconnects] { ++reconnects; };
 
     Record before = notes.NewImage();
     before.Set(1, QStringLiteral("before the restart"));
