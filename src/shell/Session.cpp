@@ -72,7 +72,7 @@ std::unique_ptr<Engine> Session::OpenEngine(Interaction* interaction) {
     }
 }
 
-void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
+void Session::Connect(Interaction& interaction, Progress& progress) {
     m_database = std::make_unique<Database>(OpenEngine(&interaction), *m_clock, m_programLog.get());
     m_database->SetProgress(&progress);
     m_database->connectionLost = [&interaction] {
@@ -88,6 +88,21 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_database->Context().workstation = m_identity.workstationName;
     m_data = std::make_unique<DataModule>(*m_database);
     m_data->OpenAll();
+}
+
+void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
+    for (;;) {
+        try {
+            Connect(interaction, progress);
+            break;
+        } catch (const HorvikError& e) {
+            // An old server and a refused restructure end start-up; anything else asks where the data is.
+            if (e.IsFatal() || e.Code() == PgEngine::kOldServerCode || !chooseLocation) throw;
+            m_data.reset();
+            m_database.reset();
+            if (!chooseLocation(e)) throw HorvikError(QStringLiteral("No database location selected."));
+        }
+    }
     m_location = std::make_unique<CurrentLocation>(
         *m_database, LocationFolders{m_folders.Export(), m_folders.Backup(), m_folders.Program()});
     m_location->Choose();

@@ -53,6 +53,13 @@ public:
     // the Current location, applies its configuration and rebuilds the link counters. A table of an
     // older definition is restructured after the person confirms it and a full backup was made.
     void OpenDatabase(Interaction& interaction, Progress& progress);
+    // Where the data is when the database cannot be opened (the Database Location dialog): false when
+    // the person chose nothing; otherwise UseLocation has set the new place and opening is tried again.
+    std::function<bool(const HorvikError& failure)> chooseLocation;
+    void UseLocation(const QString& dataFolder, const QString& serverName) {
+        m_dataFolder = dataFolder.isEmpty() ? m_folders.Data() : Folders::WithSeparator(dataFolder);
+        m_serverName = serverName;
+    }
     // The full backup made before the first restructure of a run.
     std::function<void()> fullBackup;
     // Each difference between a table's stored and code definition, "TABLE: why", without changing any.
@@ -80,6 +87,8 @@ public:
 private:
     // The engine of the location; a server that wants a log-on asks through the interaction, if any.
     std::unique_ptr<Engine> OpenEngine(Interaction* interaction);
+    // Opens the engine and every table of the data module.
+    void Connect(Interaction& interaction, Progress& progress);
 
     Folders m_folders;
     WorkstationIdentity m_identity;

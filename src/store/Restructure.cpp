@@ -119,7 +119,7 @@ void Restructurer::Confirm(const Tdb& table) {
                              QStringLiteral(" needs to be restructured. Perform restructure now?");
     // Without a way to back up first, no table is rewritten.
     if (!m_fullBackup || !m_interaction.Question(question, true)) {
-        throw HorvikError(QStringLiteral("Backup required before updating."));
+        throw HorvikError(QStringLiteral("Backup required before updating."), 0, true);
     }
     m_fullBackup();
     m_confirmed = true;
