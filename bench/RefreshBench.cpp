@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "BenchRatios.h"
+#include "BenchTimes.h"
 
 namespace horvik::bench {
 namespace {
@@ -79,40 +80,7 @@ void Fill(Workstation& ws, int timeRecords) {
         tx.Commit();
     }
 
-    const TableDef& def = ws.data->Times().Def();
-    const int fields[] = {Times::Link,  Times::UpdLoc, Times::UpdDate, Times::UpdWS,   Times::AddLoc, Times::AddDate,
-                          Times::AddWS, Times::Emp,    Times::InDate,  Times::OutDate, Times::TimeHT};
-    QStringList columns;
-    QStringList params;
-    for (int f : fields) {
-        columns << Engine::Quote(def.Field(f).name);
-        params << QStringLiteral("?");
-    }
-    std::unique_ptr<Statement> insert =
-        ws.db->Db().Prepare(QStringLiteral("INSERT INTO ") + Engine::Quote(def.TableName()) + QStringLiteral(" (") +
-                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                            params.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    const DateTime start = DateTime::FromParts(2020, 1, 1, 8);
-    Transaction tx(*ws.db);
-    for (int i = 0; i < timeRecords; ++i) {
-        const DateTime in = start.AddDays(static_cast<double>(i / kEmployees));
-        const Value values[] = {Link::Make(0, static_cast<std::uint32_t>(i + 1)),
-                                0,
-                                in.AddDays(0.5),
-                                QStringLiteral("BENCH"),
-                                0,
-                                in.AddDays(0.5),
-                                QStringLiteral("BENCH"),
-                                employees[static_cast<std::size_t>(i % kEmployees)],
-                                in,
-                                in.AddDays(8.0 / 24.0),
-                                0};
-        insert->Reset();
-        for (int p = 0; p < static_cast<int>(std::size(values)); ++p) insert->Bind(p + 1, values[p]);
-        insert->Step();
-    }
-    insert->Reset();
-    tx.Commit();
+    FillTimeRecords(*ws.db, ws.data->Times(), employees, timeRecords, DateTime::FromParts(2020, 1, 1, 8));
 }
 
 // The database with that many time records, made when missing or out of date.

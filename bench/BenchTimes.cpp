@@ -1,0 +1,52 @@
+#include "BenchTimes.h"
+
+#include "core/Link.h"
+#include "store/schema/TimesTables.h"
+
+#include <QStringList>
+
+#include <iterator>
+
+namespace horvik::bench {
+
+void FillTimeRecords(Database& db, const Tdb& times, const std::vector<QString>& employees, int count,
+                     DateTime start, int noteEvery) {
+    const TableDef& def = times.Def();
+    const int fields[] = {Times::Link,  Times::UpdLoc, Times::UpdDate, Times::UpdWS,   Times::AddLoc, Times::AddDate,
+                          Times::AddWS, Times::Emp,    Times::InDate,  Times::OutDate, Times::TimeHT, Times::Notes};
+    QStringList columns;
+    QStringList params;
+    for (int f : fields) {
+        columns << Engine::Quote(def.Field(f).name);
+        params << QStringLiteral("?");
+    }
+    std::unique_ptr<Statement> insert =
+        db.Db().Prepare(QStringLiteral("INSERT INTO ") + Engine::Quote(def.TableName()) + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                        params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    const int perDay = static_cast<int>(employees.size());
+    Transaction tx(db);
+    for (int i = 0; i < count; ++i) {
+        const DateTime in = start.AddDays(static_cast<double>(i / perDay));
+        const bool noted = noteEvery > 0 && i % noteEvery == 0;
+        const Value values[] = {Link::Make(0, static_cast<std::uint32_t>(i + 1)),
+                                0,
+                                in.AddDays(0.5),
+                                QStringLiteral("BENCH"),
+                                0,
+                                in.AddDays(0.5),
+                                QStringLiteral("BENCH"),
+                                employees[static_cast<std::size_t>(i % perDay)],
+                                in,
+                                in.AddDays(8.0 / 24.0),
+                                0,
+                                noted ? QStringLiteral("Corrected by the manager") : QString()};
+        insert->Reset();
+        for (int p = 0; p < static_cast<int>(std::size(values)); ++p) insert->Bind(p + 1, values[p]);
+        insert->Step();
+    }
+    insert->Reset();
+    tx.Commit();
+}
+
+}  // namespace horvik::bench
