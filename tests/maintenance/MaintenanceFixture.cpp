@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "ForwardingEngine.h"
+#include "support/ForwardingEngine.h"
 
 namespace horvik::test {
 

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ForwardingEngine.h"
+#include "support/ForwardingEngine.h"
 #include "MaintenanceFixture.h"
 
 namespace horvik::test {

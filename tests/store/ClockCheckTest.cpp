@@ -4,6 +4,7 @@
 #include "store/Tdb.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 #include "store/schema/AdminTables.h"
+#include "support/ForwardingEngine.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -15,36 +16,18 @@ namespace horvik::test {
 namespace {
 
 // An embedded engine that answers as a server whose clock runs at a given offset.
-class ServerClockEngine final : public Engine {
+class ServerClockEngine final : public ForwardingEngine {
 public:
-    ServerClockEngine(std::unique_ptr<Engine> inner, const Clock& clock) : m_inner(std::move(inner)), m_clock(clock) {}
+    ServerClockEngine(std::unique_ptr<Engine> inner, const Clock& clock)
+        : ForwardingEngine(std::move(inner)), m_clock(clock) {}
     std::optional<std::int64_t> offsetMs;
 
-    QString EngineName() const override { return m_inner->EngineName(); }
-    QString Location() const override { return m_inner->Location(); }
-    Statement& Cached(const QString& sql) override { return m_inner->Cached(sql); }
-    std::shared_ptr<Statement> Shared(const QString& sql) override { return m_inner->Shared(sql); }
-    std::unique_ptr<Statement> Prepare(const QString& sql) override { return m_inner->Prepare(sql); }
-    void Execute(const QString& sql) override { m_inner->Execute(sql); }
-    void Begin() override { m_inner->Begin(); }
-    void Commit() override { m_inner->Commit(); }
-    void Rollback() override { m_inner->Rollback(); }
-    bool InTransaction() const override { return m_inner->InTransaction(); }
-    void SetLockTimeout(int seconds) override { m_inner->SetLockTimeout(seconds); }
-    bool TableExists(const QString& table) override { return m_inner->TableExists(table); }
-    QStringList ListTables() override { return m_inner->ListTables(); }
-    void CreateTable(const TableDef& def) override { m_inner->CreateTable(def); }
-    void DropTable(const QString& table) override { m_inner->DropTable(table); }
     std::optional<QDateTime> ServerUtcTime() override {
         if (!offsetMs) return std::nullopt;
         return m_clock.NowUtc().addMSecs(*offsetMs);
     }
-    QString ColumnType(const FieldDef& field) const override { return m_inner->ColumnType(field); }
-    QString NoCaseColumn(const QString& column) const override { return m_inner->NoCaseColumn(column); }
-    QString NoCaseParameter() const override { return m_inner->NoCaseParameter(); }
 
 private:
-    std::unique_ptr<Engine> m_inner;
     const Clock& m_clock;
 };
 

@@ -6,15 +6,16 @@
 
 namespace horvik::test {
 
-// Another engine as the maintenance code sees it: every call goes to a SQLite engine underneath, but the
-// engine reports the name given (a server's, for the local-access rules) and is no SqliteEngine, so the
-// code takes the paths it takes for any other engine.
-class ForwardingEngine final : public Engine {
+// Another engine as the code under test sees it: every call goes to the engine underneath, but it
+// reports the name given (a server's, for the local-access rules; the inner one's when empty) and is
+// no SqliteEngine, so the code takes the paths it takes for any other engine. It has no server clock
+// unless a test gives it one.
+class ForwardingEngine : public Engine {
 public:
-    ForwardingEngine(std::unique_ptr<Engine> inner, QString name)
+    ForwardingEngine(std::unique_ptr<Engine> inner, QString name = QString())
         : m_inner(std::move(inner)), m_name(std::move(name)) {}
 
-    [[nodiscard]] QString EngineName() const override { return m_name; }
+    [[nodiscard]] QString EngineName() const override { return m_name.isEmpty() ? m_inner->EngineName() : m_name; }
     [[nodiscard]] QString Location() const override { return m_inner->Location(); }
     Statement& Cached(const QString& sql) override { return m_inner->Cached(sql); }
     std::shared_ptr<Statement> Shared(const QString& sql) override { return m_inner->Shared(sql); }
@@ -31,6 +32,9 @@ public:
     void DropTable(const QString& table) override { m_inner->DropTable(table); }
     [[nodiscard]] std::optional<QDateTime> ServerUtcTime() override { return std::nullopt; }
     [[nodiscard]] QString ColumnType(const FieldDef& field) const override { return m_inner->ColumnType(field); }
+    [[nodiscard]] QString ColumnDefinition(const FieldDef& field) const override {
+        return m_inner->ColumnDefinition(field);
+    }
     [[nodiscard]] QString NoCaseColumn(const QString& quotedColumn) const override {
         return m_inner->NoCaseColumn(quotedColumn);
     }
