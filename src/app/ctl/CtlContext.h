@@ -61,6 +61,8 @@ void AddDemoCommands(std::vector<CtlCommand>& commands);
 void AddAccessCommands(std::vector<CtlCommand>& commands);
 void AddClockCommands(std::vector<CtlCommand>& commands);
 void AddPunchCommands(std::vector<CtlCommand>& commands);
+void AddAutoCommands(std::vector<CtlCommand>& commands);
+void AddOvertimeCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

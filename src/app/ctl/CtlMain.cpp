@@ -26,6 +26,8 @@ const std::vector<CtlCommand>& Commands() {
         AddAccessCommands(list);
         AddClockCommands(list);
         AddPunchCommands(list);
+        AddAutoCommands(list);
+        AddOvertimeCommands(list);
         return list;
     }();
     return commands;
