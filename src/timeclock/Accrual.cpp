@@ -1,0 +1,1 @@
+#include "timeclock/Accrual.h"
