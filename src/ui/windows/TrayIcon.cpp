@@ -1,0 +1,57 @@
+#include "ui/windows/TrayIcon.h"
+
+#include "shell/ClockTick.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace horvik::ui {
+
+TrayIcon::TrayIcon(QWidget* menuParent) : QObject(menuParent), m_picture(kTrayPictureNobody) {
+    setObjectName(QStringLiteral("TrayIcon"));
+    m_menu = new QMenu(menuParent);
+    m_menu->setObjectName(QStringLiteral("TrayMenu"));
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_icon = new QSystemTrayIcon(PictureIcon(m_picture), this);
+    m_icon->setContextMenu(m_menu);
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Q_EMIT restoreRequested();
+    });
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::SetActive(bool active) {
+    m_active = active;
+    if (m_icon != nullptr) m_icon->setVisible(active);
+}
+
+void TrayIcon::ShowHint(const QString& hint, int picture) {
+    // Every second the same texts arrive; only a change reaches the tray.
+    if (hint == m_hint && picture == m_picture) return;
+    m_hint = hint;
+    m_picture = picture;
+    if (m_icon == nullptr) return;
+    m_icon->setToolTip(hint);
+    m_icon->setIcon(PictureIcon(picture));
+}
+
+QIcon TrayIcon::PictureIcon(int picture) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(picture == kTrayPictureSomebody ? QColor(0x2e, 0x9d, 0x3a) : QColor(0x9a, 0x9a, 0x9a));
+    painter.drawEllipse(QRectF(2, 2, 28, 28));
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 16), QPointF(16, 7));
+    painter.drawLine(QPointF(16, 16), QPointF(23, 16));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace horvik::ui
