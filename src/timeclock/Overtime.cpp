@@ -1,11 +1,14 @@
 #include "timeclock/Overtime.h"
 
 #include "core/Progress.h"
+#include "store/Caches.h"
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
 #include "store/MemTable.h"
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
+#include "timeclock/CloseSegment.h"
+#include "timeclock/CopySources.h"
 #include "timeclock/TimeArithmetic.h"
 
 #include <algorithm>
@@ -227,6 +230,14 @@ const TableDef& TimesDefinition() {
 }
 
 }  // namespace
+
+OvertimeSources OvertimeSourcesOf(const Caches& caches) {
+    RecordByLink accounts = CopyLookup(caches.AcctMem());
+    return OvertimeSources{CopyLookup(caches.PerMem()), CopyLookup(caches.DeptMem()),
+                           [accounts](Record& times, const Record& employee) {
+                               SetPayRates(times, employee, accounts);
+                           }};
+}
 
 OvertimeWindows OvertimeWindowsOf(DateTime start, DateTime end, int startOfWeek) {
     OvertimeWindows w;

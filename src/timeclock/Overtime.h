@@ -13,6 +13,7 @@
 
 namespace horvik {
 
+class Caches;
 class CurrentLocation;
 class DataModule;
 class MemTable;
@@ -98,6 +99,8 @@ struct OvertimeSources {
     // none leaves the rates empty.
     std::function<void(Record& times, const Record& employee)> setPayRates;
 };
+// The sources on the in-memory copies: PerMem, DeptMem, and the pay rates with the jobs of AcctMem.
+[[nodiscard]] OvertimeSources OvertimeSourcesOf(const Caches& caches);
 
 // The calculation on records already loaded (Times structure, in any order): split at midnight, walk by
 // employee and In Date, overtime or late-arrival step, shift differentials. The work table is emptied
