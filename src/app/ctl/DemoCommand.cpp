@@ -1,23 +1,27 @@
-#include "access/Passwords.h"
+#include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
 #include "core/Csv.h"
 #include "maintenance/DemoData.h"
+#include "shell/TimeClockStation.h"
+#include "shell/WorkstationSettings.h"
 
 namespace horvik::ctl {
 
 namespace {
 
 // Builds the demo data set in the database opened (the sample folder with --demo) and prints the
-// records of each table. The run ends with the build, so the administrator's log-in is only stamped.
+// records of each table.
 int Demo(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("demo takes no arguments")};
     Session& session = ctx.Open();
-    DemoHooks hooks;
-    hooks.passwords = ReadPasswordSettings(session.Store());
-    hooks.applyConfiguration = [&session] { session.ApplyConfiguration(); };
-    DemoData demo(session.Data(), session.Location(), session.Copies(), *ctx.interaction, ctx.progress,
-                  std::move(hooks));
-    if (demo.BuildDemoData() != DemoBuild::Built) return 1;
+    // Nobody runs a script or hears a sound here: the build's log-in only stamps the administrator.
+    NoProcessLauncher noLauncher;
+    NoTaskbar taskbar;
+    NoSound sound;
+    TimeClockStation station(
+        session, ReadWorkstationSettings(session.Store(), session.Location().Configuration()),
+        {*ctx.interaction, noLauncher, noLauncher, taskbar, sound, ctx.options.programFolder});
+    if (station.MakeDemoData(ctx.progress)->BuildDemoData() != DemoBuild::Built) return 1;
     ctx.out << CsvLine({QStringLiteral("Table"), QStringLiteral("Records")});
     for (const auto& table : session.Db().Tables()) {
         ctx.out << CsvLine({table->TableName(), QString::number(table->RecordCount())});

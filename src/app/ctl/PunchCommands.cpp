@@ -4,6 +4,7 @@
 #include "app/ctl/CtlContext.h"
 #include "core/Csv.h"
 #include "core/HorvikError.h"
+#include "shell/TimeClockStation.h"
 #include "shell/WorkstationSettings.h"
 #include "store/FieldText.h"
 #include "store/schema/PerTable.h"
@@ -44,12 +45,6 @@ private:
 
     ReadyCounter m_ready;
     Interaction& m_console;
-};
-
-// Rights only: the run's own current user starts the event scripts of log-in and log-out.
-class NoLauncher final : public ProcessLauncher {
-public:
-    bool StartDetached(const QString&, const QStringList&) override { return false; }
 };
 
 struct PunchOptions {
@@ -193,36 +188,23 @@ int Punch(CtlContext& ctx) {
     DataModule& data = session.Data();
     const Record& location = session.Location().Configuration();
     Settings& store = session.Store();
-    const WorkstationSettings settings = ReadWorkstationSettings(store, location);
-
-    AccessWorkstation workstation;
-    workstation.ignoreDepartments = settings.ignoreDept;
-    workstation.defaultDepartment = settings.defDept;
-    workstation.programFolder = ctx.options.programFolder;
-    NoLauncher noLauncher;
-    NoTaskbar taskbar;
-    CurrentUser user(data, workstation, noLauncher, taskbar);
-    user.SetProfiles(session.Profiles());
-    user.LoadLoggedOutRights();
-    if (!ctx.userId.isEmpty()) {
-        // The run has checked the user's password when it opened the database.
-        if (std::optional<Record> e = EmployeeWithId(data, ctx.userId)) user.LogIn(e->Text(Per::Link));
-    }
 
     PunchConsole console(*ctx.interaction);
+    // Rights only: the run's own current user starts no log-in or log-out scripts; punches do.
+    NoProcessLauncher noLauncher;
     QtProcessLauncher launcher;
-    EventScripts scripts(ctx.options.programFolder, launcher);
+    NoTaskbar taskbar;
     NoSound sound;
-    PunchPorts ports = CachePorts(session.Copies());
-    ports.hasRight = [&user](const QString& right) { return user.IsGranted(right); };
-    ports.currentUser = [&user] { return user.Link(); };
-    ports.visibleDepartments = [&user] { return user.DepartmentLinks(); };
-    ports.sound = &sound;
-    ports.scripts = &scripts;
-    PunchContext context(data, location, console, std::move(ports));
-    context.alwaysIn = settings.alwaysIn;
+    TimeClockStation station(session, ReadWorkstationSettings(store, location),
+                             {console, launcher, noLauncher, taskbar, sound, ctx.options.programFolder});
+    CurrentUser& user = station.User();
+    if (!ctx.userId.isEmpty()) {
+        // The run has checked the user's password when it opened the database.
+        if (std::optional<Record> e = station.EmployeeWithId(ctx.userId)) user.LogIn(e->Text(Per::Link));
+    }
 
-    const PunchFilter filter = MakePunchFilter(context);
+    PunchContext& context = station.Punches();
+    const PunchFilter& filter = station.Filter();
     context.Ports().identify = [&](IdentifyPurpose purpose, const QString&) -> IdentifyResult {
         const PasswordSettings passwords = ReadPasswordSettings(store);
         IdentifyDialogModel model(user, location, passwords, purpose, QString(), filter);
