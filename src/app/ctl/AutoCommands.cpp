@@ -1,9 +1,159 @@
+#include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
+#include "core/HorvikError.h"
+#include "shell/TimeClockStation.h"
+#include "shell/WorkstationSettings.h"
+#include "store/schema/PerTable.h"
+#include "timeclock/AutomaticTasks.h"
+
+#include <optional>
 
 namespace horvik::ctl {
 
+namespace {
+
+// The punches' messages on the console, their line breaks made plain.
+class PlainConsole final : public Interaction {
+public:
+    explicit PlainConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }
+
+protected:
+    void DoShowMessage(const MessageRequest& request) override {
+        MessageRequest plain = request;
+        plain.text = Plain(request.text);
+        m_console.ShowTimedMessage(plain);
+    }
+    bool DoQuestion(const QString& text, bool defaultYes) override {
+        return m_console.Question(Plain(text), defaultYes);
+    }
+
+private:
+    static QString Plain(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return text;
+    }
+
+    ReadyCounter m_ready;
+    Interaction& m_console;
+};
+
+// This workstation's time clock for one run: the same station the desktop program builds, as the
+// current user of --user.
+class AutoRunStation {
+public:
+    explicit AutoRunStation(CtlContext& ctx)
+        : m_session(ctx.Open()),
+          m_settings(ReadWorkstationSettings(m_session.Store(), m_session.Location().Configuration())),
+          m_console(*ctx.interaction),
+          m_station(m_session, m_settings,
+                    {m_console, m_launcher, m_noLauncher, m_taskbar, m_sound, ctx.options.programFolder}) {
+        if (!ctx.userId.isEmpty()) {
+            // The run has checked the user's password when it opened the database.
+            if (std::optional<Record> e = m_station.EmployeeWithId(ctx.userId))
+                m_station.User().LogIn(e->Text(Per::Link));
+        }
+    }
+
+    [[nodiscard]] PunchContext& Punches() { return m_station.Punches(); }
+    [[nodiscard]] const WorkstationSettings& Settings() const { return m_settings; }
+    [[nodiscard]] CurrentUser& User() { return m_station.User(); }
+    [[nodiscard]] Session& TheSession() { return m_session; }
+
+private:
+    Session& m_session;
+    WorkstationSettings m_settings;
+    PlainConsole m_console;
+    QtProcessLauncher m_launcher;
+    NoProcessLauncher m_noLauncher;
+    NoTaskbar m_taskbar;
+    NoSound m_sound;
+    TimeClockStation m_station;
+};
+
+void NoArguments(const CtlContext& ctx, const char* command) {
+    if (!ctx.args.isEmpty()) {
+        throw UsageError{QString::fromLatin1(command) + QStringLiteral(" takes no arguments: ") + ctx.args.front()};
+    }
+}
+
+// "ACTION EMPLOYEE-ID yyyy-MM-dd hh:mm:ss TEXT": clock-out (the note), refused (the note or the
+// remaining kind), alarm (the kind and the sound file played), pause (the kind).
+QString EventLine(const PunchContext& context, const AutoEvent& e) {
+    const std::optional<Record> employee = context.Employee(e.employee);
+    const QString id = employee ? employee->Text(Per::ID) : e.employee;
+    const QString time = e.time.ToLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool refused = e.result == PunchResult::Refused;
+    QString action;
+    QString text;
+    switch (e.kind) {
+        case AutoEvent::Kind::ClockOut:
+            action = refused ? QStringLiteral("refused") : QStringLiteral("clock-out");
+            text = e.text;
+            break;
+        case AutoEvent::Kind::Alarm:
+            action = QStringLiteral("alarm");
+            text = RemainingKindName(e.remaining);
+            if (!e.text.isEmpty()) text += QLatin1Char(' ') + e.text;
+            break;
+        case AutoEvent::Kind::Pause:
+            action = refused ? QStringLiteral("refused") : QStringLiteral("pause");
+            text = RemainingKindName(e.remaining);
+            break;
+    }
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return action + QLatin1Char(' ') + id + QLatin1Char(' ') + time + QLatin1Char(' ') + text;
+}
+
+int AutoTasks(CtlContext& ctx) {
+    NoArguments(ctx, "auto-tasks");
+    AutoRunStation station(ctx);
+    PunchContext& context = station.Punches();
+    AutomaticTasks tasks(context, {station.Settings().noAlarms, false});
+
+    // As at a refresh of the time clock: the claim first, then the run.
+    const AutoClaim claim = tasks.ClaimAutoWorkstation();
+    if (claim.claimed) {
+        ctx.out << "claimed the automatic tasks for " << context.Workstation() << Qt::endl;
+    } else {
+        ctx.out << "the automatic tasks run on "
+                << (claim.autoWorkstation.isEmpty() ? QStringLiteral("-") : claim.autoWorkstation) << Qt::endl;
+    }
+    const AutoRun run = tasks.RunAutomaticTasks();
+    for (const AutoEvent& e : run.events) ctx.out << EventLine(context, e) << Qt::endl;
+    return 0;
+}
+
+int ClockEveryoneOut(CtlContext& ctx) {
+    bool yes = false;
+    for (const QString& a : ctx.args) {
+        if (a != QStringLiteral("--yes")) throw UsageError{QStringLiteral("unexpected argument ") + a};
+        yes = true;
+    }
+    AutoRunStation station(ctx);
+    if (!station.User().IsGranted(QStringLiteral("cmClockEveryoneOut"))) {
+        throw HorvikError(QStringLiteral("Clock Everyone Out needs the right cmClockEveryoneOut."));
+    }
+    // The question's default is No: only --yes clocks anybody out.
+    ctx.interaction->SetAnswer(yes);
+    PunchContext& context = station.Punches();
+    AutomaticTasks tasks(context, {station.Settings().noAlarms, false});
+    const std::optional<std::vector<AutoEvent>> events = tasks.ClockEveryoneOut();
+    if (!events) return 1;
+    for (const AutoEvent& e : *events) ctx.out << EventLine(context, e) << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
 void AddAutoCommands(std::vector<CtlCommand>& commands) {
-    (void)commands;
+    commands.push_back({"auto-tasks", "auto-tasks",
+                        "one pass of the automatic tasks as this workstation: claims them when the holder is "
+                        "silent, then prints each automatic clock-out, alarm and pause as a line",
+                        AutoTasks});
+    commands.push_back({"clock-everyone-out", "clock-everyone-out [--yes]",
+                        "clocks out every clocked-in employee (asks; --yes answers) and prints each clock-out",
+                        ClockEveryoneOut});
 }
 
 }  // namespace horvik::ctl
