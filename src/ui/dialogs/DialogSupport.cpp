@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -27,6 +28,13 @@ void CenterOnScreen(QWidget& window) {
     QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
+}
+
+bool ExecAndFree(QDialog* dialog) {
+    QPointer<QDialog> guard(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete guard.data();
+    return accepted;
 }
 
 QDialogButtonBox* AddOkCancel(QDialog& dialog) {

@@ -19,6 +19,10 @@ namespace horvik::ui {
 // Places a window in the middle of the screen it is on (or the primary screen).
 void CenterOnScreen(QWidget& window);
 
+// Runs a dialog made with new until it ends and frees it. The parent may go away while the dialog runs its
+// own event loop; the dialog then goes with it and is not freed twice. Returns whether it was accepted.
+bool ExecAndFree(QDialog* dialog);
+
 // OK and Cancel (named "ok" and "cancel"); Cancel rejects the dialog, OK is the caller's to connect.
 QDialogButtonBox* AddOkCancel(QDialog& dialog);
 

@@ -116,8 +116,7 @@ void MessageWindow::keyPressEvent(QKeyEvent* event) {
 
 void ShowMessageWindow(const MessageRequest& request, QWidget* parent) {
     if (request.wait) {
-        MessageWindow window(request, parent);
-        window.exec();
+        (void)ExecAndFree(new MessageWindow(request, parent));
         return;
     }
     auto* window = new MessageWindow(request, parent);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/QtInteraction.h"
 
 #include "ui/dialogs/DatabaseLocationForm.h"
+#include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
 #include "ui/dialogs/QuestionBox.h"
@@ -9,12 +10,6 @@
 #include <QApplication>
 
 namespace horvik::ui {
-
-namespace {
-
-bool Run(QDialog& form) { return form.exec() == QDialog::Accepted; }
-
-}  // namespace
 
 QtInteraction::QtInteraction(ReadyCounter& ready, QWidget* parent) : Interaction(ready), m_parent(parent) {}
 
@@ -40,24 +35,19 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
         if (std::optional<bool> result = runner(dialog, parent)) return *result;
     }
     if (auto* identify = dynamic_cast<IdentifyDialogModel*>(&dialog)) {
-        IdentifyForm form(*identify, *this, parent);
-        return Run(form);
+        return ExecAndFree(new IdentifyForm(*identify, *this, parent));
     }
     if (auto* password = dynamic_cast<PasswordDialogModel*>(&dialog)) {
-        PasswordForm form(*password, *this, parent);
-        return Run(form);
+        return ExecAndFree(new PasswordForm(*password, *this, parent));
     }
     if (auto* location = dynamic_cast<DatabaseLocationDialog*>(&dialog)) {
-        DatabaseLocationForm form(*location, *this, parent);
-        return Run(form);
+        return ExecAndFree(new DatabaseLocationForm(*location, *this, parent));
     }
     if (auto* logOn = dynamic_cast<ServerLogOnDialog*>(&dialog)) {
-        ServerLogOnForm form(*logOn, parent);
-        return Run(form);
+        return ExecAndFree(new ServerLogOnForm(*logOn, parent));
     }
     if (auto* wizard = dynamic_cast<SetupWizard*>(&dialog)) {
-        WizForm form(*wizard, parent);
-        return Run(form);
+        return ExecAndFree(new WizForm(*wizard, parent));
     }
     return false;
 }

@@ -33,7 +33,8 @@ W& Child(QWidget& window, const char* name) {
 // Answers modal windows from inside their own event loops, step after step: each step waits until a
 // window of its type is the modal window in front, then acts on it. Actions run queued, so an action
 // that opens a further modal window does not hold up the steps that answer that one. A step whose
-// window never comes fails the test and closes what is open, so the test ends instead of hanging.
+// window never comes, or a window that stays open long after the last step, fails the test and closes
+// what is open, so the test ends instead of hanging.
 class DialogScript {
 public:
     DialogScript() {
@@ -66,7 +67,15 @@ private:
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
             return;
         }
-        if (m_steps.empty()) return;
+        if (m_steps.empty()) {
+            if (QApplication::activeModalWidget() == nullptr) {
+                m_polls = 0;
+            } else if (++m_polls > kMaxPolls) {
+                ADD_FAILURE() << "a window stayed open after the last step";
+                m_stuck = true;
+            }
+            return;
+        }
         QWidget* window = m_steps.front().find();
         if (window == nullptr) {
             if (++m_polls > kMaxPolls) {

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "support/TempDir.h"
+#include "support/QtPrinters.h"
 #include "ui/dialogs/DialogScript.h"
 
 namespace horvik::test {

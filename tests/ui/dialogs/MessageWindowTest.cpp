@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/QtPrinters.h"
 #include "ui/dialogs/DialogScript.h"
 
 namespace horvik::test {

@@ -19,6 +19,7 @@
 
 #include <array>
 
+#include "support/QtPrinters.h"
 #include "ui/dialogs/DialogScript.h"
 
 namespace horvik::test {
