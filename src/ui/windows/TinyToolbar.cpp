@@ -55,6 +55,7 @@ TinyToolbar::TinyToolbar() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_buttons);
+    ApplyStayOnTop();
 }
 
 QAction* TinyToolbar::Place(QAction* action, const QString& commandName) {
@@ -67,27 +68,26 @@ QAction* TinyToolbar::Place(QAction* action, const QString& commandName) {
 void TinyToolbar::SetStayOnTopImage(int imageIndex) {
     m_stayOnTopImage = imageIndex == kNormalPlaceImage ? kNormalPlaceImage : kStayOnTopImage;
     m_stayOnTop->setChecked(m_stayOnTopImage == kStayOnTopImage);
-    if (isVisible()) ApplyStayOnTop();
+    ApplyStayOnTop();
 }
 
 void TinyToolbar::ApplyStayOnTop() {
     const bool onTop = m_stayOnTopImage == kStayOnTopImage;
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
     const bool wasVisible = isVisible();
+    const QPoint place = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing the flags hides a window; it must stay where it was.
-    if (wasVisible) show();
+    // Changing the flags hides a window; it must stay on screen where it was.
+    if (wasVisible) {
+        move(place);
+        show();
+    }
 }
 
 void TinyToolbar::SetCommandEnabled(const QString& commandName, bool enabled) {
     const auto found = m_places.find(commandName);
     if (found == m_places.end()) return;
     for (QAction* action : found->second) action->setEnabled(enabled);
-}
-
-void TinyToolbar::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    ApplyStayOnTop();
 }
 
 void TinyToolbar::closeEvent(QCloseEvent* event) {

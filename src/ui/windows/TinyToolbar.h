@@ -23,7 +23,7 @@ public:
     TinyToolbar();
 
     // kStayOnTopImage keeps it above all other windows, kNormalPlaceImage gives it a normal place;
-    // applied at once when visible and each time it is shown.
+    // the window flag holds it, so it applies whenever the toolbar is shown.
     void SetStayOnTopImage(int imageIndex);
     [[nodiscard]] int StayOnTopImage() const { return m_stayOnTopImage; }
 
@@ -39,7 +39,6 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

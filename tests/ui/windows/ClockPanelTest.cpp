@@ -51,7 +51,9 @@ TEST(ClockPanelTest, HoldsTheTenPunchButtonsWithTheirShortcuts) {
     ASSERT_EQ(left.size(), right.size());
     for (std::size_t i = 0; i < left.size(); ++i) {
         EXPECT_LT(left[i].x(), right[i].x());
-        if (i > 0) EXPECT_GT(left[i].y(), left[i - 1].y());
+        if (i > 0) {
+            EXPECT_GT(left[i].y(), left[i - 1].y());
+        }
     }
 }
 

@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, EditMenuActsOnTheFocusedInput) {
 TEST_F(MainWindowTest, ViewStateAndPlacementSurviveCloseAndReopen) {
     settings.Write(SettingsScope::User, QString::fromLatin1(kAppearanceKey), QStringLiteral("clockpanel"), 240);
     Open();
-    window->resize(820, 700);
+    window->resize(700, 500);
     window->move(40, 50);
     ShowActive(*window);
     EXPECT_EQ(window->Panel()->height(), 240);
@@ -344,11 +344,11 @@ TEST_F(MainWindowTest, ViewStateAndPlacementSurviveCloseAndReopen) {
     EXPECT_TRUE(stored.trayIcon);
     EXPECT_EQ(stored.clockPanel, 240);
     EXPECT_EQ(stored.clockDisplayMode, kAnalogClock);
-    EXPECT_EQ(ReadPlacement(settings, QStringLiteral("MainWindow")).size, (WindowRect{40, 50, 820, 700}));
+    EXPECT_EQ(ReadPlacement(settings, QStringLiteral("MainWindow")).size, (WindowRect{40, 50, 700, 500}));
 
     Open();
     EXPECT_EQ(window->pos(), QPoint(40, 50));
-    EXPECT_EQ(window->size(), QSize(820, 700));
+    EXPECT_EQ(window->size(), QSize(700, 500));
     EXPECT_FALSE(window->Action(QStringLiteral("cmShowToolbar"))->isChecked());
     EXPECT_TRUE(window->Toolbar()->isHidden());
     EXPECT_TRUE(window->Action(QStringLiteral("cmTrayIcon"))->isChecked());
