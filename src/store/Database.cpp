@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -148,6 +149,15 @@ Database::CounterState* Database::Counter(const QString& table) {
 // Keyed by the table object's own name, so no case folding is needed on this path.
 void Database::SetCounter(const QString& table, CounterState state) { m_counters[table] = state; }
 
+std::uint32_t Database::StoredCounter(const QString& counterField) {
+    Tdb* ids = FindTable(QStringLiteral("ID"));
+    if (ids == nullptr || !ids->IsOpen() || !ids->Def().HasField(counterField)) return 1;
+    const std::optional<Record> row = ids->First(Query());
+    if (!row) return 1;
+    m_idRecordSeen = true;
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(0, row->Int(ids->Def().FieldIndex(counterField))));
+}
+
 void Database::AfterCommit(std::function<void()> work) {
     if (m_engine->InTransaction()) {
         m_afterCommit.push_back(std::move(work));
@@ -183,6 +193,7 @@ void Database::BeginTransaction() {
         m_engine->Begin();
     }
     m_counters.clear();
+    m_idRecordSeen = false;
     m_afterCommit.clear();
 }
 
@@ -191,7 +202,7 @@ void Database::FlushCounters() {
     Tdb* ids = FindTable(QStringLiteral("ID"));
     if (ids == nullptr || !ids->IsOpen()) return;
     const QString table = Engine::Quote(ids->TableName());
-    const bool hasRecord = ids->First(Query()).has_value();
+    const bool hasRecord = m_idRecordSeen || ids->First(Query()).has_value();
     if (!hasRecord) {
         Statement& ins = m_engine->Cached(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (\"ID\") VALUES (?)"));
         ins.Bind(1, Value(static_cast<std::int64_t>(m_context.location)));
@@ -216,6 +227,7 @@ void Database::CommitTransaction() {
     FlushCounters();
     m_engine->Commit();
     m_counters.clear();
+    m_idRecordSeen = false;
     std::vector<std::function<void()>> work = std::move(m_afterCommit);
     m_afterCommit.clear();
     for (auto& w : work) w();
@@ -223,6 +235,7 @@ void Database::CommitTransaction() {
 
 void Database::RollbackTransaction() {
     m_counters.clear();
+    m_idRecordSeen = false;
     m_afterCommit.clear();
     m_engine->Rollback();
 }

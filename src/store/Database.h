@@ -118,8 +118,14 @@ public:
     };
     [[nodiscard]] CounterState* Counter(const QString& table);
     void SetCounter(const QString& table, CounterState state);
+    // The counter a field of the ID record holds (1 when the field or the record is missing), as read in
+    // the running transaction; the commit then knows the record is there to be updated.
+    [[nodiscard]] std::uint32_t StoredCounter(const QString& counterField);
     // Drops the counters of the running transaction, after the ID record was rewritten.
-    void ForgetCounters() { m_counters.clear(); }
+    void ForgetCounters() {
+        m_counters.clear();
+        m_idRecordSeen = false;
+    }
     // Work to do once the outermost transaction has committed (keeping in-memory copies in step).
     void AfterCommit(std::function<void()> work);
 
@@ -141,6 +147,7 @@ private:
     InfoExpressionEvaluator* m_infoEvaluator = nullptr;
     RelationResolver* m_relations = nullptr;
     std::map<QString, CounterState> m_counters;
+    bool m_idRecordSeen = false;  // the running transaction read the ID record
     std::vector<std::function<void()>> m_afterCommit;
     std::int64_t m_lastClockCheckMs = 0;
     Progress* m_progress = nullptr;

@@ -84,6 +84,16 @@ void Tdb::OpenChecked() {
     if (restructure && onRestructure) onRestructure(*this, stored->VersionStamp());
 }
 
+void Tdb::Close() {
+    m_open = false;
+    // A closed table may be replaced or restructured before it opens again.
+    m_insertStatement.reset();
+    m_updateStatement.reset();
+    m_deleteStatement.reset();
+    m_floorStatement.reset();
+    m_queries.clear();
+}
+
 namespace {
 
 bool NameTaken(const TableDef& def, const std::vector<Tdb::CalcField>& calc,
@@ -183,8 +193,12 @@ void Tdb::AfterOpen() {
         m_deleteSql = QStringLiteral("DELETE FROM ") + table + where;
     }
 
+    // The statements name the columns of the definition they were made for.
     m_insertStatement.reset();
     m_updateStatement.reset();
+    m_deleteStatement.reset();
+    m_floorStatement.reset();
+    m_queries.clear();
     const int idPos = m_def.FieldIndex(QStringLiteral("id"));
     const IndexDef* idIndex = m_def.FindIndex(QStringLiteral("ID"));
     m_idPosition = idPos >= 0 && idIndex != nullptr && idIndex->IsUnique() ? idPos : -1;
@@ -248,8 +262,9 @@ Record Tdb::ReadRow(const Statement& s) const {
     return r;
 }
 
-QString Tdb::SelectSql(const Query& query) const {
-    QString sql = QStringLiteral("SELECT ") + m_columnList + QStringLiteral(" FROM ") + Engine::Quote(m_tableName);
+QString Tdb::SelectSql(const Query& query, int limit, const QString& columns) const {
+    QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? m_columnList : columns) + QStringLiteral(" FROM ") +
+                  Engine::Quote(m_tableName);
     QStringList where;
     for (const Query::Condition& c : query.Conditions()) {
         where << CompareExpr(c.field) + OpText(c.op) +
@@ -269,8 +284,76 @@ QString Tdb::SelectSql(const Query& query) const {
         order << CompareExpr(o.field) + (o.descending ? QStringLiteral(" DESC") : QString());
     }
     if (!order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    if (query.LimitCount() > 0) sql += QStringLiteral(" LIMIT ") + QString::number(query.LimitCount());
+    if (limit > 0) sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     return sql;
+}
+
+namespace {
+
+// Enough for every query shape the program uses on one table; a caller that makes shapes without end
+// (a typed filter) starts the cache afresh instead of growing it.
+constexpr qsizetype kMaxQueryStatements = 64;
+
+QByteArray ShapeKey(const Query& query, int limit) {
+    QByteArray key;
+    key.reserve(64);
+    auto add = [&key](int n) { key.append(reinterpret_cast<const char*>(&n), sizeof n); };
+    add(limit);
+    add(static_cast<int>(query.Conditions().size()));
+    for (const Query::Condition& c : query.Conditions()) {
+        add(c.field);
+        add(static_cast<int>(c.op));
+    }
+    add(static_cast<int>(query.Orders().size()));
+    for (const Query::Order& o : query.Orders()) add(o.descending ? -1 - o.field : o.field);
+    add(query.IndexDescending() ? 1 : 0);
+    key.append(query.IndexName().toUtf8());
+    return key;
+}
+
+}  // namespace
+
+// Hands out a cached select for one use: a fresh one of its own while another use still steps it
+// (a visitor that reads the table again), and resets it when done so no read stays open.
+class Tdb::StatementUse {
+public:
+    StatementUse(std::shared_ptr<QueryStatement> cached, Engine& engine) : m_cached(std::move(cached)) {
+        if (m_cached->busy) {
+            m_own = engine.Prepare(m_cached->sql);
+            m_statement = m_own.get();
+        } else {
+            m_cached->busy = true;
+            m_statement = m_cached->statement.get();
+            m_statement->Reset();
+        }
+    }
+    ~StatementUse() {
+        m_statement->Reset();
+        if (!m_own) m_cached->busy = false;
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+    Statement& operator*() const { return *m_statement; }
+
+private:
+    std::shared_ptr<QueryStatement> m_cached;
+    std::unique_ptr<Statement> m_own;
+    Statement* m_statement = nullptr;
+};
+
+std::shared_ptr<Tdb::QueryStatement> Tdb::StatementFor(const Query& query, int limit) {
+    const QByteArray key = ShapeKey(query, limit);
+    auto it = m_queries.constFind(key);
+    if (it != m_queries.constEnd()) return *it;
+    auto made = std::make_shared<QueryStatement>();
+    made->sql = SelectSql(query, limit);
+    // Statements of this table alone: the engine's shared cache would let another instance of the table
+    // reset a statement under a running scan.
+    made->statement = m_db.Db().Prepare(made->sql);
+    if (m_queries.size() >= kMaxQueryStatements) m_queries.clear();
+    m_queries.insert(key, made);
+    return made;
 }
 
 void Tdb::BindQuery(Statement& s, const Query& query) const {
@@ -279,10 +362,9 @@ void Tdb::BindQuery(Statement& s, const Query& query) const {
 }
 
 void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& visit) {
-    // A statement of its own: the visitor may read this table again.
-    std::unique_ptr<Statement> s = m_db.Db().Prepare(SelectSql(query));
+    StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
     BindQuery(*s, query);
-    while (s->Step()) {
+    while ((*s).Step()) {
         if (!visit(ReadRow(*s))) break;
     }
 }
@@ -290,23 +372,19 @@ void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& vis
 std::vector<Record> Tdb::Select(const Query& query) {
     return m_db.Retrying([&] {
         std::vector<Record> out;
-        Statement& s = m_db.Db().Cached(SelectSql(query));
-        BindQuery(s, query);
-        while (s.Step()) out.push_back(ReadRow(s));
-        s.Reset();
+        StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
+        BindQuery(*s, query);
+        while ((*s).Step()) out.push_back(ReadRow(*s));
         return out;
     });
 }
 
 std::optional<Record> Tdb::First(const Query& query) {
-    Query q = query;
-    q.Limit(1);
     return m_db.Retrying([&] {
-        Statement& s = m_db.Db().Cached(SelectSql(q));
-        BindQuery(s, q);
+        StatementUse s(StatementFor(query, 1), m_db.Db());
+        BindQuery(*s, query);
         std::optional<Record> out;
-        if (s.Step()) out = ReadRow(s);
-        s.Reset();
+        if ((*s).Step()) out = ReadRow(*s);
         return out;
     });
 }
@@ -347,12 +425,14 @@ std::optional<Record> Tdb::ReadByKey(const Value& key) {
     return First(Query().Equals(m_keyPosition, key));
 }
 
+void Tdb::ThrowNotFound(const Value& key) {
+    throw HorvikError(QStringLiteral("Edit record with key \"") + key.ToString() +
+                      QStringLiteral("\" not found.  It may have been deleted by another user on your network."));
+}
+
 void Tdb::LocateForEdit(const Value& key) {
     std::optional<Record> found = ReadByKey(key);
-    if (!found) {
-        throw HorvikError(QStringLiteral("Edit record with key \"") + key.ToString() +
-                          QStringLiteral("\" not found.  It may have been deleted by another user on your network."));
-    }
+    if (!found) ThrowNotFound(key);
     m_current = std::move(found);
 }
 
@@ -388,12 +468,19 @@ bool Tdb::LinkTaken(const QString& link) {
 
 std::uint32_t Tdb::CounterFloor(std::uint32_t location) {
     // The last link below the next location's first one belongs to this location, or to one below it.
-    QString limit = Link::Make(location + 1, 0);
-    std::optional<Record> last =
-        First(Query().Where(m_linkPosition, CompareOp::Less, limit).OrderBy(m_linkPosition, true));
-    if (!last) return 1;
-    QString link = last->Text(m_linkPosition);
-    if (!link.startsWith(Link::Prefix(location), Qt::CaseInsensitive)) return 1;
+    const Query query = Query()
+                            .Where(m_linkPosition, CompareOp::Less, Link::Make(location + 1, 0))
+                            .OrderBy(m_linkPosition, true);
+    // Only the link is read: this runs in every transaction that hands one out.
+    if (!m_floorStatement) {
+        m_floorStatement = m_db.Db().Prepare(SelectSql(query, 1, Engine::Quote(m_def.Field(m_linkPosition).name)));
+    }
+    Statement& s = *m_floorStatement;
+    s.Reset();
+    BindQuery(s, query);
+    const QString link = s.Step() ? s.Text(0) : QString();
+    s.Reset();
+    if (link.isEmpty() || !link.startsWith(Link::Prefix(location), Qt::CaseInsensitive)) return 1;
     std::optional<std::uint32_t> counter = Link::CounterOf(link);
     return counter ? *counter + 1 : 1;
 }
@@ -406,14 +493,7 @@ void Tdb::AllocateLink(Record& image) {
     if (Database::CounterState* cached = m_db.Counter(m_tableName)) {
         state = *cached;
     } else {
-        state.next = 1;
-        Tdb* ids = m_db.FindTable(QStringLiteral("ID"));
-        if (ids != nullptr && ids->IsOpen() && ids->Def().HasField(CounterFieldName())) {
-            int pos = ids->Def().FieldIndex(CounterFieldName());
-            if (std::optional<Record> row = ids->First(Query())) {
-                state.next = static_cast<std::uint32_t>(std::max<std::int64_t>(0, row->Int(pos)));
-            }
-        }
+        state.next = m_db.StoredCounter(CounterFieldName());
     }
 
     const QString link = image.Text(m_linkPosition);
@@ -578,13 +658,22 @@ void Tdb::DeleteLogged(CopySink* copy, bool log) {
     if (!m_current) throw HorvikError(QStringLiteral("No current record to delete in ") + m_tableName);
     const Value key = KeyOf(*m_current);
     Transaction tx(m_db);
-    LocateForEdit(key);
     const bool logIt = ShouldLog(log, key);
-    const QString info = logIt ? InfoText(*m_current) : QString();
-    Statement& s = m_db.Db().Cached(m_deleteSql);
+    QString info;
+    if (logIt) {
+        // The entry describes the record as stored, not as this workstation last saw it.
+        LocateForEdit(key);
+        info = InfoText(*m_current);
+    }
+    if (!m_deleteStatement) m_deleteStatement = m_db.Db().Shared(m_deleteSql);
+    Statement& s = *m_deleteStatement;
+    s.Reset();
     s.Bind(1, key);
     s.Step();
+    const std::int64_t deleted = s.AffectedRows();
     s.Reset();
+    // Unlogged, the delete itself tells whether the record was still there.
+    if (deleted == 0) ThrowNotFound(key);
     if (logIt) m_db.WriteLogEntry(static_cast<int>(LogCode::DeleteRecord), m_tableName.toUpper(), key.ToString(), info);
     tx.Commit();
     m_current.reset();

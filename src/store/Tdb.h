@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <QByteArray>
+#include <QHash>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +61,7 @@ public:
     void OpenChecked();
     // The stored definition the table had before a restructure in this run, for restructure handlers.
     [[nodiscard]] const std::optional<TableDef>& PreviousDefinition() const { return m_previous; }
-    void Close() { m_open = false; }
+    void Close();
     [[nodiscard]] bool IsOpen() const { return m_open; }
     // The code definition (valid once OpenChecked has run).
     [[nodiscard]] const TableDef& Def() const { return m_def; }
@@ -147,10 +150,21 @@ private:
     void StampAudit(Record& image, bool isNew) const;
     [[nodiscard]] bool ShouldLog(bool log, const Value& key) const;
     [[nodiscard]] std::optional<Record> ReadByKey(const Value& key);
+    [[noreturn]] static void ThrowNotFound(const Value& key);
     void KeepCopyInStep(const Record& record, CopySink* copy);
     void BindRecord(Statement& s, const Record& record, int first) const;
     [[nodiscard]] Record ReadRow(const Statement& s) const;
-    [[nodiscard]] QString SelectSql(const Query& query) const;
+    // columns: a column list other than all fields in definition order.
+    [[nodiscard]] QString SelectSql(const Query& query, int limit, const QString& columns = QString()) const;
+    // The prepared select of a query's shape (its fields, operators, order and limit; not its values),
+    // made once per opening of the table.
+    struct QueryStatement {
+        std::shared_ptr<Statement> statement;
+        QString sql;
+        bool busy = false;  // a scan is stepping it
+    };
+    [[nodiscard]] std::shared_ptr<QueryStatement> StatementFor(const Query& query, int limit);
+    class StatementUse;
     void BindQuery(Statement& s, const Query& query) const;
     [[nodiscard]] std::uint32_t CounterFloor(std::uint32_t location);
     [[nodiscard]] bool LinkTaken(const QString& link);
@@ -175,6 +189,9 @@ private:
     QString m_deleteSql;
     std::shared_ptr<Statement> m_insertStatement;
     std::shared_ptr<Statement> m_updateStatement;
+    std::shared_ptr<Statement> m_deleteStatement;
+    std::shared_ptr<Statement> m_floorStatement;
+    QHash<QByteArray, std::shared_ptr<QueryStatement>> m_queries;
     int m_idPosition = -1;       // the field "ID" when an index "ID" forbids duplicates
     bool m_logsAdds = true;      // Log, In and ID write no "Add record" entry
     bool m_logsChanges = true;   // ID writes no "Change record" entry

@@ -385,24 +385,27 @@ bool PunchDialogModel::CheckLunch(double hours) {
 PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, PunchAction action,
                             const QString& preselect) {
     PunchOutcome outcome;
-    if (context.Data().In().First(Query()) == std::nullopt) {
+    // A named employee's row is read first: when he has one, somebody is clocked in.
+    QString link = employee;
+    std::optional<Record> row = context.StoredRow(!link.isEmpty() ? link : context.alwaysIn);
+    if (!row && context.Data().In().First(Query()) == std::nullopt) {
         context.Ui().ShowError(QString::fromLatin1(kNobodyClockedIn));
         outcome.result = PunchResult::Refused;
         return outcome;
     }
-    QString link = employee;
-    if (link.isEmpty() && !context.alwaysIn.isEmpty() && context.StoredRow(context.alwaysIn)) link = context.alwaysIn;
+    if (link.isEmpty() && row) link = context.alwaysIn;
     if (link.isEmpty()) {
         if (!context.Ports().identify) return outcome;
         const IdentifyResult chosen = context.Ports().identify(PurposeOf(action), preselect);
         if (!chosen.ok) return outcome;
         link = chosen.link;
+        row = context.StoredRow(link);
     }
     outcome.employee = link;
     const std::optional<Record> person = context.Employee(link);
     if (!person) return outcome;
 
-    PunchDialogModel dialog(context, action, *person, context.StoredRow(link), context.Now());
+    PunchDialogModel dialog(context, action, *person, std::move(row), context.Now());
     if (context.Ports().dialogPrepared) context.Ports().dialogPrepared(dialog);
     if (dialog.HasInputPanel()) {
         const bool ok = context.ShowDialog(dialog);

@@ -515,6 +515,111 @@ TEST_P(Framework, CurrentTimeIsLocalUnlessUniversalIsAsked) {
     EXPECT_EQ(m_db->CurrentTime(true), DateTime::FromParts(2026, 12, 19, 12, 30, 5));
 }
 
+// ---- prepared selects ----
+
+TEST_P(Framework, EachQueryShapeGivesItsOwnRowsWhenItsStatementIsReused) {
+    for (int i = 1; i <= 5; ++i) {
+        Record r = NewSample(QStringLiteral("S%1").arg(i));
+        r.Set(Sample::Count, Value(std::int64_t{i}));
+        m_sample->InsertImage(r);
+    }
+    struct Case {
+        const char* label;
+        Query query;
+        QStringList ids;
+    };
+    const Value three(std::int64_t{3});
+    const Case cases[] = {
+        {"below", Query().Where(Sample::Count, CompareOp::Less, three).OrderBy(Sample::Count), {"S1", "S2"}},
+        {"above", Query().Where(Sample::Count, CompareOp::Greater, three).OrderBy(Sample::Count), {"S4", "S5"}},
+        {"above another value",
+         Query().Where(Sample::Count, CompareOp::Greater, Value(std::int64_t{1})).OrderBy(Sample::Count),
+         {"S2", "S3", "S4", "S5"}},
+        {"descending", Query().OrderBy(Sample::Count, true), {"S5", "S4", "S3", "S2", "S1"}},
+        {"by index", Query().ByIndex(QStringLiteral("ID")), {"S1", "S2", "S3", "S4", "S5"}},
+        {"by index descending", Query().ByIndex(QStringLiteral("ID"), true), {"S5", "S4", "S3", "S2", "S1"}},
+        {"limited", Query().OrderBy(Sample::Count).Limit(2), {"S1", "S2"}},
+        {"limited further", Query().OrderBy(Sample::Count).Limit(3), {"S1", "S2", "S3"}},
+    };
+    auto ids = [](const std::vector<Record>& records) {
+        QStringList out;
+        for (const Record& r : records) out << r.Text(Sample::ID);
+        return out;
+    };
+    // Twice over: the second round meets statements the first one left behind.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            EXPECT_EQ(ids(m_sample->Select(c.query)), c.ids);
+            std::optional<Record> first = m_sample->First(c.query);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(first->Text(Sample::ID), c.ids.front());
+            std::vector<Record> scanned;
+            m_sample->Scan(c.query, [&](const Record& r) {
+                scanned.push_back(r);
+                return true;
+            });
+            EXPECT_EQ(ids(scanned), c.ids);
+        }
+    }
+}
+
+TEST_P(Framework, AScanMayReadItsTableAgainWithTheSameQuery) {
+    for (int i = 1; i <= 4; ++i) {
+        Record r = NewSample(QStringLiteral("S%1").arg(i));
+        r.Set(Sample::Count, Value(std::int64_t{i}));
+        m_sample->InsertImage(r);
+    }
+    auto atLeast = [](std::int64_t n) {
+        return Query().Where(Sample::Count, CompareOp::GreaterOrEqual, Value(n)).OrderBy(Sample::Count);
+    };
+    QStringList visited;
+    std::vector<std::size_t> inner;
+    m_sample->Scan(atLeast(1), [&](const Record& r) {
+        visited << r.Text(Sample::ID);
+        const std::int64_t n = r.Int(Sample::Count);
+        std::size_t nested = 0;
+        m_sample->Scan(atLeast(n), [&](const Record&) {
+            ++nested;
+            return true;
+        });
+        EXPECT_EQ(m_sample->Select(atLeast(n)).size(), nested);
+        inner.push_back(nested);
+        return true;
+    });
+    EXPECT_EQ(visited, (QStringList{"S1", "S2", "S3", "S4"}));
+    EXPECT_EQ(inner, (std::vector<std::size_t>{4, 3, 2, 1}));
+    // Stopped early, the scan leaves no read open behind it: the next read sees a later write from elsewhere.
+    m_sample->Scan(atLeast(1), [](const Record&) { return false; });
+    auto other = OpenDatabase(1);
+    Record r = other->FindTable(QStringLiteral("Sample"))->NewImage();
+    other->FindTable(QStringLiteral("Sample"))->InsertImage(r);
+    EXPECT_EQ(m_sample->RecordCount(), 5);
+}
+
+TEST_P(Framework, DeletingARecordGoneElsewhereFailsWithOrWithoutALogEntry) {
+    for (const bool log : {true, false}) {
+        SCOPED_TRACE(log);
+        Record r = NewSample(QStringLiteral("GONE"));
+        m_sample->InsertImage(r);
+        auto other = OpenDatabase(1);
+        Tdb& sample = *other->FindTable(QStringLiteral("Sample"));
+        sample.LocateForEdit(r.Get(Sample::Link));
+        sample.DeleteLogged();
+        const std::size_t entries = LogEntries().size();
+        m_sample->SetCurrent(r);
+        try {
+            m_sample->DeleteLogged(nullptr, log);
+            ADD_FAILURE() << "deleted twice";
+        } catch (const HorvikError& e) {
+            EXPECT_EQ(e.Text(), QStringLiteral("Edit record with key \"") + r.Text(Sample::Link) +
+                                    QStringLiteral("\" not found.  It may have been deleted by another user on your "
+                                                   "network."));
+        }
+        EXPECT_EQ(LogEntries().size(), entries);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Framework, ::testing::Values(kBuiltEngine), EngineTestName);
 
 }  // namespace

@@ -96,6 +96,40 @@ TEST_F(ClockOutTest, NobodyClockedInRefusesBeforeAsking) {
     EXPECT_TRUE(m_purposes.empty());
 }
 
+TEST_F(ClockOutTest, ANamedEmployeeIsClosedByHisOwnRowOnly) {
+    const QString bob = AddEmployee(QStringLiteral("BOB"));
+    struct Case {
+        const char* label;
+        bool annIn, bobIn;
+        QString named;
+        PunchResult result;
+        std::vector<QString> errors;
+    };
+    const Case cases[] = {
+        {"nobody clocked in", false, false, m_ann, PunchResult::Refused, {QStringLiteral("Nobody clocked in")}},
+        {"another one clocked in", false, true, m_ann, PunchResult::Cancelled,
+         {QString::fromLatin1(kNoClockInRecord)}},
+        {"not on file", false, true, QStringLiteral("NOSUCH"), PunchResult::Cancelled, {}},
+        {"clocked in beside another", true, true, m_ann, PunchResult::Stored, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const Record& r : Rows()) {
+            m_data->In().SetCurrent(r);
+            m_data->In().DeleteLogged();
+        }
+        if (c.annIn) AddRow(m_ann, Dec(16, 8, 0));
+        if (c.bobIn) AddRow(bob, Dec(16, 7, 0));
+        m_ui.Clear();
+        At(Dec(16, 17, 0));
+        EXPECT_EQ(RunPunchDialog(Context(), c.named, PunchAction::ClockOut).result, c.result);
+        EXPECT_EQ(Errors(), c.errors);
+        EXPECT_FALSE(RowOf(m_ann));
+        EXPECT_EQ(RowOf(bob).has_value(), c.bobIn);
+        EXPECT_EQ(TimeRecords().size(), c.result == PunchResult::Stored ? 1u : 0u);
+    }
+}
+
 TEST_F(ClockOutTest, PunchesAreRoundedByTheirRuleAtExactHalves) {
     struct Case {
         const char* label;

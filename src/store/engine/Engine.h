@@ -27,6 +27,8 @@ public:
     [[nodiscard]] virtual QString Text(int column) const = 0;
     [[nodiscard]] virtual QByteArray Bytes(int column) const = 0;
     [[nodiscard]] virtual int ColumnCount() const = 0;
+    // The rows the last run of an insert, update or delete changed; -1 when the engine cannot tell.
+    [[nodiscard]] virtual std::int64_t AffectedRows() const { return -1; }
 };
 
 // What the table framework needs of a database engine. Errors are thrown as HorvikError carrying the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace horvik {
@@ -159,6 +160,11 @@ public:
         return IsNull(column) ? QByteArray() : pg::BytesFrom(Cell(column), Length(column), Type(column));
     }
     [[nodiscard]] int ColumnCount() const override { return m_columns; }
+    [[nodiscard]] std::int64_t AffectedRows() const override {
+        if (m_result == nullptr) return 0;
+        const char* tuples = PQcmdTuples(m_result.get());
+        return tuples == nullptr || *tuples == '\0' ? 0 : std::strtoll(tuples, nullptr, 10);
+    }
 
 private:
     void PrepareOnServer() {

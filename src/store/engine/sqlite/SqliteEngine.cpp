@@ -57,7 +57,10 @@ public:
     bool Step() override {
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_DONE) {
+            m_changes = sqlite3_stmt_readonly(m_stmt) != 0 ? 0 : sqlite3_changes64(m_db);
+            return false;
+        }
         sqlite3_reset(m_stmt);
         ThrowSqlite(m_db, rc);
     }
@@ -80,10 +83,12 @@ public:
                             : QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
     }
     [[nodiscard]] int ColumnCount() const override { return sqlite3_column_count(m_stmt); }
+    [[nodiscard]] std::int64_t AffectedRows() const override { return m_changes; }
 
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    std::int64_t m_changes = 0;
 };
 
 }  // namespace
@@ -147,13 +152,18 @@ void SqliteEngine::Execute(const QString& sql) {
     }
 }
 
+// Prepared once: every punch begins and commits a transaction.
 void SqliteEngine::Begin() {
-    Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    Statement& begin = Cached(QStringLiteral("BEGIN IMMEDIATE"));
+    begin.Step();
+    begin.Reset();
     m_inTransaction = true;
 }
 
 void SqliteEngine::Commit() {
-    Execute(QStringLiteral("COMMIT"));
+    Statement& commit = Cached(QStringLiteral("COMMIT"));
+    commit.Step();
+    commit.Reset();
     m_inTransaction = false;
 }
 
