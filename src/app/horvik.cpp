@@ -1,0 +1,30 @@
+#include "shell/HostEnvironment.h"
+#include "ui/desktop/DesktopProgram.h"
+#include "ui/windows/MainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <utility>
+
+// The desktop program: the time clock and the office tool on one database.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    horvik::ui::DesktopOptions options;
+    options.arguments = QCoreApplication::arguments().mid(1);
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.env = horvik::HostEnvironment::FromSystem();
+    horvik::ui::DesktopProgram program(std::move(options));
+    if (!program.Start()) return program.ExitCode();
+    QObject::connect(&program, &horvik::ui::DesktopProgram::ended, &app, &QCoreApplication::quit);
+
+    // The documentation's picture of the time clock: the window paints itself into this file once
+    // the first ticks have run.
+    const QString screenshot = qEnvironmentVariable("HORVIK_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(2500, &program, [&program, screenshot] {
+            if (program.Window() != nullptr) (void)program.Window()->grab().save(screenshot);
+        });
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "access/ProcessLauncher.h"
+#include "core/ReadyCounter.h"
+#include "shell/ClockTick.h"
+#include "shell/ClosingRules.h"
+#include "shell/CommandLine.h"
+#include "shell/HostEnvironment.h"
+#include "shell/SingleInstance.h"
+#include "shell/WorkstationSettings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace horvik {
+class AutomaticTasks;
+class ClockedInListWidget;
+class Session;
+class SystemClockSetter;
+class TimeClockStation;
+}  // namespace horvik
+
+namespace horvik::ui {
+
+class DesktopTickActions;
+class MainWindow;
+class NoTickInput;
+class ProgressWindow;
+class QtInteraction;
+class QtSoundPlayer;
+class StartupWindow;
+class X11IdleSource;
+
+inline constexpr const char* kNotAvailableSuffix = " is not available in this version.";
+
+struct DesktopOptions {
+    // The parameters after the program's own name.
+    QStringList arguments;
+    QString programFolder;
+    HostEnvironment env;
+    // Where the one-program-per-computer lock lives; empty for the computer's shared folder.
+    QString lockFolder;
+    // A clock standing at this local time (scripted runs and tests); the database's time follows it.
+    std::optional<QDateTime> fixedLocalNow;
+    // The once-a-second timer; tests call Tick() themselves.
+    bool startTimer = true;
+};
+
+// The desktop program: the start-up sequence from the single-instance rule and the command line to the
+// logged-in time clock, the commands of the main window, the clock tick's timer and the program end.
+// Everything it runs lives in the logic rooms; this class only puts them together with the windows.
+class DesktopProgram final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopProgram(DesktopOptions options);
+    ~DesktopProgram() override;
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    // Runs start-up. True: the time clock is on screen and the event loop should run. False: the
+    // program ends now with ExitCode() (another instance runs, the BACKUP parameter, a failed start).
+    bool Start();
+    [[nodiscard]] int ExitCode() const { return m_exitCode; }
+
+    // One clock tick, as the timer raises it once a second.
+    void Tick();
+    // A command of the catalogue by name, as a menu entry, button or shortcut runs it.
+    void RunCommand(const QString& name);
+    // The close rules of the main window or the tiny toolbar; true when the program is ending.
+    bool RequestClose(CloseOrigin origin);
+    [[nodiscard]] bool IsEnding() const { return m_ending; }
+
+    [[nodiscard]] MainWindow* Window() const { return m_window.get(); }
+    [[nodiscard]] TimeClockStation* Station() const { return m_station.get(); }
+    [[nodiscard]] Session* TheSession() const { return m_session.get(); }
+    [[nodiscard]] const ClockTick* TheTick() const { return m_tick.get(); }
+    [[nodiscard]] ReadyCounter& Ready() { return m_ready; }
+    [[nodiscard]] const StartupPlan& Plan() const { return m_plan; }
+    [[nodiscard]] StartupWindow* Startup() const { return m_startup.get(); }
+
+Q_SIGNALS:
+    // The program has ended: the view state is written; the event loop may stop.
+    void ended();
+
+private:
+    class Closing;
+
+    [[nodiscard]] bool OpenDatabase();
+    void ReadStartupData();
+    // The log-in of start-up, the command-line actions; false when the program ends after them.
+    [[nodiscard]] bool FinishStartup();
+    void BuildWindow();
+    void CreateSession();
+    void StartClock();
+    void LogIn(const QString& link);
+    void AfterLogIn();
+    void ReloadList();
+    [[nodiscard]] QString SelectedEmployee() const;
+    void Punch(const QString& command, const QString& employee);
+    void Dispatch(const QString& name);
+    void ShowNotAvailable(const QString& name);
+    void End();
+    void ShowStartup(const char* activity);
+
+    DesktopOptions m_options;
+    ReadyCounter m_ready;
+    StartupPlan m_plan;
+    bool m_ending = false;
+    int m_exitCode = 0;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StartupWindow> m_startup;
+    std::unique_ptr<QtInteraction> m_interaction;
+    ProgressWindow* m_progress = nullptr;  // owned by the main window
+    std::unique_ptr<Session> m_session;
+    WorkstationSettings m_settings;
+    std::unique_ptr<QtSoundPlayer> m_sound;
+    QtProcessLauncher m_launcher;
+    NoTaskbar m_taskbar;
+    std::unique_ptr<TimeClockStation> m_station;
+    std::unique_ptr<AutomaticTasks> m_tasks;
+    ClockedInListWidget* m_list = nullptr;
+    bool m_newSample = false;
+    bool m_sampleRefreshed = false;
+    std::unique_ptr<X11IdleSource> m_idle;
+    std::unique_ptr<NoTickInput> m_input;
+    std::unique_ptr<SystemClockSetter> m_clockSetter;
+    std::unique_ptr<DesktopTickActions> m_actions;
+    std::unique_ptr<ClockTick> m_tick;
+    QTimer m_timer;
+};
+
+}  // namespace horvik::ui

@@ -1,0 +1,266 @@
+#include "core/Clock.h"
+#include "shell/Session.h"
+#include "shell/TimeClockStation.h"
+#include "store/schema/TimesTables.h"
+#include "support/TempDir.h"
+#include "ui/desktop/DesktopProgram.h"
+#include "ui/dialogs/IdentifyForm.h"
+#include "ui/dialogs/MessageWindow.h"
+#include "ui/punch/PunchDialogWindow.h"
+#include "ui/windows/ClockPanel.h"
+#include "ui/windows/MainWindow.h"
+#include "ui/dialogs/DialogScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace horvik::ui {
+namespace {
+
+using test::DialogScript;
+
+// Closes every message window that comes up and keeps its text, so a warning of start-up or a
+// refusal of a punch shows in the test instead of holding it.
+class MessageCloser {
+public:
+    MessageCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* message = qobject_cast<MessageWindow*>(widget);
+                if (message == nullptr || !message->isVisible()) continue;
+                m_texts.push_back(message->Text());
+                message->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    [[nodiscard]] const std::vector<QString>& Texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    std::vector<QString> m_texts;
+};
+
+// Types into the focused control of the window, or into the named control when nothing there has
+// the focus, then presses Enter.
+void TypeAndEnter(QWidget& window, const char* controlName, const QString& text) {
+    QWidget* target = window.findChild<QWidget*>(QString::fromLatin1(controlName));
+    if (auto* combo = qobject_cast<QComboBox*>(target); combo != nullptr && combo->lineEdit() != nullptr) {
+        target = combo->lineEdit();
+    }
+    ASSERT_NE(target, nullptr) << controlName;
+    target->setFocus();
+    QTest::keyClicks(target, text);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+void PressEnter(QWidget& window) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && window.isAncestorOf(focus) ? focus : &window, Qt::Key_Return);
+}
+
+// A Tuesday, in the widget tests' time zone.
+const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DesktopOptions options;
+        options.arguments = {QStringLiteral("demo")};
+        options.programFolder = m_dir.File(QStringLiteral("program"));
+        options.env = HostEnvironment::FromSystem();
+        options.env.variables.insert(QStringLiteral("HORVIK_HOME"), m_dir.File(QStringLiteral("home")));
+        options.env.variables.insert(QStringLiteral("HORVIK_SETTINGS"), m_dir.File(QStringLiteral("settings")));
+        options.env.variables.insert(QStringLiteral("COMPUTERNAME"), QStringLiteral("CLOCK1"));
+        options.lockFolder = m_dir.File(QStringLiteral("lock"));
+        ASSERT_TRUE(QDir().mkpath(options.lockFolder));
+        options.fixedLocalNow = kStart;
+        options.startTimer = false;
+        m_program = std::make_unique<DesktopProgram>(std::move(options));
+        ASSERT_TRUE(m_program->Start()) << (m_messages.Texts().empty() ? "" : qPrintable(m_messages.Texts().back()));
+        MainWindow& window = *m_program->Window();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // The program's fixed clock; the punches take their time from it.
+    FixedClock& Clock() {
+        return const_cast<FixedClock&>(dynamic_cast<const FixedClock&>(m_program->TheSession()->TheClock()));
+    }
+    void SetTime(QTime time) { Clock().Set(QDateTime(kStart.date(), time)); }
+    // The key goes where the person's keyboard would send it: the focused control of the active window.
+    void Press(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : m_program->Window(), key);
+    }
+    DataModule& Data() { return m_program->TheSession()->Data(); }
+
+    std::vector<Record> InRows(const QString& employee) {
+        return Data().In().Select(Query().Equals(In::Emp, employee));
+    }
+    std::vector<Record> TodaysTimes(const QString& employee) {
+        return Data().Times().Select(Query()
+                                         .Equals(Times::Emp, employee)
+                                         .Where(Times::InDate, CompareOp::GreaterOrEqual,
+                                                DateTime::FromDate(kStart.date()))
+                                         .OrderBy(Times::InDate));
+    }
+    [[nodiscard]] bool Enabled(const char* command) const {
+        QAction* action = m_program->Window()->Action(QString::fromLatin1(command));
+        return action != nullptr && action->isEnabled();
+    }
+
+    test::TempDir m_dir;
+    MessageCloser m_messages;
+    std::unique_ptr<DesktopProgram> m_program;
+};
+
+const QString kDavid = QStringLiteral("000000000005");
+
+QString At(QTime time) { return QDateTime(kStart.date(), time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Text(DateTime t) { return t.ToLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+TEST_F(DesktopProgramTest, DemoStartShowsTheTwoClockedInEmployeesAndLogsInTheAdministrator) {
+    EXPECT_EQ(m_program->TheSession()->Data().In().RecordCount(), 2);
+    EXPECT_EQ(m_program->Station()->List().LineCount(), 2);
+    EXPECT_EQ(m_program->Station()->User().Link(), QStringLiteral("000000000001"));
+    EXPECT_FALSE(m_program->Window()->Panel()->TimeText().isEmpty());
+}
+
+TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
+    const auto identify = [](IdentifyForm& form) { TypeAndEnter(form, "employee", QStringLiteral("DAVID")); };
+    const auto accept = [](PunchDialogWindow& dialog) { PressEnter(dialog); };
+
+    DialogScript clockIn;
+    clockIn.On<IdentifyForm>("Clock In", identify).On<PunchDialogWindow>("clock-in dialog", accept);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(clockIn.Done());
+    std::vector<Record> rows = InRows(kDavid);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(Text(rows[0].Date(In::InDate)), At(QTime(10, 0)));
+    EXPECT_EQ(rows[0].Int(In::InHT), static_cast<int>(HoursType::Regular));
+    EXPECT_EQ(rows[0].Text(In::Job), QStringLiteral("000000000001"));
+    EXPECT_EQ(rows[0].Text(In::Phase), QStringLiteral("000000000005"));
+    EXPECT_EQ(m_program->Station()->List().LineCount(), 3);
+
+    struct Step {
+        Qt::Key key;
+        QTime at;
+        const char* what;
+        bool stillIn;
+        int rowState;
+    };
+    const Step steps[] = {
+        {Qt::Key_F3, QTime(12, 0), "Pause Time", true, static_cast<int>(HoursType::Lunch)},
+        {Qt::Key_F4, QTime(12, 30), "Resume Time", true, static_cast<int>(HoursType::Regular)},
+        {Qt::Key_F8, QTime(16, 0), "Clock Out", false, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SetTime(step.at);
+        DialogScript script;
+        script.On<IdentifyForm>(step.what, identify).On<PunchDialogWindow>("punch dialog", accept);
+        Press(step.key);
+        ASSERT_TRUE(script.Done());
+        rows = InRows(kDavid);
+        ASSERT_EQ(rows.size(), step.stillIn ? 1U : 0U);
+        if (step.stillIn) {
+            EXPECT_EQ(rows[0].Int(In::InHT), step.rowState);
+        }
+    }
+
+    struct Expected {
+        QTime in;
+        QTime out;
+        HoursType type;
+    };
+    const Expected expected[] = {{QTime(10, 0), QTime(12, 0), HoursType::Regular},
+                                 {QTime(12, 0), QTime(12, 30), HoursType::Lunch},
+                                 {QTime(12, 30), QTime(16, 0), HoursType::Regular}};
+    const std::vector<Record> times = TodaysTimes(kDavid);
+    ASSERT_EQ(times.size(), std::size(expected));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Text(times[i].Date(Times::InDate)), At(expected[i].in));
+        EXPECT_EQ(Text(times[i].Date(Times::OutDate)), At(expected[i].out));
+        EXPECT_EQ(times[i].Int(Times::TimeHT), static_cast<int>(expected[i].type));
+    }
+    EXPECT_EQ(m_program->Station()->List().LineCount(), 2);
+    EXPECT_TRUE(m_messages.Texts().size() <= 1U) << "only the administrator password warning of start-up";
+}
+
+TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {
+    struct Case {
+        const char* command;
+        bool administrator;
+        bool nobody;
+        bool defaultProfile;
+    };
+    const Case cases[] = {
+        {"fvTimes", true, false, false},        {"fvPER", true, false, false},
+        {"cmCreateDemoData", true, false, false}, {"cmClockIn", true, true, true},
+        {"cmClockOut", true, true, true},       {"Logout", true, false, true},
+        {"Login", true, true, true},            {"cmChangePassword", true, false, true},
+        {"cmExitProgram", true, true, true},    {"fvLog", true, false, false},
+    };
+    const auto check = [&](bool Case::*column, const char* who) {
+        for (const Case& c : cases) EXPECT_EQ(Enabled(c.command), c.*column) << who << " " << c.command;
+    };
+    check(&Case::administrator, "administrator");
+
+    Press(Qt::Key_F12);
+    EXPECT_FALSE(m_program->Station()->User().IsLoggedIn());
+    check(&Case::nobody, "nobody");
+
+    DialogScript logIn;
+    logIn.On<IdentifyForm>("Log In", [](IdentifyForm& form) {
+        if (auto* password = form.findChild<QLineEdit*>(QStringLiteral("password")); password->isVisible()) {
+            password->setText(QStringLiteral("MARY"));
+        }
+        TypeAndEnter(form, "employee", QStringLiteral("MARY"));
+    });
+    Press(Qt::Key_F9);
+    ASSERT_TRUE(logIn.Done());
+    EXPECT_EQ(m_program->Station()->User().Link(), QStringLiteral("000000000003"));
+    check(&Case::defaultProfile, "a DEFAULT profile");
+}
+
+TEST_F(DesktopProgramTest, TickShowsTheTimeButDoesNoWorkWhileADialogIsOpen) {
+    ClockPanel& panel = *m_program->Window()->Panel();
+    bool workedDuringDialog = true;
+    int readyDuringDialog = 1;
+    QString timeBefore;
+    QString timeDuring;
+    DialogScript script;
+    script.On<IdentifyForm>("Clock In", [&](IdentifyForm& form) {
+        timeBefore = panel.TimeText();
+        Clock().AdvanceMs(61'000);
+        m_program->Tick();
+        workedDuringDialog = m_program->TheTick()->HasRunFirstTick();
+        readyDuringDialog = m_program->Ready().Value();
+        timeDuring = panel.TimeText();
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(script.Done());
+    EXPECT_FALSE(workedDuringDialog);
+    EXPECT_LE(readyDuringDialog, 0);
+    EXPECT_NE(timeDuring, timeBefore) << "the labels follow the clock on every tick";
+
+    m_program->Tick();
+    EXPECT_TRUE(m_program->TheTick()->HasRunFirstTick()) << "the work resumes on the first tick after the dialog";
+    EXPECT_EQ(m_program->Ready().Value(), 1);
+}
+
+}  // namespace
+}  // namespace horvik::ui
