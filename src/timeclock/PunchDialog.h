@@ -78,6 +78,8 @@ public:
     // The employee's info text, a blank and the action word ("clocking in" ...).
     [[nodiscard]] QString Heading() const;
     [[nodiscard]] const Record& Employee() const { return m_employee; }
+    // The punch the dialog belongs to: the window reads the department list and display formats there.
+    [[nodiscard]] const PunchContext& Context() const { return m_context; }
 
     [[nodiscard]] bool IsVisible(PunchPanel panel) const;
     [[nodiscard]] std::vector<PunchPanel> VisiblePanels() const;
