@@ -120,9 +120,11 @@ private:
         m_week += split.regular;
         m_day += split.regular;
 
-        if (split.regular > 0) {
+        if (split.regular == length) {
+            m_work.Append(loaded);
+        } else if (split.regular > 0) {
             Record regular = loaded;
-            if (split.regular != length) regular.Set(Times::OutDate, m_unit.Advance(in, split.regular));
+            regular.Set(Times::OutDate, m_unit.Advance(in, split.regular));
             m_work.Append(regular);
         }
         DateTime partStart = split.regular > 0 ? m_unit.Advance(in, split.regular) : in;
@@ -227,6 +229,50 @@ const TableDef& TimesDefinition() {
         return d;
     }();
     return def;
+}
+
+// The work table holds the fields of Times in their order, so records can be taken over field by field.
+bool HasTimesLayout(const TableDef& def) {
+    const TableDef& times = TimesDefinition();
+    if (def.FieldCount() != times.FieldCount()) return false;
+    for (int i = 0; i < def.FieldCount(); ++i) {
+        if (def.Field(i).name != times.Field(i).name || def.Field(i).kind != times.Field(i).kind) return false;
+    }
+    return true;
+}
+
+// A record of Times in the work table's own definition, which the table then takes without converting
+// it again.
+Record InWorkLayout(const Record& times, const MemTable& work) {
+    Record own = work.NewImage();
+    for (int i = 0; i < own.Size(); ++i) own.Set(i, times.Get(i));
+    return own;
+}
+
+bool CrossesMidnight(const Record& times) {
+    return times.Date(Times::OutDate) > times.Date(Times::InDate).DatePart().AddDays(1);
+}
+
+// The order of the "EDT" index of Times: employee (case counts, as in the in-memory indexes), In Date,
+// then the order the records came in.
+void SortByEmployeeAndStart(std::vector<Record>& records) {
+    struct Key {
+        QString emp;
+        DateTime in;
+        std::size_t position;
+    };
+    std::vector<Key> keys;
+    keys.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        keys.push_back({records[i].Text(Times::Emp), records[i].Date(Times::InDate), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int c = a.emp.compare(b.emp, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a.in < b.in;
+    });
+    std::vector<Record> sorted;
+    sorted.reserve(records.size());
+    for (const Key& k : keys) sorted.push_back(std::move(records[k.position]));
+    records = std::move(sorted);
 }
 
 }  // namespace
@@ -349,27 +395,28 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
                  const OvertimeSources& sources, MemTable& work) {
     if (!work.IsOpen()) DefineOvertimeTable(work, settings.display);
     work.EmptyTable();
+    const bool sameLayout = HasTimesLayout(work.Def());
+    const OvertimeWindows windows = OvertimeWindowsOf(request.start, request.end, settings.startOfWeek);
     WorkLinks links;
-    MemTable temp(QStringLiteral("OvertimeLoad"));
-    temp.Define(TimesDefinition(), QStringLiteral("Link"));
+    std::vector<Record> walked;
+    walked.reserve(loaded.size());
     auto add = [&](Record r) {
+        const DateTime in = r.Date(Times::InDate);
+        if (in < windows.resultFrom || in > windows.resultTo) return;
         if (Link::IsEmpty(r.Text(Times::Link))) r.Set(Times::Link, links.Next());
-        temp.Append(r);
+        walked.push_back(std::move(r));
     };
     for (Record& r : loaded) {
-        if (settings.splitDays && !request.lateMode) {
+        if (sameLayout && &r.Def() != &work.Def()) r = InWorkLayout(r, work);
+        if (settings.splitDays && !request.lateMode && CrossesMidnight(r)) {
             for (Record& part : SplitAtMidnight(r)) add(std::move(part));
         } else {
             add(std::move(r));
         }
     }
-    const OvertimeWindows windows = OvertimeWindowsOf(request.start, request.end, settings.startOfWeek);
+    SortByEmployeeAndStart(walked);
     Walk walk(request, settings, sources, work, links);
-    temp.ForEach(QStringLiteral("EDT"), [&](const Record& r) {
-        const DateTime in = r.Date(Times::InDate);
-        if (in >= windows.resultFrom && in <= windows.resultTo) walk.Visit(r);
-        return true;
-    });
+    for (const Record& r : walked) walk.Visit(r);
 }
 
 void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSources& sources,
@@ -388,6 +435,8 @@ void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSou
     settings.splitDays = config.Bool(Loc::SplitDays);
     const OvertimeWindows windows = OvertimeWindowsOf(request.start, request.end, settings.startOfWeek);
 
+    if (!work.IsOpen()) DefineOvertimeTable(work, settings.display);
+    const bool sameLayout = HasTimesLayout(work.Def());
     progress.Show(QStringLiteral("Calculating Overtime"), QString(), 0);
     std::vector<Record> loaded;
     Query query;
@@ -395,7 +444,7 @@ void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSou
     if (!request.employee.isEmpty()) query.Equals(Times::Emp, request.employee);
     data.Times().Scan(query, [&](const Record& r) {
         if (request.keepAllTypes || !IsLeftOut(r.Int(Times::TimeHT))) {
-            loaded.push_back(r);
+            loaded.push_back(sameLayout ? InWorkLayout(r, work) : r);
             progress.Step(static_cast<int>(loaded.size()), QString());
         }
         return true;
