@@ -67,6 +67,8 @@ IdentifyForm::IdentifyForm(IdentifyDialogModel& model, Interaction& interaction,
     layout->addWidget(buttons);
 
     connect(m_employee, &QComboBox::editTextChanged, this, &IdentifyForm::EmployeeTextChanged);
+    // An editable combo box keeps Enter to itself; the person who types an ID and presses Enter means OK.
+    connect(m_employee->lineEdit(), &QLineEdit::returnPressed, this, &IdentifyForm::Ok);
     EmployeeTextChanged(m_employee->currentText());
     m_employee->setFocus();
 }

@@ -9,15 +9,17 @@
 #include "ui/punch/PunchDialogWindow.h"
 #include "ui/windows/ClockPanel.h"
 #include "ui/windows/MainWindow.h"
-#include "ui/dialogs/DialogScript.h"
+#include "support/DialogScript.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <memory>
@@ -29,7 +31,8 @@ namespace {
 using test::DialogScript;
 
 // Closes every message window that comes up and keeps its text, so a warning of start-up or a
-// refusal of a punch shows in the test instead of holding it.
+// refusal of a punch shows in the test instead of holding it. The offer to read new mail after a punch
+// (the demo employees have mail) is declined the same way.
 class MessageCloser {
 public:
     MessageCloser() {
@@ -40,26 +43,37 @@ public:
                 m_texts.push_back(message->Text());
                 message->close();
             }
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box != nullptr && box->text().contains(QStringLiteral("new Email messages"))) {
+                ++m_mailOffers;
+                if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+            }
         });
         m_timer.start(10);
     }
     [[nodiscard]] const std::vector<QString>& Texts() const { return m_texts; }
+    [[nodiscard]] int MailOffers() const { return m_mailOffers; }
 
 private:
     QTimer m_timer;
     std::vector<QString> m_texts;
+    int m_mailOffers = 0;
 };
 
-// Types into the focused control of the window, or into the named control when nothing there has
-// the focus, then presses Enter.
-void TypeAndEnter(QWidget& window, const char* controlName, const QString& text) {
-    QWidget* target = window.findChild<QWidget*>(QString::fromLatin1(controlName));
-    if (auto* combo = qobject_cast<QComboBox*>(target); combo != nullptr && combo->lineEdit() != nullptr) {
-        target = combo->lineEdit();
-    }
-    ASSERT_NE(target, nullptr) << controlName;
+// Types the employee ID into the identification window and, where the window asks for it, the
+// password (the demo employees' passwords are their IDs), then presses Enter.
+void Identify(QWidget& form, const QString& id) {
+    auto* combo = form.findChild<QComboBox*>(QStringLiteral("employee"));
+    ASSERT_NE(combo, nullptr);
+    QWidget* target = combo->lineEdit() != nullptr ? static_cast<QWidget*>(combo->lineEdit()) : combo;
     target->setFocus();
-    QTest::keyClicks(target, text);
+    QTest::keyClicks(target, id);
+    if (auto* password = form.findChild<QLineEdit*>(QStringLiteral("password"));
+        password != nullptr && password->isVisible()) {
+        password->setFocus();
+        QTest::keyClicks(password, id);
+        target = password;
+    }
     QTest::keyClick(target, Qt::Key_Return);
 }
 
@@ -100,8 +114,15 @@ protected:
     void SetTime(QTime time) { Clock().Set(QDateTime(kStart.date(), time)); }
     // The key goes where the person's keyboard would send it: the focused control of the active window.
     void Press(Qt::Key key) {
+        // A message window that closed may leave no window active, as a person's click on the clock would.
+        MainWindow* window = m_program->Window();
+        if (QApplication::activeWindow() == nullptr) {
+            QApplication::setActiveWindow(window);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        }
         QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target != nullptr ? target : m_program->Window(), key);
+        QTest::keyClick(target != nullptr ? target : window, key);
     }
     DataModule& Data() { return m_program->TheSession()->Data(); }
 
@@ -138,7 +159,7 @@ TEST_F(DesktopProgramTest, DemoStartShowsTheTwoClockedInEmployeesAndLogsInTheAdm
 }
 
 TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
-    const auto identify = [](IdentifyForm& form) { TypeAndEnter(form, "employee", QStringLiteral("DAVID")); };
+    const auto identify = [](IdentifyForm& form) { Identify(form, QStringLiteral("DAVID")); };
     const auto accept = [](PunchDialogWindow& dialog) { PressEnter(dialog); };
 
     DialogScript clockIn;
@@ -196,7 +217,9 @@ TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
         EXPECT_EQ(times[i].Int(Times::TimeHT), static_cast<int>(expected[i].type));
     }
     EXPECT_EQ(m_program->Station()->List().LineCount(), 2);
-    EXPECT_TRUE(m_messages.Texts().size() <= 1U) << "only the administrator password warning of start-up";
+    EXPECT_TRUE(m_messages.Texts().size() <= 1U) << "only the administrator password warning of start-up: "
+                                                  << qPrintable(m_messages.Texts().back());
+    EXPECT_GE(m_messages.MailOffers(), 1) << "David has unread mail in the demo data";
 }
 
 TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {
@@ -223,12 +246,7 @@ TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {
     check(&Case::nobody, "nobody");
 
     DialogScript logIn;
-    logIn.On<IdentifyForm>("Log In", [](IdentifyForm& form) {
-        if (auto* password = form.findChild<QLineEdit*>(QStringLiteral("password")); password->isVisible()) {
-            password->setText(QStringLiteral("MARY"));
-        }
-        TypeAndEnter(form, "employee", QStringLiteral("MARY"));
-    });
+    logIn.On<IdentifyForm>("Log In", [](IdentifyForm& form) { Identify(form, QStringLiteral("MARY")); });
     Press(Qt::Key_F9);
     ASSERT_TRUE(logIn.Done());
     EXPECT_EQ(m_program->Station()->User().Link(), QStringLiteral("000000000003"));

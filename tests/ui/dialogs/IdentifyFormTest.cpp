@@ -25,7 +25,7 @@
 
 #include "support/TempDir.h"
 #include "support/QtPrinters.h"
-#include "ui/dialogs/DialogScript.h"
+#include "support/DialogScript.h"
 
 namespace horvik::test {
 namespace {

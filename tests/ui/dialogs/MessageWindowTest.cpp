@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "support/QtPrinters.h"
-#include "ui/dialogs/DialogScript.h"
+#include "support/DialogScript.h"
 
 namespace horvik::test {
 namespace {

@@ -20,7 +20,7 @@
 #include <array>
 
 #include "support/QtPrinters.h"
-#include "ui/dialogs/DialogScript.h"
+#include "support/DialogScript.h"
 
 namespace horvik::test {
 namespace {
