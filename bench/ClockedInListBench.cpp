@@ -26,7 +26,7 @@
 namespace horvik::bench {
 namespace {
 
-constexpr int kRows = 250;
+constexpr int kRows = 500;
 constexpr int kJobs = 20;
 constexpr int kRecordsPerEmployee = 10;
 

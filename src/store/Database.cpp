@@ -113,12 +113,36 @@ DateTime Database::CurrentTime(bool utc) {
         return DateTime::FromParts(u.date().year(), u.date().month(), u.date().day(), u.time().hour(),
                                    u.time().minute(), u.time().second(), u.time().msec());
     }
-    return DateTime::FromLocal(now.toLocalTime());
+    return LocalOf(now);
+}
+
+// The offset of the hour is found once: each conversion to local time asks the system for its zone again.
+// An hour in which the offset changes is converted each time.
+DateTime Database::LocalOf(const QDateTime& utc) {
+    constexpr std::int64_t kMsPerHour = 3'600'000;
+    const std::int64_t ms = utc.toMSecsSinceEpoch();
+    const std::int64_t hour = ms >= 0 ? ms / kMsPerHour : -((-ms + kMsPerHour - 1) / kMsPerHour);
+    if (!m_offsetHour || *m_offsetHour != hour) {
+        const int first = QDateTime::fromMSecsSinceEpoch(hour * kMsPerHour, Qt::UTC).toLocalTime().offsetFromUtc();
+        const int last =
+            QDateTime::fromMSecsSinceEpoch((hour + 1) * kMsPerHour - 1, Qt::UTC).toLocalTime().offsetFromUtc();
+        if (first != last) {
+            m_offsetHour.reset();
+            return DateTime::FromLocal(utc.toLocalTime());
+        }
+        m_offsetHour = hour;
+        m_offsetMs = std::int64_t{first} * 1000;
+    }
+    const QDateTime shifted = QDateTime::fromMSecsSinceEpoch(ms + m_offsetMs, Qt::UTC);
+    const QDate d = shifted.date();
+    const QTime t = shifted.time();
+    return DateTime::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
 DateTime Database::CheckedCurrentTime(ClockSetter* setter) {
     // The zone may have changed since the last check (daylight saving, the user's settings).
     tzset();
+    m_offsetHour.reset();
     RequireTimeZone();
     m_lastClockCheckMs = m_clock.MonotonicMs();
     std::optional<QDateTime> server = m_useServerTime ? m_engine->ServerUtcTime() : std::nullopt;
@@ -195,12 +219,27 @@ void Database::BeginTransaction() {
     m_counters.clear();
     m_idRecordSeen = false;
     m_afterCommit.clear();
+    // Another connection's commit, or a write of this one outside the write path, makes the remembered
+    // counters stale; the engine's data version tells the first, the count of own changes the second.
+    m_transactionVersion = m_engine->DataVersion();
+    if (!m_transactionVersion || !m_rememberedVersion || m_rememberedVersion->dataVersion != *m_transactionVersion ||
+        m_rememberedVersion->ownChanges != m_engine->OwnChanges()) {
+        m_remembered.clear();
+        m_idRecordRemembered = false;
+        m_rememberedVersion.reset();
+    }
+    m_idRecordSeen = m_idRecordRemembered;
 }
 
-void Database::FlushCounters() {
-    if (m_counters.empty()) return;
+const Database::CounterState* Database::RememberedCounter(const QString& table) const {
+    auto it = m_remembered.find(table);
+    return it == m_remembered.end() ? nullptr : &it->second;
+}
+
+bool Database::FlushCounters() {
+    if (m_counters.empty()) return m_idRecordSeen;
     Tdb* ids = FindTable(QStringLiteral("ID"));
-    if (ids == nullptr || !ids->IsOpen()) return;
+    if (ids == nullptr || !ids->IsOpen()) return false;
     const QString table = Engine::Quote(ids->TableName());
     const bool hasRecord = m_idRecordSeen || ids->First(Query()).has_value();
     if (!hasRecord) {
@@ -221,11 +260,18 @@ void Database::FlushCounters() {
         s.Step();
         s.Reset();
     }
+    return true;
 }
 
 void Database::CommitTransaction() {
-    FlushCounters();
+    const bool idRecordThere = FlushCounters();
     m_engine->Commit();
+    if (m_transactionVersion) {
+        for (const auto& [name, state] : m_counters) m_remembered[name] = state;
+        m_idRecordRemembered = idRecordThere;
+        m_rememberedVersion = RememberedVersion{*m_transactionVersion, m_engine->OwnChanges()};
+    }
+    m_transactionVersion.reset();
     m_counters.clear();
     m_idRecordSeen = false;
     std::vector<std::function<void()>> work = std::move(m_afterCommit);
@@ -234,6 +280,7 @@ void Database::CommitTransaction() {
 }
 
 void Database::RollbackTransaction() {
+    m_transactionVersion.reset();
     m_counters.clear();
     m_idRecordSeen = false;
     m_afterCommit.clear();

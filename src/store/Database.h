@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace horvik {
@@ -125,6 +126,16 @@ public:
     void ForgetCounters() {
         m_counters.clear();
         m_idRecordSeen = false;
+        ForgetRememberedCounters();
+    }
+    // The counters the last committed transaction left, while the engine tells that nothing but those
+    // transactions wrote since: the ID record and the link floors are then not read again.
+    [[nodiscard]] const CounterState* RememberedCounter(const QString& table) const;
+    // For writes that may move links or counters past the write path (direct posts, a table reopened).
+    void ForgetRememberedCounters() {
+        m_remembered.clear();
+        m_rememberedVersion.reset();
+        m_transactionVersion.reset();
     }
     // Work to do once the outermost transaction has committed (keeping in-memory copies in step).
     void AfterCommit(std::function<void()> work);
@@ -134,7 +145,9 @@ private:
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
-    void FlushCounters();
+    // Returns whether the ID record is there now.
+    bool FlushCounters();
+    [[nodiscard]] DateTime LocalOf(const QDateTime& utc);
 
     std::unique_ptr<Engine> m_engine;
     const Clock& m_clock;
@@ -148,8 +161,20 @@ private:
     RelationResolver* m_relations = nullptr;
     std::map<QString, CounterState> m_counters;
     bool m_idRecordSeen = false;  // the running transaction read the ID record
+    std::map<QString, CounterState> m_remembered;
+    bool m_idRecordRemembered = false;
+    // The engine's data version when the remembered counters were flushed, and the rows this connection
+    // had changed by then; the data version the running transaction began with.
+    struct RememberedVersion {
+        std::int64_t dataVersion = 0;
+        std::int64_t ownChanges = 0;
+    };
+    std::optional<RememberedVersion> m_rememberedVersion;
+    std::optional<std::int64_t> m_transactionVersion;
     std::vector<std::function<void()>> m_afterCommit;
     std::int64_t m_lastClockCheckMs = 0;
+    std::optional<std::int64_t> m_offsetHour;  // the hour since the epoch whose offset m_offsetMs holds
+    std::int64_t m_offsetMs = 0;
     Progress* m_progress = nullptr;
     NoProgress m_noProgress;
 };

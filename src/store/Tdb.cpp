@@ -45,6 +45,8 @@ void Tdb::BuildDefinition() {
 
 void Tdb::OpenChecked() {
     if (m_open) return;
+    // Creating or restructuring a table writes past the link counters.
+    m_db.ForgetRememberedCounters();
     BuildDefinition();
     Engine& engine = m_db.Db();
     {
@@ -86,6 +88,7 @@ void Tdb::OpenChecked() {
 
 void Tdb::Close() {
     m_open = false;
+    m_db.ForgetRememberedCounters();
     // A closed table may be replaced or restructured before it opens again.
     m_insertStatement.reset();
     m_updateStatement.reset();
@@ -492,6 +495,8 @@ void Tdb::AllocateLink(Record& image) {
     Database::CounterState state;
     if (Database::CounterState* cached = m_db.Counter(m_tableName)) {
         state = *cached;
+    } else if (const Database::CounterState* remembered = m_db.RememberedCounter(m_tableName)) {
+        state = *remembered;
     } else {
         state.next = m_db.StoredCounter(CounterFieldName());
     }
@@ -646,6 +651,7 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
 
 void Tdb::PostDirect(const Record& image, const std::optional<Value>& oldKey) {
     Transaction tx(m_db);
+    m_db.ForgetRememberedCounters();
     Statement& s = m_db.Db().Cached(oldKey ? m_updateSql : m_insertSql);
     BindRecord(s, image, 1);
     if (oldKey) s.Bind(m_def.FieldCount() + 1, *oldKey);

@@ -200,7 +200,14 @@ bool PunchContext::HasRight(const QString& name) const { return m_ports.hasRight
 
 std::optional<Record> PunchContext::StoredRow(const QString& employee) const {
     if (employee.isEmpty()) return std::nullopt;
-    return m_data.In().First(Query().Equals(In::Emp, employee).ByIndex(QStringLiteral("DT")));
+    // An employee has one row, or a few for a moment when two workstations meet: his rows come by the Emp
+    // index and the earliest is chosen here, which the engine would otherwise do by sorting.
+    std::optional<Record> earliest;
+    m_data.In().Scan(Query().Equals(In::Emp, employee), [&earliest](const Record& row) {
+        if (!earliest || row.Date(In::InDate) < earliest->Date(In::InDate)) earliest = row;
+        return true;
+    });
+    return earliest;
 }
 
 std::optional<Record> PunchContext::ListedRow(const QString& employee) const {

@@ -340,7 +340,8 @@ bool PunchDialogModel::TryAccept() {
 bool PunchDialogModel::CheckSegment() {
     const DateTime now = m_context.Now();
     const DateTime t = m_outTimePanel ? TypedOutTime() : now;
-    const std::optional<Record> row = m_context.StoredRow(m_employee.Text(Per::Link));
+    const std::optional<Record> row = m_rowJustRead ? m_row : m_context.StoredRow(m_employee.Text(Per::Link));
+    m_rowJustRead = false;
     if (!row) return Refuse(QString::fromLatin1(kNoClockInRecord), m_focus);
     const DateTime in = row->Date(In::InDate);
     if (t < in) {
@@ -411,8 +412,9 @@ PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, Punc
         const bool ok = context.ShowDialog(dialog);
         if (!ok || dialog.IsCancelled()) return outcome;
         if (!dialog.IsAccepted() && !dialog.TryAccept()) return outcome;
-    } else if (!dialog.TryAccept()) {
-        return outcome;
+    } else {
+        dialog.TakeRowAsStored();
+        if (!dialog.TryAccept()) return outcome;
     }
     if (action == PunchAction::Pause) context.lastPauseType = dialog.ChosenPauseType();
     // OK has just read the row as stored; the closing transaction makes sure it is still so.

@@ -154,6 +154,9 @@ public:
     [[nodiscard]] DateTime PunchTime() const { return m_punchTime; }
     // The clocked-in row as stored when OK was accepted (the one the punch closes).
     [[nodiscard]] const std::optional<Record>& Row() const { return m_row; }
+    // The row handed in was read just now and nothing was shown since: the next OK checks it as it is
+    // instead of reading it again (the closing transaction still makes sure it is unchanged).
+    void TakeRowAsStored() { m_rowJustRead = true; }
 
 private:
     [[nodiscard]] bool Refuse(const QString& message, PunchField focus);
@@ -170,6 +173,7 @@ private:
     PunchAction m_action;
     Record m_employee;
     std::optional<Record> m_row;
+    bool m_rowJustRead = false;
     DateTime m_startTime;
     DateTime m_punchTime;
 

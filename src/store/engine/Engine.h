@@ -54,6 +54,11 @@ public:
     [[nodiscard]] virtual bool InTransaction() const = 0;
     // How long a request waits for a lock held by another workstation.
     virtual void SetLockTimeout(int seconds) = 0;
+    // A number that changes whenever another connection commits, read inside a transaction; none when the
+    // engine cannot tell, and then what a transaction read must be read again in the next one.
+    [[nodiscard]] virtual std::optional<std::int64_t> DataVersion() { return std::nullopt; }
+    // The rows this connection has inserted, updated or deleted since it opened, committed or not.
+    [[nodiscard]] virtual std::int64_t OwnChanges() const { return 0; }
 
     [[nodiscard]] virtual bool TableExists(const QString& table) = 0;
     [[nodiscard]] virtual QStringList ListTables() = 0;

@@ -174,6 +174,15 @@ void SqliteEngine::Rollback() {
 
 void SqliteEngine::SetLockTimeout(int seconds) { sqlite3_busy_timeout(m_db, seconds * 1000); }
 
+std::optional<std::int64_t> SqliteEngine::DataVersion() {
+    Statement& s = Cached(QStringLiteral("PRAGMA data_version"));
+    const std::int64_t version = s.Step() ? s.Int64(0) : 0;
+    s.Reset();
+    return version;
+}
+
+std::int64_t SqliteEngine::OwnChanges() const { return sqlite3_total_changes64(m_db); }
+
 bool SqliteEngine::TableExists(const QString& table) {
     Statement& s = Cached(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"));
     s.Bind(1, Value(table));

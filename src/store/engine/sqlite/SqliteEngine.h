@@ -39,6 +39,8 @@ public:
     void Rollback() override;
     [[nodiscard]] bool InTransaction() const override { return m_inTransaction; }
     void SetLockTimeout(int seconds) override;
+    [[nodiscard]] std::optional<std::int64_t> DataVersion() override;
+    [[nodiscard]] std::int64_t OwnChanges() const override;
 
     [[nodiscard]] bool TableExists(const QString& table) override;
     [[nodiscard]] QStringList ListTables() override;
