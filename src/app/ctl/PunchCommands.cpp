@@ -2,6 +2,7 @@
 #include "access/Lookups.h"
 #include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/TimesCsv.h"
 #include "core/Csv.h"
 #include "core/HorvikError.h"
 #include "shell/TimeClockStation.h"
@@ -237,7 +238,7 @@ QDate DateOption(const QString& text, const QString& option) {
     return d;
 }
 
-int TimesCsv(CtlContext& ctx) {
+int PrintTimes(CtlContext& ctx) {
     QDate from;
     QDate to;
     QString employeeId;
@@ -267,17 +268,10 @@ int TimesCsv(CtlContext& ctx) {
     if (to.isValid()) query.Where(Times::InDate, CompareOp::Less, DateTime::FromDate(to.addDays(1)));
     query.ByIndex(QStringLiteral("EDT"));
 
-    const HoursDisplay& display = data.HoursDisplaySettings();
-    QStringList header;
-    for (const FieldDef& f : times.Def().Fields()) header << f.name;
-    header << QStringLiteral("Seconds") << QStringLiteral("Hours");
-    ctx.out << CsvLine(header);
-    times.Scan(query, [&](const Record& r) {
-        QStringList row;
-        for (int i = 0; i < times.Def().FieldCount(); ++i) row << FieldPlainText(times, i, r.Get(i));
-        row << QString::number(schema::TimesSeconds(r, display), 'f', 0)
-            << QString::number(schema::TimesHours(r, display), 'f', display.places);
-        ctx.out << CsvLine(row);
+    const TimesCsv csv(times, data.HoursDisplaySettings(), ctx.out);
+    csv.Header();
+    times.Scan(query, [&csv](const Record& r) {
+        csv.Row(r);
         return true;
     });
     return 0;
@@ -295,7 +289,7 @@ void AddPunchCommands(std::vector<CtlCommand>& commands) {
                         Punch});
     commands.push_back({"times", "times [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--employee ID]",
                         "prints the time records (by employee and start) as CSV with their seconds and hours",
-                        TimesCsv});
+                        PrintTimes});
 }
 
 }  // namespace horvik::ctl

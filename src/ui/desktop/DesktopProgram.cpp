@@ -30,6 +30,7 @@
 #include <QApplication>
 
 #include <map>
+#include <set>
 
 namespace horvik::ui {
 
@@ -349,6 +350,18 @@ void DesktopProgram::RunCommand(const QString& name) {
     }
 }
 
+namespace {
+
+// The view commands the main window carries out on its own before it reports them.
+const std::set<QString>& WindowViewCommands() {
+    static const std::set<QString> commands = {QStringLiteral("cmTimeClock"), QStringLiteral("cmShowToolbar"),
+                                               QStringLiteral("cmShowClockedIn"), QStringLiteral("cmTrayIcon"),
+                                               QStringLiteral("cmShowTinyToolbar")};
+    return commands;
+}
+
+}  // namespace
+
 void DesktopProgram::Dispatch(const QString& name) {
     CurrentUser& user = m_station->User();
     const CommandInfo* command = FindCommand(name);
@@ -385,6 +398,10 @@ void DesktopProgram::Dispatch(const QString& name) {
         ReloadList();
     } else if (key == QStringLiteral("cmExitProgram")) {
         (void)RequestClose(CloseOrigin::MainWindow);
+    } else if (key == QStringLiteral("cmReports")) {
+        m_window->ShowReportList(!m_window->IsReportListShown());
+    } else if (WindowViewCommands().count(key) != 0) {
+        // The window has already shown or hidden the panel itself.
     } else {
         ShowNotAvailable(key);
     }
