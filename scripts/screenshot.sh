@@ -12,7 +12,13 @@ if [ ! -x "$build/src/app/horvik" ] || [ ! -x "$build/src/app/horvikctl" ]; then
 fi
 bin=$(cd "$build/src/app" && pwd)
 
-work=$(mktemp -d)
+# The status bar shows the data folder, so the picture is taken in a folder a site would use.
+if [ -w /srv ] && [ ! -e /srv/horvik ]; then
+  work=/srv/horvik
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
 export HORVIK_HOME="$work/home" HORVIK_SETTINGS="$work/settings" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8
 mkdir -p "$HORVIK_HOME" "$HORVIK_SETTINGS"

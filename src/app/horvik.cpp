@@ -3,6 +3,7 @@
 #include "ui/windows/MainWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <utility>
@@ -23,7 +24,12 @@ int main(int argc, char** argv) {
     const QString screenshot = qEnvironmentVariable("HORVIK_SCREENSHOT");
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(2500, &program, [&program, screenshot] {
-            if (program.Window() != nullptr) (void)program.Window()->grab().save(screenshot);
+            // Written aside and renamed, so whoever waits for the file never reads half a picture.
+            const QString part = screenshot + QStringLiteral(".part.png");
+            if (program.Window() != nullptr && program.Window()->grab().save(part)) {
+                QFile::remove(screenshot);
+                (void)QFile::rename(part, screenshot);
+            }
         });
     }
     return QApplication::exec();
