@@ -316,7 +316,7 @@ void DesktopProgram::ReloadList() {
         m_list = new ClockedInListWidget(m_station->List(), m_window.get());
         m_list->setObjectName(QStringLiteral("ClockedInList"));
         connect(m_list, &ClockedInListWidget::employeeActivated, this,
-                [this](const QString& employee) { Punch(QStringLiteral("cmClockOut"), employee); });
+                [this](const QString& employee) { Guarded([&] { Punch(QStringLiteral("cmClockOut"), employee); }); });
         connect(m_list, &ClockedInListWidget::commandChosen, this,
                 [this](const QString& command, const QString&) { RunCommand(command); });
         m_window->SetClockedInList(m_list);
@@ -341,8 +341,12 @@ void DesktopProgram::Punch(const QString& command, const QString& preselect) {
 
 void DesktopProgram::RunCommand(const QString& name) {
     if (m_ending || !m_station) return;
+    Guarded([&] { Dispatch(name); });
+}
+
+void DesktopProgram::Guarded(const std::function<void()>& work) {
     try {
-        Dispatch(name);
+        work();
     } catch (const HorvikError& e) {
         m_interaction->ShowError(e.TextWithCode());
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,8 @@ public:
     void Tick();
     // A command of the catalogue by name, as a menu entry, button or shortcut runs it.
     void RunCommand(const QString& name);
+    // Runs work of a command, showing its error instead of letting it reach the event loop.
+    void Guarded(const std::function<void()>& work);
     // The close rules of the main window or the tiny toolbar; true when the program is ending.
     bool RequestClose(CloseOrigin origin);
     [[nodiscard]] bool IsEnding() const { return m_ending; }
