@@ -112,6 +112,8 @@ Workstation& Prepared() {
         ws->db->Db().Execute(QStringLiteral("DELETE FROM \"Times\" WHERE \"OutWS\" = '") +
                              QString::fromLatin1(kWorkstation) + QStringLiteral("'"));
         ws->db->Db().Execute(QStringLiteral("DELETE FROM \"In\""));
+        // The deletes leave a long log behind: written to the file here, not in the first timed commits.
+        ws->db->Db().Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         ws->caches->ReloadCaches();
         if (ws->data->Times().RecordCount() != kTimeRecords || ws->data->Per().RecordCount() != kEmployees) ws.reset();
     } catch (const HorvikError&) {
@@ -154,7 +156,8 @@ void RawCommittedWrite(benchmark::State& state) {
     sqlite3_open(QDir(Folder()).filePath(QString::fromLatin1(SqliteEngine::kDatabaseFileName)).toUtf8().constData(),
                  &db);
     sqlite3_busy_timeout(db, 10'000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    // The framework's own connection settings, so both sides write and checkpoint alike.
+    sqlite3_exec(db, SqliteEngine::kConnectionSettings, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(
         db,
@@ -163,7 +166,9 @@ void RawCommittedWrite(benchmark::State& state) {
         "\"RealIn\", \"RealOut\", \"Production\", \"Pay Rate\", \"Notes\") "
         "VALUES (?, 0, ?, 'BENCH', 0, ?, 'BENCH', 0, 'BENCH', ?, 0, ?, ?, ?, ?, ?, 0, 0, '')",
         -1, &insert, nullptr);
-    std::int64_t n = 0;
+    // Links go on from one call to the next: the benchmark library calls this several times while it finds
+    // the iteration count, and a repeated link would fail on the unique index instead of being written.
+    static std::int64_t n = 0;
     const double start = DateTime::FromParts(2026, 12, 14, 8).Days();
     for (auto _ : state) {
         ++n;
@@ -179,9 +184,13 @@ void RawCommittedWrite(benchmark::State& state) {
         sqlite3_bind_double(insert, 7, in + 1.0 / 1440.0);
         sqlite3_bind_double(insert, 8, in);
         sqlite3_bind_double(insert, 9, in + 1.0 / 1440.0);
-        sqlite3_step(insert);
+        const int rc = sqlite3_step(insert);
         sqlite3_reset(insert);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);

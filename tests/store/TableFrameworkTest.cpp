@@ -92,6 +92,49 @@ TEST_P(Framework, LinksOfBatchedInsertsAreUniqueAndTheCounterIsWrittenAtCommit) 
     EXPECT_EQ(r.Text(Sample::Link), QStringLiteral("000100000006"));
 }
 
+// One transaction's counters serve the next only while nobody else wrote in between: another
+// workstation's commit, a direct post or a hand-made write of this one.
+TEST_P(Framework, RememberedCountersGiveWayToEveryOtherWrite) {
+    auto other = OpenDatabase(1);
+    Tdb& otherSample = *other->FindTable(QStringLiteral("Sample"));
+    auto posted = [](Tdb& table, const char* id, const char* link) {
+        Record r = table.NewImage();
+        r.Set(Sample::ID, Value(QString::fromLatin1(id)));
+        r.Set(Sample::Link, Value(QString::fromLatin1(link)));
+        table.PostDirect(r, std::nullopt);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"another workstation inserts",
+         [&] {
+             Record r = otherSample.NewImage();
+             r.Set(Sample::ID, Value(QStringLiteral("O1")));
+             otherSample.InsertImage(r);
+         },
+         "000100000003"},
+        {"another workstation posts past the counter", [&] { posted(otherSample, "O2", "000100000050"); },
+         "000100000051"},
+        {"this workstation posts past the counter", [&] { posted(*m_sample, "O3", "000100000060"); }, "000100000061"},
+        {"this workstation sets the counter by hand",
+         [&] { m_db->Db().Execute(QStringLiteral("UPDATE \"ID\" SET \"NextIDSample\" = 256")); }, "000100000100"},
+        {"nobody writes", [] {}, "000100000102"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record before = NewSample(QStringLiteral("B%1").arg(n));
+        m_sample->InsertImage(before);
+        c.between();
+        Record after = NewSample(QStringLiteral("A%1").arg(n++));
+        m_sample->InsertImage(after);
+        EXPECT_EQ(after.Text(Sample::Link), QString::fromLatin1(c.expected));
+    }
+}
+
 // ---- unique IDs ----
 
 TEST_P(Framework, TakenIdsGetANumberAndTheBaseShrinksToFit) {
@@ -513,6 +556,34 @@ TEST_P(Framework, CurrentTimeIsLocalUnlessUniversalIsAsked) {
     // The fixture's clock stands at 13:30:05 in Berlin, an hour ahead of universal time in December.
     EXPECT_EQ(m_db->CurrentTime(), DateTime::FromParts(2026, 12, 19, 13, 30, 5));
     EXPECT_EQ(m_db->CurrentTime(true), DateTime::FromParts(2026, 12, 19, 12, 30, 5));
+}
+
+// Local time keeps the offset of the hour it is in, whichever hour was asked before (Berlin changes at
+// 01:00 universal time).
+TEST_P(Framework, LocalTimeFollowsTheOffsetAcrossDaylightSavingChanges) {
+    struct Case {
+        QDateTime utc;
+        DateTime local;
+    };
+    const auto utc = [](int month, int day, int hour, int minute, int second = 0, int ms = 0) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute, second, ms), Qt::UTC);
+    };
+    const std::vector<Case> cases = {
+        {utc(3, 29, 0, 59, 59, 999), DateTime::FromParts(2026, 3, 29, 1, 59, 59, 999)},
+        {utc(3, 29, 1, 0), DateTime::FromParts(2026, 3, 29, 3, 0)},
+        {utc(3, 29, 0, 30), DateTime::FromParts(2026, 3, 29, 1, 30)},
+        {utc(10, 25, 0, 30), DateTime::FromParts(2026, 10, 25, 2, 30)},
+        {utc(10, 25, 1, 30), DateTime::FromParts(2026, 10, 25, 2, 30)},
+        {utc(10, 25, 1, 59, 59), DateTime::FromParts(2026, 10, 25, 2, 59, 59)},
+        {utc(10, 25, 0, 59, 59), DateTime::FromParts(2026, 10, 25, 2, 59, 59)},
+        {utc(1, 1, 0, 0).addMSecs(-1), DateTime::FromParts(2026, 1, 1, 0, 59, 59, 999)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utc.toString(Qt::ISODateWithMs).toStdString());
+        m_clock.Set(c.utc);
+        EXPECT_EQ(m_db->CurrentTime(), c.local);
+        EXPECT_EQ(m_db->CurrentTime(), c.local);
+    }
 }
 
 // ---- prepared selects ----

@@ -110,8 +110,7 @@ std::unique_ptr<SqliteEngine> SqliteEngine::OpenFile(const QString& path) {
     }
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, path, QFileInfo(path).absolutePath()));
     engine->SetLockTimeout(10);
-    engine->Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-    engine->Execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    engine->Execute(QString::fromLatin1(kConnectionSettings));
     return engine;
 }
 

@@ -15,6 +15,11 @@ namespace horvik {
 class SqliteEngine final : public Engine {
 public:
     static constexpr const char* kDatabaseFileName = "horvik.db";
+    // Every connection's settings. In write-ahead logging a commit without a flush to disk survives a
+    // crash of the program and never corrupts the file; only a power loss may take the last commits back.
+    // A longer log between checkpoints writes a page rewritten by many punches to the file once.
+    static constexpr const char* kConnectionSettings =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000";
 
     // Opens (creating when missing) the database file of a folder.
     static std::unique_ptr<SqliteEngine> OpenFolder(const QString& folder);
