@@ -125,6 +125,33 @@ QString Value::ToString() const {
     }
 }
 
+int Value::CompareConverted(ValueKind kind, const Value& a, const Value& b) {
+    switch (kind) {
+        case ValueKind::String: {
+            // A value that holds text is read in place; only the other one is converted.
+            const QString* at = std::get_if<QString>(&a.m_data);
+            const QString* bt = std::get_if<QString>(&b.m_data);
+            const QString ac = at == nullptr ? a.ToString() : QString();
+            const QString bc = bt == nullptr ? b.ToString() : QString();
+            return Sign((at != nullptr ? *at : ac).compare(bt != nullptr ? *bt : bc, Qt::CaseSensitive));
+        }
+        case ValueKind::Integer:
+            return ThreeWay(a.ToInteger(), b.ToInteger());
+        case ValueKind::Number:
+            return ThreeWay(a.ToNumber(), b.ToNumber());
+        case ValueKind::DateTime:
+            return ThreeWay(a.ToDateTime(), b.ToDateTime());
+        case ValueKind::Money:
+            return ThreeWay(a.ToMoney(), b.ToMoney());
+        case ValueKind::Boolean:
+            return ThreeWay(a.ToBool(), b.ToBool());
+        case ValueKind::Bytes:
+            return ThreeWay(a.ToBytes(), b.ToBytes());
+        default:
+            return 0;
+    }
+}
+
 QByteArray Value::ToBytes() const {
     if (Kind() == ValueKind::Bytes) return std::get<QByteArray>(m_data);
     return ToString().toUtf8();

@@ -52,7 +52,41 @@ public:
 
     friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }
 
+    // The order of two values read as the kind (-1, 0, 1): texts by their characters with case counting,
+    // bytes by their bytes, the others by their numbers. Values that hold that kind compare in place,
+    // so sorting and searching copy nothing; others through their conversions.
+    [[nodiscard]] static int CompareAs(ValueKind kind, const Value& a, const Value& b) {
+        if (a.m_data.index() == b.m_data.index() && a.Kind() == kind) {
+            switch (kind) {
+                case ValueKind::String:
+                    return Sign(std::get<QString>(a.m_data).compare(std::get<QString>(b.m_data), Qt::CaseSensitive));
+                case ValueKind::Integer:
+                    return ThreeWay(std::get<std::int64_t>(a.m_data), std::get<std::int64_t>(b.m_data));
+                case ValueKind::Number:
+                    return ThreeWay(std::get<double>(a.m_data), std::get<double>(b.m_data));
+                case ValueKind::DateTime:
+                    return ThreeWay(std::get<DateTime>(a.m_data), std::get<DateTime>(b.m_data));
+                case ValueKind::Money:
+                    return ThreeWay(std::get<Money>(a.m_data), std::get<Money>(b.m_data));
+                case ValueKind::Boolean:
+                    return ThreeWay(std::get<bool>(a.m_data), std::get<bool>(b.m_data));
+                case ValueKind::Bytes:
+                    return ThreeWay(std::get<QByteArray>(a.m_data), std::get<QByteArray>(b.m_data));
+                default:
+                    break;
+            }
+        }
+        return CompareConverted(kind, a, b);
+    }
+
 private:
+    template <typename T>
+    static int ThreeWay(const T& a, const T& b) {
+        return a < b ? -1 : (b < a ? 1 : 0);
+    }
+    static int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+    static int CompareConverted(ValueKind kind, const Value& a, const Value& b);
+
     explicit Value(NullTag) : m_data(NullTag{}) {}
     friend bool operator==(NullTag, NullTag) { return true; }
 

@@ -13,38 +13,64 @@ namespace horvik {
 
 namespace {
 
-template <typename T>
-int ThreeWay(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// Index order of two values of one field: ascending, texts by their characters (case counts).
-int CompareValues(const FieldDef& field, const Value& a, const Value& b) {
-    switch (field.kind) {
+// The value kind an index orders a field by: ascending, texts by their characters (case counts).
+ValueKind OrderKind(FieldKind kind) {
+    switch (kind) {
         case FieldKind::Link:
         case FieldKind::Text:
-        case FieldKind::Memo: {
-            const int c = a.ToString().compare(b.ToString(), Qt::CaseSensitive);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
+        case FieldKind::Memo:
+            return ValueKind::String;
         case FieldKind::Word:
         case FieldKind::Integer:
         case FieldKind::Enum:
-            return ThreeWay(a.ToInteger(), b.ToInteger());
+            return ValueKind::Integer;
         case FieldKind::Boolean:
-            return ThreeWay(a.ToBool(), b.ToBool());
+            return ValueKind::Boolean;
         case FieldKind::Float:
-            return ThreeWay(a.ToNumber(), b.ToNumber());
+            return ValueKind::Number;
         case FieldKind::Money:
-            return ThreeWay(a.ToMoney(), b.ToMoney());
+            return ValueKind::Money;
         case FieldKind::DateTime:
         case FieldKind::Date:
         case FieldKind::Time:
-            return ThreeWay(a.ToDateTime(), b.ToDateTime());
+            return ValueKind::DateTime;
         case FieldKind::Blob:
-            return ThreeWay(a.ToBytes(), b.ToBytes());
+            return ValueKind::Bytes;
     }
-    return 0;
+    return ValueKind::Empty;
+}
+
+int CompareValues(const FieldDef& field, const Value& a, const Value& b) {
+    return Value::CompareAs(OrderKind(field.kind), a, b);
+}
+
+// Sorts positions that mostly come in order already (a work table filled in the order of one of its
+// indexes, or in runs of it) by merging their ascending runs, which costs a comparison or a few per
+// position; positions in no order go to std::sort.
+template <typename Less>
+void SortMostlyInOrder(std::vector<int>& v, const Less& less) {
+    std::vector<std::size_t> bounds{0};
+    const std::size_t maxRuns = v.size() / 16 + 1;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!less(v[i], v[i - 1])) continue;
+        bounds.push_back(i);
+        if (bounds.size() > maxRuns) {
+            std::sort(v.begin(), v.end(), less);
+            return;
+        }
+    }
+    bounds.push_back(v.size());
+    const auto at = [&v](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        for (std::size_t i = 0; i + 2 < bounds.size(); i += 2) {
+            std::inplace_merge(at(bounds[i]), at(bounds[i + 1]), at(bounds[i + 2]), less);
+            merged.push_back(bounds[i + 2]);
+        }
+        // An odd run out stays as it is for the next round.
+        if (bounds.size() % 2 == 0) merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
 }
 
 // The fewest bytes any record of the definition can count: every field's fixed share.
@@ -61,7 +87,10 @@ void MemTable::Close() {
     m_source = nullptr;
     m_rows.clear();
     m_byKey.clear();
-    for (Index& ix : m_indexes) ix.rows.clear();
+    for (Index& ix : m_indexes) {
+        ix.rows.clear();
+        ix.nodes->release();
+    }
     m_current = -1;
 }
 
@@ -99,9 +128,14 @@ void MemTable::Open(TableDef def, const QString& keyField) {
     m_keyField = m_keyPosition >= 0 ? m_def.Field(m_keyPosition).name : QString();
     m_indexes.clear();
     for (const IndexDef& ix : m_def.Indexes()) {
-        RowOrder order{this, {}};
-        for (const QString& f : ix.fields) order.fields.push_back(m_def.FieldIndex(f));
-        m_indexes.push_back(Index{ix.name, std::set<int, RowOrder>(order)});
+        RowOrder order{this, {}, {}};
+        for (const QString& f : ix.fields) {
+            order.fields.push_back(m_def.FieldIndex(f));
+            order.kinds.push_back(OrderKind(m_def.Field(order.fields.back()).kind));
+        }
+        auto nodes = std::make_unique<std::pmr::unsynchronized_pool_resource>();
+        std::pmr::set<int, RowOrder> rows(order, nodes.get());
+        m_indexes.push_back(Index{ix.name, std::move(nodes), std::move(rows)});
     }
     m_fieldMaps.clear();
     m_rows.clear();
@@ -173,10 +207,13 @@ std::int64_t MemTable::RecordBytes(const Record& record) {
 // ---- rows and indexes ----
 
 bool MemTable::RowOrder::operator()(int a, int b) const {
+    if (!table->m_buildRanks.empty()) {
+        return table->m_buildRanks[static_cast<std::size_t>(a)] < table->m_buildRanks[static_cast<std::size_t>(b)];
+    }
     const Row& ra = table->m_rows[static_cast<std::size_t>(a)];
     const Row& rb = table->m_rows[static_cast<std::size_t>(b)];
-    for (int f : fields) {
-        const int c = CompareValues(table->m_def.Field(f), ra.record.Get(f), rb.record.Get(f));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int c = Value::CompareAs(kinds[i], ra.record.Get(fields[i]), rb.record.Get(fields[i]));
         if (c != 0) return c < 0;
     }
     return ra.seq < rb.seq;
@@ -186,7 +223,7 @@ int MemTable::RowOrder::CompareProbe(int row, const Probe& p) const {
     const Record& r = table->m_rows[static_cast<std::size_t>(row)].record;
     const std::size_t n = std::min(p.values->size(), fields.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int c = CompareValues(table->m_def.Field(fields[i]), r.Get(fields[i]), (*p.values)[i]);
+        const int c = Value::CompareAs(kinds[i], r.Get(fields[i]), (*p.values)[i]);
         if (c != 0) return c;
     }
     return p.high ? -1 : 1;
@@ -244,11 +281,33 @@ void MemTable::RemoveRow(int pos) {
 void MemTable::RebuildIndexes() {
     m_byKey.clear();
     m_byKey.reserve(static_cast<qsizetype>(m_rows.size()));
+    if (m_keyPosition >= 0) {
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
+    }
     for (Index& ix : m_indexes) ix.rows.clear();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const int pos = static_cast<int>(i);
-        if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), pos);
-        for (Index& ix : m_indexes) ix.rows.insert(pos);
+    IndexNewRows(0);
+}
+
+void MemTable::IndexNewRows(std::size_t from) {
+    std::vector<int> sorted;
+    for (Index& ix : m_indexes) {
+        SortNewRows(ix.rows.key_comp(), from, sorted);
+        if (ix.rows.empty()) {
+            // The index holds only sorted rows while it is built, so they compare by their place in the
+            // sorted order instead of by reaching into the records again, and each goes in at the end
+            // after one comparison.
+            m_buildRanks.assign(m_rows.size(), 0);
+            for (std::size_t i = 0; i < sorted.size(); ++i) m_buildRanks[static_cast<std::size_t>(sorted[i])] = i;
+            for (int pos : sorted) ix.rows.insert(ix.rows.end(), pos);
+            m_buildRanks.clear();
+        } else {
+            // In order, each row goes right before the hint in most cases, which costs one or two
+            // comparisons instead of a descent from the root.
+            auto hint = ix.rows.end();
+            for (int pos : sorted) hint = std::next(ix.rows.insert(hint, pos));
+        }
+        assert(std::is_sorted(ix.rows.begin(), ix.rows.end(), ix.rows.key_comp()));
     }
 }
 
@@ -450,6 +509,112 @@ bool MemTable::Edit(const Record& record) {
     ReplaceRow(pos, std::move(own));
     NotifyChanged(m_rows[static_cast<std::size_t>(pos)].record);
     return true;
+}
+
+void MemTable::AppendMany(std::vector<Record> records) {
+    const std::size_t before = m_rows.size();
+    m_rows.reserve(before + records.size());
+    if (m_keyPosition >= 0) m_byKey.reserve(static_cast<qsizetype>(before + records.size()));
+    for (Record& record : records) {
+        Record own = &record.Def() == &m_def ? std::move(record) : Converted(record);
+        if (m_keyPosition >= 0) {
+            QString key = KeyText(own.Get(m_keyPosition));
+            const auto existing = m_byKey.constFind(key);
+            assert(existing == m_byKey.constEnd() && "a copy holds one record per key");
+            if (existing != m_byKey.constEnd()) {
+                // As Append: the record takes the place of the one with its key. A row of this batch is in
+                // no index yet.
+                const int pos = *existing;
+                if (static_cast<std::size_t>(pos) < before) {
+                    ReplaceRow(pos, std::move(own));
+                } else {
+                    m_rows[static_cast<std::size_t>(pos)].record = std::move(own);
+                }
+                continue;
+            }
+            m_byKey.insert(std::move(key), static_cast<int>(m_rows.size()));
+        }
+        m_rows.push_back(Row{std::move(own), m_nextSeq++});
+    }
+    if (m_rows.size() == before) return;
+    IndexNewRows(before);
+    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+}
+
+void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<int>& sorted) const {
+    const std::size_t count = m_rows.size() - from;
+    sorted.resize(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = static_cast<int>(from + i);
+    if (std::find(order.kinds.begin(), order.kinds.end(), ValueKind::Bytes) != order.kinds.end()) {
+        std::sort(sorted.begin(), sorted.end(), order);
+        return;
+    }
+    // Every field is read once into a flat table of keys, so the sort compares neighbouring memory
+    // instead of reaching into the records each time.
+    struct Cell {
+        QString text;
+        std::int64_t whole = 0;
+        double number = 0;
+    };
+    const std::size_t width = order.fields.size();
+    std::vector<Cell> cells(count * width);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Record& r = m_rows[from + i].record;
+        for (std::size_t j = 0; j < width; ++j) {
+            const Value& v = r.Get(order.fields[j]);
+            Cell& c = cells[i * width + j];
+            switch (order.kinds[j]) {
+                case ValueKind::String:
+                    c.text = v.ToString();
+                    break;
+                case ValueKind::Number:
+                    c.number = v.ToNumber();
+                    break;
+                case ValueKind::DateTime:
+                    c.number = v.ToDateTime().LinearDays();
+                    break;
+                case ValueKind::Money:
+                    c.whole = v.ToMoney().Units();
+                    break;
+                case ValueKind::Boolean:
+                    c.whole = v.ToBool() ? 1 : 0;
+                    break;
+                default:
+                    c.whole = v.ToInteger();
+                    break;
+            }
+        }
+    }
+    auto less = [&](int a, int b) {
+        const Cell* ca = &cells[static_cast<std::size_t>(a) * width];
+        const Cell* cb = &cells[static_cast<std::size_t>(b) * width];
+        for (std::size_t j = 0; j < width; ++j) {
+            switch (order.kinds[j]) {
+                case ValueKind::String: {
+                    const QString& ta = ca[j].text;
+                    const QString& tb = cb[j].text;
+                    if (ta.size() == 0 && tb.size() == 0) break;
+                    if (ta.size() == tb.size() && ta.constData() == tb.constData()) break;
+                    const int c = ta.compare(tb, Qt::CaseSensitive);
+                    if (c != 0) return c < 0;
+                    break;
+                }
+                case ValueKind::Number:
+                case ValueKind::DateTime:
+                    if (ca[j].number < cb[j].number) return true;
+                    if (cb[j].number < ca[j].number) return false;
+                    break;
+                default:
+                    if (ca[j].whole != cb[j].whole) return ca[j].whole < cb[j].whole;
+                    break;
+            }
+        }
+        // The rows of one batch were added in storage order.
+        return a < b;
+    };
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = static_cast<int>(i);
+    SortMostlyInOrder(sorted, less);
+    for (int& pos : sorted) pos += static_cast<int>(from);
 }
 
 void MemTable::Post(const Record& record) {

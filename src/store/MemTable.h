@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <utility>
@@ -111,6 +113,10 @@ public:
 
     // Appends a record (converted to the copy's fields by name). Its key must not be in the copy yet.
     void Append(const Record& record);
+    // Appends the records as Append would one after the other, but builds each index once by sorting
+    // the new rows: the filling of a work table. Records of the copy's own definition are moved in.
+    // Views are told once that the records were replaced.
+    void AppendMany(std::vector<Record> records);
     // Overwrites the record with the same key; false when there is none.
     bool Edit(const Record& record);
     // Edit, or Append when the key is new; a copy without key field always appends.
@@ -158,6 +164,8 @@ private:
         using is_transparent = void;
         const MemTable* table;
         std::vector<int> fields;
+        // The kind each field orders by.
+        std::vector<ValueKind> kinds;
         bool operator()(int a, int b) const;
         bool operator()(int row, const Probe& p) const;
         bool operator()(const Probe& p, int row) const;
@@ -165,7 +173,10 @@ private:
     };
     struct Index {
         QString name;
-        std::set<int, RowOrder> rows;
+        // The nodes come from a pool of the index's own: emptying the table hands them back without
+        // freeing them one by one, and filling it again takes them from there.
+        std::unique_ptr<std::pmr::unsynchronized_pool_resource> nodes;
+        std::pmr::set<int, RowOrder> rows;
     };
 
     void Open(TableDef def, const QString& keyField);
@@ -179,6 +190,11 @@ private:
     void ReplaceRow(int pos, Record record);
     void RemoveRow(int pos);
     void RebuildIndexes();
+    // Puts the rows from that position to the end, which are in no index yet and lie in the order they
+    // were added, into every index.
+    void IndexNewRows(std::size_t from);
+    // Those rows' positions in the order of the index.
+    void SortNewRows(const RowOrder& order, std::size_t from, std::vector<int>& sorted) const;
     [[nodiscard]] const Index* FindIndex(const QString& name) const;
     [[nodiscard]] bool Passes(const Record& record) const { return !m_filter || m_filter(record); }
     void NotifyChanged(const Record& record);
@@ -195,6 +211,8 @@ private:
     QHash<QString, int> m_byKey;
     std::vector<Index> m_indexes;
     std::uint64_t m_nextSeq = 0;
+    // While an empty index is built from sorted rows: each row's place in that order (see IndexNewRows).
+    std::vector<std::size_t> m_buildRanks;
     int m_current = -1;
     std::function<bool(const Record&)> m_filter;
     const CopyHooks* m_hooks = nullptr;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace horvik {
 
@@ -51,7 +52,17 @@ std::int64_t AboveThreshold(std::int64_t threshold, std::int64_t before, std::in
 // hands out, then a counter.
 class WorkLinks {
 public:
-    QString Next() { return QStringLiteral("FFFF%1").arg(++m_counter, 8, 16, QLatin1Char('0')).toUpper(); }
+    // "FFFF" and the counter in eight upper-case hex digits, written by hand: a run makes thousands.
+    QString Next() {
+        ++m_counter;
+        if (m_counter > 0xFFFFFFFF) return QStringLiteral("FFFF%1").arg(m_counter, 8, 16, QLatin1Char('0')).toUpper();
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        QString link(12, QLatin1Char('F'));
+        QChar* out = link.data();
+        qint64 rest = m_counter;
+        for (int i = 11; i >= 4; --i, rest >>= 4) out[i] = QLatin1Char(kDigits[rest & 0xF]);
+        return link;
+    }
 
 private:
     qint64 m_counter = 0;
@@ -62,8 +73,8 @@ DateTime DayPlus(DateTime day, DateTime timeOfDay) { return day.AddDays(timeOfDa
 class Walk {
 public:
     Walk(const OvertimeRequest& request, const OvertimeSettings& settings, const OvertimeSources& sources,
-         MemTable& work, WorkLinks& links)
-        : m_request(request), m_settings(settings), m_sources(sources), m_work(work), m_links(links),
+         std::vector<Record>& result, WorkLinks& links)
+        : m_request(request), m_settings(settings), m_sources(sources), m_result(result), m_links(links),
           m_unit(settings.display) {}
 
     void Visit(const Record& loaded) {
@@ -93,7 +104,7 @@ private:
     void OvertimeStep(const Record& loaded) {
         const HoursType type = TypeOf(loaded);
         if (!TakesPart(type)) {
-            m_work.Append(loaded);
+            m_result.push_back(loaded);
             return;
         }
         const DateTime in = loaded.Date(Times::InDate);
@@ -112,7 +123,7 @@ private:
         }
         const std::int64_t length = m_unit.Length(in, out);
         if (type == HoursType::Overtime || type == HoursType::DoubleTime) {
-            m_work.Append(loaded);
+            m_result.push_back(loaded);
             m_week += length;
             return;
         }
@@ -121,11 +132,11 @@ private:
         m_day += split.regular;
 
         if (split.regular == length) {
-            m_work.Append(loaded);
+            m_result.push_back(loaded);
         } else if (split.regular > 0) {
             Record regular = loaded;
             regular.Set(Times::OutDate, m_unit.Advance(in, split.regular));
-            m_work.Append(regular);
+            m_result.push_back(std::move(regular));
         }
         DateTime partStart = split.regular > 0 ? m_unit.Advance(in, split.regular) : in;
         auto addPart = [&](HoursType partType, std::int64_t partLength, int rateField) {
@@ -137,8 +148,8 @@ private:
             part.Set(Times::Production, 0.0);
             part.Set(Times::Notes, QString());
             part.Set(Times::PayRate, loaded.Get(rateField));
-            m_work.Append(part);
             partStart = part.Date(Times::OutDate);
+            m_result.push_back(std::move(part));
         };
         if (split.overtime > 0) addPart(HoursType::Overtime, split.overtime, Times::OTRate);
         if (split.doubleTime > 0) addPart(HoursType::DoubleTime, split.doubleTime, Times::DTRate);
@@ -157,7 +168,7 @@ private:
             // To the millisecond, so that a day count's rounding noise does not make 20 minutes exceed 20.
             const double lateMs = std::round((in.LinearDays() - scheduled.LinearDays()) * 86'400'000.0);
             const double lateness = lateMs / 60'000.0;
-            if (lateness > m_request.lateMinutes) m_work.Append(loaded);
+            if (lateness > m_request.lateMinutes) m_result.push_back(loaded);
         }
         return true;
     }
@@ -202,13 +213,14 @@ private:
         diff.Set(Times::PayRate, rate);
         diff.Set(Times::Production, 0.0);
         diff.Set(Times::Notes, QString());
-        m_work.Append(diff);
+        m_result.push_back(std::move(diff));
     }
 
     const OvertimeRequest& m_request;
     const OvertimeSettings& m_settings;
     const OvertimeSources& m_sources;
-    MemTable& m_work;
+    // The work table's records in the order they are made; the table takes them at once.
+    std::vector<Record>& m_result;
     WorkLinks& m_links;
     OvertimeUnit m_unit;
 
@@ -415,8 +427,11 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
         }
     }
     SortByEmployeeAndStart(walked);
-    Walk walk(request, settings, sources, work, links);
+    std::vector<Record> result;
+    result.reserve(walked.size() + walked.size() / 2);
+    Walk walk(request, settings, sources, result, links);
     for (const Record& r : walked) walk.Visit(r);
+    work.AppendMany(std::move(result));
 }
 
 void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSources& sources,

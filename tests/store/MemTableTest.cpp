@@ -523,5 +523,144 @@ TEST(MemTableWork, WorkTableWithoutKeyAppendsAndWalksItsIndex) {
     EXPECT_FALSE(work.Edit(work.At(0)));
 }
 
+// ---- bulk appends ----
+
+// A work table keyed by a number, with an index on each kind of field an index orders and one on two
+// fields, so that every way of sorting a batch has to agree with the indexes' own order.
+TableDef BulkDef() {
+    TableDef def(QStringLiteral("Bulk"));
+    def.DefineInteger(QStringLiteral("N"));
+    def.DefineText(QStringLiteral("Name"), 10);
+    def.DefineFloat(QStringLiteral("Hours"), 8, 2);
+    def.DefineDateTime(QStringLiteral("At"));
+    def.DefineMoney(QStringLiteral("Rate"));
+    def.DefineBoolean(QStringLiteral("Paid"));
+    def.DefineBlob(QStringLiteral("Print"));
+    def.DefineWord(QStringLiteral("Code"));
+    for (const char* fields :
+         {"N", "Name", "Hours", "At", "Rate", "Paid", "Print", "Code", "Name,At", "Paid,Hours,N"}) {
+        def.DefineIndex(QString::fromLatin1(fields), QString::fromLatin1(fields));
+    }
+    return def;
+}
+
+// Record n, with values that repeat (ties), differ in case only, or are empty and negative.
+Record BulkRecord(const TableDef& def, int n) {
+    const int h = (n * 7919) % 101;
+    Record r(&def);
+    const char* names[] = {"b", "B", "a", "", "ab", "Ab"};
+    r.Set(0, Value(n));
+    r.Set(1, Value(QString::fromLatin1(names[h % 6])));
+    r.Set(2, Value((h % 7) - 3 + 0.5 * (h % 2)));
+    r.Set(3, Value(DateTime(45000.0 + (h % 11) * 0.25)));
+    r.Set(4, Value(Money::FromUnits((h % 5) * 10000 - 20000)));
+    r.Set(5, Value(h % 3 == 0));
+    r.Set(6, Value(QByteArray(h % 3, static_cast<char>('a' + h % 4))));
+    r.Set(7, Value(h % 4));
+    return r;
+}
+
+// The record numbers in the order of each index and in storage order.
+std::vector<QList<std::int64_t>> Orders(const MemTable& table) {
+    std::vector<QList<std::int64_t>> orders;
+    for (const IndexDef& ix : table.Def().Indexes()) {
+        QList<std::int64_t> order;
+        table.ForEach(ix.name, [&](const Record& r) {
+            order << r.Int(0);
+            return true;
+        });
+        orders.push_back(order);
+    }
+    QList<std::int64_t> stored;
+    for (int i = 0; i < table.RecordCount(); ++i) stored << table.At(i).Int(0);
+    orders.push_back(stored);
+    return orders;
+}
+
+TEST(MemTableWork, AppendManyKeepsTheOrderOfAppendsOneByOne) {
+    // Batches in order (one run), backwards, in two interleaved runs and scattered; the first batch
+    // goes into an empty table, the second into a filled one. The batches are of the table's own
+    // definition (taken over as they are), the single records of another one (converted).
+    struct Case {
+        const char* name;
+        int (*number)(int i);
+    };
+    const Case cases[] = {
+        {"in order", [](int i) { return i; }},
+        {"backwards", [](int i) { return 99 - i; }},
+        {"two runs", [](int i) { return i % 2 == 0 ? i / 2 : 50 + i / 2; }},
+        {"scattered", [](int i) { return (i * 37) % 100; }},
+    };
+    const TableDef def = BulkDef();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemTable single(QStringLiteral("Single"));
+        MemTable bulk(QStringLiteral("Bulk"));
+        single.Define(def, QStringLiteral("N"));
+        bulk.Define(def, QStringLiteral("N"));
+        // Twice: emptying the table keeps its indexes ready for the next fill.
+        for (int fill = 0; fill < 2; ++fill) {
+            single.EmptyTable();
+            bulk.EmptyTable();
+            for (const auto& [from, to] : {std::pair{0, 60}, std::pair{60, 100}}) {
+                std::vector<Record> batch;
+                for (int i = from; i < to; ++i) {
+                    single.Append(BulkRecord(def, c.number(i)));
+                    batch.push_back(BulkRecord(bulk.Def(), c.number(i)));
+                }
+                bulk.AppendMany(std::move(batch));
+                ASSERT_EQ(Orders(bulk), Orders(single));
+            }
+        }
+        // The indexes still find their rows: edits and deletes move and remove them alike.
+        for (MemTable* t : {&single, &bulk}) {
+            Record moved = BulkRecord(def, 42);
+            moved.Set(1, Value(QStringLiteral("zz")));
+            t->Post(moved);
+            ASSERT_TRUE(t->Delete(Value(7)));
+            ASSERT_TRUE(t->Delete(Value(c.number(99))));
+        }
+        EXPECT_EQ(Orders(bulk), Orders(single));
+        const std::vector<Value> low{QStringLiteral("B")};
+        const std::vector<Value> high{QStringLiteral("a"), DateTime(45001.0)};
+        EXPECT_EQ(bulk.Range(QStringLiteral("Name,At"), low, high).size(),
+                  single.Range(QStringLiteral("Name,At"), low, high).size());
+        ASSERT_NE(bulk.FindByKey(Value(42)), nullptr);
+        EXPECT_EQ(bulk.FindByKey(Value(42))->Text(1), QStringLiteral("zz"));
+    }
+}
+
+TEST(MemTableWork, AppendManyConvertsByFieldNameAndTellsViewsOnce) {
+    TableDef source(QStringLiteral("Source"));
+    source.DefineText(QStringLiteral("Name"), 40);
+    source.DefineInteger(QStringLiteral("N"));
+    MemTable work(QStringLiteral("Work"));
+    work.Define(BulkDef(), QStringLiteral("N"));
+    Notifications notes;
+    work.SetHooks(&notes.hooks);
+    std::vector<Record> batch;
+    for (const char* name : {"b", "a", "c"}) {
+        Record r(&source);
+        r.Set(0, Value(QString::fromLatin1(name)));
+        r.Set(1, Value(static_cast<int>(batch.size()) + 1));
+        batch.push_back(r);
+    }
+    work.AppendMany(std::move(batch));
+    EXPECT_EQ(notes.reloaded, 1);
+    EXPECT_EQ(notes.changed, 0);
+    ASSERT_EQ(work.RecordCount(), 3);
+    EXPECT_EQ(&work.At(0).Def(), &work.Def());
+    QStringList names;
+    work.ForEach(QStringLiteral("Name"), [&](const Record& r) {
+        names << r.Text(1);
+        return true;
+    });
+    EXPECT_EQ(names, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(work.FindByKey(Value(2))->Text(1), QStringLiteral("a"));
+
+    work.AppendMany({});
+    EXPECT_EQ(notes.reloaded, 1);
+}
+
 }  // namespace
 }  // namespace horvik::test
