@@ -162,13 +162,16 @@ PunchOutcome StoreClockIn(PunchContext& context, const Record& employee, Record 
     row.Set(In::InDate, in);
     row.Set(In::Notes, notes);
     bool doubled = false;
+    int unread = 0;
     {
-        // The totals are read under the write lock, so they hold what the insert lands on.
+        // The totals are read under the write lock, so they hold what the insert lands on; the mail is
+        // counted there too, sparing a read of its own once the lock is given back.
         Transaction tx(context.Data().Db());
         doubled = context.StoredRow(link).has_value();
         if (!doubled) {
             context.Totals().RefreshInTotals(link, row);
             context.Data().In().InsertImage(row, {}, false);
+            unread = context.UnreadMail(link);
             tx.Commit();
         }
     }
@@ -182,7 +185,6 @@ PunchOutcome StoreClockIn(PunchContext& context, const Record& employee, Record 
     if (loc.Bool(Loc::DoClockinAlert)) context.PlaySound(loc.Text(Loc::ClockinAlert));
     const QString status = context.InfoText(employee) + QString::fromLatin1(kClockedInAt) + formats.LongTime(in);
     outcome.statusText = status;
-    const int unread = context.UnreadMail(link);
     if (unread == 0 && loc.Bool(Loc::ShowTimeDlg)) {
         context.ShowStatus(status);
         outcome.statusShown = true;

@@ -279,6 +279,7 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
 
     Record continued;
     QString deductionNotes;
+    int unread = 0;
     bool gone = false;
     {
         Transaction tx(context.Data().Db());
@@ -310,6 +311,8 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
             if (action == PunchAction::ClockOut || action == PunchAction::Switch) {
                 deductionNotes = ApplyDailyDeductions(context, employee, record);
             }
+            // Counted under the lock already held rather than by a read of its own after it.
+            if (dialog != nullptr) unread = context.UnreadMail(outcome.employee);
             tx.Commit();
         }
     }
@@ -324,7 +327,7 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
 
     if (loc.Bool(Loc::DoClockoutAlert)) context.PlaySound(loc.Text(Loc::ClockOutAlert));
     if (dialog != nullptr) {
-        outcome.statusShown = context.OfferMailOrStatus(outcome.employee, status);
+        outcome.statusShown = context.OfferMailOrStatus(outcome.employee, status, unread);
     } else if (loc.Bool(Loc::ShowTimeDlg)) {
         context.ShowStatus(status);
         outcome.statusShown = true;

@@ -253,7 +253,10 @@ void PunchContext::ShowStatus(const QString& text) const {
 }
 
 bool PunchContext::OfferMailOrStatus(const QString& employee, const QString& status) const {
-    const int unread = UnreadMail(employee);
+    return OfferMailOrStatus(employee, status, UnreadMail(employee));
+}
+
+bool PunchContext::OfferMailOrStatus(const QString& employee, const QString& status, int unread) const {
     if (unread > 0) {
         const QString question =
             status + QStringLiteral("\r\r") +

@@ -148,6 +148,8 @@ public:
     // With unread mail the status text and the question to read it, else the status message when the
     // location shows one. Returns whether the status text reached the person.
     bool OfferMailOrStatus(const QString& employee, const QString& status) const;
+    // The same with the unread count already read (inside the punch's own transaction).
+    bool OfferMailOrStatus(const QString& employee, const QString& status, int unread) const;
 
 private:
     DataModule& m_data;
