@@ -12,32 +12,6 @@ namespace horvik::ctl {
 
 namespace {
 
-// The punches' messages on the console, their line breaks made plain.
-class PlainConsole final : public Interaction {
-public:
-    explicit PlainConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }
-
-protected:
-    void DoShowMessage(const MessageRequest& request) override {
-        MessageRequest plain = request;
-        plain.text = Plain(request.text);
-        m_console.ShowTimedMessage(plain);
-    }
-    bool DoQuestion(const QString& text, bool defaultYes) override {
-        return m_console.Question(Plain(text), defaultYes);
-    }
-
-private:
-    static QString Plain(QString text) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return text;
-    }
-
-    ReadyCounter m_ready;
-    Interaction& m_console;
-};
-
 // This workstation's time clock for one run: the same station the desktop program builds, as the
 // current user of --user.
 class AutoRunStation {

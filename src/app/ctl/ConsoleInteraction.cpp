@@ -17,4 +17,24 @@ bool ConsoleInteraction::DoQuestion(const QString& text, bool defaultYes) {
     return answer;
 }
 
+namespace {
+
+QString Plain(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+void PlainConsole::DoShowMessage(const MessageRequest& request) {
+    MessageRequest plain = request;
+    plain.text = Plain(request.text);
+    m_console.ShowTimedMessage(plain);
+}
+
+bool PlainConsole::DoQuestion(const QString& text, bool defaultYes) {
+    return m_console.Question(Plain(text), defaultYes);
+}
+
 }  // namespace horvik::ctl

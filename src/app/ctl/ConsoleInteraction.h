@@ -26,4 +26,19 @@ private:
     std::optional<bool> m_answer;
 };
 
+// The punches' side of the console: messages and questions go to the run's console with their line
+// breaks made plain. Its own ready counter stands raised, as the console never holds work back.
+class PlainConsole final : public Interaction {
+public:
+    explicit PlainConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }
+
+protected:
+    void DoShowMessage(const MessageRequest& request) override;
+    bool DoQuestion(const QString& text, bool defaultYes) override;
+
+private:
+    ReadyCounter m_ready;
+    Interaction& m_console;
+};
+
 }  // namespace horvik::ctl

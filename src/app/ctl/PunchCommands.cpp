@@ -21,33 +21,6 @@ namespace horvik::ctl {
 
 namespace {
 
-// The person's side of a punch on the command line: messages and questions go to the run's console
-// with their line breaks made plain.
-class PunchConsole final : public Interaction {
-public:
-    explicit PunchConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }
-
-protected:
-    void DoShowMessage(const MessageRequest& request) override {
-        MessageRequest plain = request;
-        plain.text = Plain(request.text);
-        m_console.ShowTimedMessage(plain);
-    }
-    bool DoQuestion(const QString& text, bool defaultYes) override {
-        return m_console.Question(Plain(text), defaultYes);
-    }
-
-private:
-    static QString Plain(QString text) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return text;
-    }
-
-    ReadyCounter m_ready;
-    Interaction& m_console;
-};
-
 struct PunchOptions {
     std::map<QString, QString> values;  // option name without "--" -> value
 
@@ -190,7 +163,7 @@ int Punch(CtlContext& ctx) {
     const Record& location = session.Location().Configuration();
     Settings& store = session.Store();
 
-    PunchConsole console(*ctx.interaction);
+    PlainConsole console(*ctx.interaction);
     // Rights only: the run's own current user starts no log-in or log-out scripts; punches do.
     NoProcessLauncher noLauncher;
     QtProcessLauncher launcher;
