@@ -60,18 +60,7 @@ struct Workstation {
 
 // Employees through the framework; the time records by one prepared statement in one transaction.
 void Fill(Workstation& ws) {
-    std::vector<QString> employees;
-    {
-        Transaction tx(*ws.db);
-        for (int i = 0; i < kEmployees; ++i) {
-            Record r = ws.data->Per().NewImage();
-            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
-            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
-            ws.data->Per().InsertImage(r);
-            employees.push_back(r.Text(Per::Link));
-        }
-        tx.Commit();
-    }
+    const std::vector<QString> employees = AddEmployees(*ws.db, ws.data->Per(), kEmployees);
     FillTimeRecords(*ws.db, ws.data->Times(), employees, kTimeRecords, DateTime::FromParts(2020, 1, 1, 8), 10);
 }
 

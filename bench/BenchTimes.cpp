@@ -1,6 +1,7 @@
 #include "BenchTimes.h"
 
 #include "core/Link.h"
+#include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
 
 #include <QStringList>
@@ -47,6 +48,21 @@ void FillTimeRecords(Database& db, const Tdb& times, const std::vector<QString>&
     }
     insert->Reset();
     tx.Commit();
+}
+
+std::vector<QString> AddEmployees(Database& db, Tdb& per, int count, const std::function<void(Record&)>& more) {
+    std::vector<QString> links;
+    Transaction tx(db);
+    for (int i = 0; i < count; ++i) {
+        Record r = per.NewImage();
+        r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
+        r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
+        if (more) more(r);
+        per.InsertImage(r);
+        links.push_back(r.Text(Per::Link));
+    }
+    tx.Commit();
+    return links;
 }
 
 }  // namespace horvik::bench

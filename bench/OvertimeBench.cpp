@@ -73,22 +73,12 @@ struct Office {
 // Employees with weekly and daily thresholds through the framework; the time records by one prepared
 // statement in one transaction.
 void Fill(Office& office) {
-    {
-        Transaction tx(*office.db);
-        for (int i = 0; i < kEmployees; ++i) {
-            Record r = office.data->Per().NewImage();
-            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
-            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
-            r.Set(Per::Active, true);
-            r.Set(Per::OvertimeTH, 40.0);
-            r.Set(Per::DoubleTimeTH, 50.0);
-            r.Set(Per::DailyOTTH, 7.0);
-            office.data->Per().InsertImage(r);
-        }
-        tx.Commit();
-    }
-    std::vector<QString> links;
-    for (const Record& e : office.data->Per().Select(Query().OrderBy(Per::Link))) links.push_back(e.Text(Per::Link));
+    const std::vector<QString> links = AddEmployees(*office.db, office.data->Per(), kEmployees, [](Record& r) {
+        r.Set(Per::Active, true);
+        r.Set(Per::OvertimeTH, 40.0);
+        r.Set(Per::DoubleTimeTH, 50.0);
+        r.Set(Per::DailyOTTH, 7.0);
+    });
     FillTimeRecords(*office.db, office.data->Times(), links, kTimeRecords, DateTime::FromParts(2022, 1, 1, 8));
 }
 

@@ -87,19 +87,8 @@ struct Workstation {
 
 // Employees through the framework; the time records by one prepared statement in one transaction.
 void Fill(Workstation& ws) {
-    {
-        Transaction tx(*ws.db);
-        for (int i = 0; i < kEmployees; ++i) {
-            Record r = ws.data->Per().NewImage();
-            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
-            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
-            r.Set(Per::Active, true);
-            ws.data->Per().InsertImage(r);
-        }
-        tx.Commit();
-    }
-    std::vector<QString> links;
-    for (const Record& e : ws.data->Per().Select(Query().OrderBy(Per::Link))) links.push_back(e.Text(Per::Link));
+    const std::vector<QString> links =
+        AddEmployees(*ws.db, ws.data->Per(), kEmployees, [](Record& r) { r.Set(Per::Active, true); });
     FillTimeRecords(*ws.db, ws.data->Times(), links, kTimeRecords, DateTime::FromParts(2023, 1, 1, 8));
 }
 

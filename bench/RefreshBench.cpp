@@ -61,16 +61,9 @@ struct Workstation {
 // Employees and their clocked-in rows through the framework; the time records by one prepared
 // statement in one transaction, which is what makes a million of them quick to build.
 void Fill(Workstation& ws, int timeRecords) {
-    std::vector<QString> employees;
+    const std::vector<QString> employees = AddEmployees(*ws.db, ws.data->Per(), kEmployees);
     {
         Transaction tx(*ws.db);
-        for (int i = 0; i < kEmployees; ++i) {
-            Record r = ws.data->Per().NewImage();
-            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
-            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
-            ws.data->Per().InsertImage(r);
-            employees.push_back(r.Text(Per::Link));
-        }
         for (int i = 0; i < kClockedIn; ++i) {
             Record row = ws.data->In().NewImage();
             row.Set(In::Emp, Value(employees[static_cast<std::size_t>(i)]));

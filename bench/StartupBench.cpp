@@ -87,15 +87,9 @@ void Build(const Site& site, int timeRecords) {
             admin->Set(Per::Password, Value(HashPassword(QStringLiteral("bench"))));
             (void)data.Per().UpdateImage(*admin);
         }
-        for (int i = 0; i < kEmployees; ++i) {
-            Record r = data.Per().NewImage();
-            r.Set(Per::ID, Value(QStringLiteral("E%1").arg(i)));
-            r.Set(Per::Name, Value(QStringLiteral("Employee %1").arg(i)));
-            data.Per().InsertImage(r);
-            employees.push_back(r.Text(Per::Link));
-        }
         tx.Commit();
     }
+    employees = AddEmployees(session.Db(), data.Per(), kEmployees);
     if (timeRecords > 0) {
         FillTimeRecords(session.Db(), data.Times(), employees, timeRecords, DateTime::FromParts(2020, 1, 1, 8));
     }
