@@ -20,20 +20,13 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "support/QuietInteraction.h"
+
 namespace {
 
 using namespace horvik;
 
-class QuietInteraction final : public Interaction {
-public:
-    explicit QuietInteraction(ReadyCounter& ready) : Interaction(ready) {}
-
-protected:
-    void DoShowMessage(const MessageRequest& request) override {
-        if (request.kind == MessageKind::Error) QTextStream(stderr) << request.text << Qt::endl;
-    }
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
+using test::QuietInteraction;
 
 }  // namespace
 

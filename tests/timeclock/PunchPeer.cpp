@@ -22,21 +22,13 @@
 
 #include <cstdio>
 
+#include "support/QuietInteraction.h"
+
 namespace {
 
 using namespace horvik;
 
-class QuietInteraction final : public Interaction {
-public:
-    explicit QuietInteraction(ReadyCounter& ready) : Interaction(ready) {}
-
-protected:
-    // Refusals go to the error channel, where a failing test shows them.
-    void DoShowMessage(const MessageRequest& request) override {
-        if (request.kind == MessageKind::Error) QTextStream(stderr) << request.text << Qt::endl;
-    }
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
+using test::QuietInteraction;
 
 const char* ResultText(PunchResult r) {
     switch (r) {
