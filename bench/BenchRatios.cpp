@@ -1,13 +1,17 @@
 #include "BenchRatios.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace horvik::bench {
 
 namespace {
 
-// Prints as the console reporter does and keeps each run's time per iteration.
+// Prints as the console reporter does and keeps each run's time per iteration; repeated runs (as with
+// --benchmark_repetitions, best interleaved at random so that a slow spell of the machine falls on both
+// sides) count by their median.
 class CollectingReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -16,15 +20,27 @@ public:
                 // "Name/min_time:1.000" and the like are reported under their plain name.
                 std::string name = r.benchmark_name();
                 name = name.substr(0, name.find('/'));
-                m_times[name] = r.GetAdjustedRealTime();
+                m_runs[name].push_back(r.GetAdjustedRealTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    [[nodiscard]] const std::map<std::string, double>& Times() const { return m_times; }
+    [[nodiscard]] std::map<std::string, double> Times() const {
+        std::map<std::string, double> medians;
+        for (auto [name, times] : m_runs) {
+            std::sort(times.begin(), times.end());
+            const std::size_t n = times.size();
+            medians[name] = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+        }
+        return medians;
+    }
+    [[nodiscard]] std::size_t Runs(const std::string& name) const {
+        auto it = m_runs.find(name);
+        return it == m_runs.end() ? 0 : it->second.size();
+    }
 
 private:
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_runs;
 };
 
 }  // namespace
@@ -35,11 +51,15 @@ int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (measured / baseline, real time per iteration):\n");
+    const std::map<std::string, double> times = reporter.Times();
     for (const auto& [measured, baseline] : pairs) {
-        auto m = reporter.Times().find(measured);
-        auto b = reporter.Times().find(baseline);
-        if (m == reporter.Times().end() || b == reporter.Times().end() || b->second <= 0.0) continue;
-        std::printf("  %-40s / %-40s = %.3f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
+        auto m = times.find(measured);
+        auto b = times.find(baseline);
+        if (m == times.end() || b == times.end() || b->second <= 0.0) continue;
+        std::printf("  %-40s / %-40s = %.3f", measured.c_str(), baseline.c_str(), m->second / b->second);
+        const std::size_t runs = std::min(reporter.Runs(measured), reporter.Runs(baseline));
+        if (runs > 1) std::printf("  (medians of %zu runs)", runs);
+        std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "BenchRatios.h"
 #include "BenchTimes.h"
@@ -185,12 +186,20 @@ void RawCommittedWrite(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-BENCHMARK(PunchPair)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(RawCommittedWrite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Both sides write through the same log and checkpoints, whose pauses come in spells: repeated runs in
+// random order let a spell fall on either side, and the ratio is taken between the medians.
+constexpr int kRepetitions = 7;
+BENCHMARK(PunchPair)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(RawCommittedWrite)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 }  // namespace
 }  // namespace horvik::bench
 
 int main(int argc, char** argv) {
-    return horvik::bench::RunWithRatios(argc, argv, {{"PunchPair", "RawCommittedWrite"}});
+    // Given first, so that a flag on the command line still decides.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    return horvik::bench::RunWithRatios(count, args.data(), {{"PunchPair", "RawCommittedWrite"}});
 }

@@ -17,9 +17,10 @@ public:
     static constexpr const char* kDatabaseFileName = "horvik.db";
     // Every connection's settings. In write-ahead logging a commit without a flush to disk survives a
     // crash of the program and never corrupts the file; only a power loss may take the last commits back.
-    // A longer log between checkpoints writes a page rewritten by many punches to the file once.
+    // A longer log between checkpoints writes a page rewritten by many punches to the file once. A page
+    // cache of 32 MB keeps the index pages a day of punches walks (one per employee) in memory.
     static constexpr const char* kConnectionSettings =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000";
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; PRAGMA cache_size=-32768";
 
     // Opens (creating when missing) the database file of a folder.
     static std::unique_ptr<SqliteEngine> OpenFolder(const QString& folder);
