@@ -33,12 +33,17 @@ QString FileTimeText(DateTime value) { return value.Time().toString(QStringLiter
 
 QString FileDateTimeText(DateTime value) { return FileDateText(value) + QLatin1Char(' ') + FileTimeText(value); }
 
+DisplayFormats::DisplayFormats(QLocale locale)
+    : m_locale(std::move(locale)),
+      m_shortDate(m_locale.dateFormat(QLocale::ShortFormat)),
+      m_longTime(WithoutZoneName(m_locale.timeFormat(QLocale::LongFormat))) {}
+
 QString DisplayFormats::ShortDate(DateTime value) const {
-    return WithPlainBlanks(m_locale.toString(value.Date(), QLocale::ShortFormat));
+    return WithPlainBlanks(m_locale.toString(value.Date(), m_shortDate));
 }
 
 QString DisplayFormats::LongTime(DateTime value) const {
-    return WithPlainBlanks(m_locale.toString(value.Time(), WithoutZoneName(m_locale.timeFormat(QLocale::LongFormat))));
+    return WithPlainBlanks(m_locale.toString(value.Time(), m_longTime));
 }
 
 QString DisplayFormats::DateAndTime(DateTime value) const {

@@ -15,7 +15,7 @@ QString FileDateTimeText(DateTime value);  // date, a space, time
 // Regional display forms of the workstation: short date, long time and the two combined.
 class DisplayFormats {
 public:
-    explicit DisplayFormats(QLocale locale = QLocale::system()) : m_locale(std::move(locale)) {}
+    explicit DisplayFormats(QLocale locale = QLocale::system());
 
     [[nodiscard]] QString ShortDate(DateTime value) const;
     [[nodiscard]] QString LongTime(DateTime value) const;
@@ -25,6 +25,10 @@ public:
 
 private:
     QLocale m_locale;
+    // Asked of the locale once: the system locale answers each question anew, which every punch's
+    // status text would otherwise pay for several times.
+    QString m_shortDate;
+    QString m_longTime;
 };
 
 }  // namespace horvik

@@ -55,6 +55,11 @@ public:
 
     [[nodiscard]] int BlockSize() const { return m_blockSize; }
     void SetBlockSize(int bytes) { m_blockSize = bytes; }
+    // Records kept in the order of the key index, which then needs no tree of its own: one page fewer
+    // to write at every insert and delete. Meant for small tables of short rows written at every punch;
+    // an engine without such storage keeps the key index. Not part of the stored definition.
+    [[nodiscard]] bool KeyOrdered() const { return m_keyOrdered; }
+    void SetKeyOrdered(bool on) { m_keyOrdered = on; }
     [[nodiscard]] const QString& VersionStamp() const { return m_versionStamp; }
     void SetVersionStamp(const QString& stamp) { m_versionStamp = stamp.left(kStampLength); }
 
@@ -76,6 +81,7 @@ private:
     std::vector<FieldDef> m_fields;
     std::vector<IndexDef> m_indexes;
     int m_blockSize = kDefaultBlockSize;
+    bool m_keyOrdered = false;
     QString m_versionStamp;
 };
 

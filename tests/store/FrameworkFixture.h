@@ -42,7 +42,7 @@ HORVIK_DECLARE_FIELDS(Sample, HORVIK_SAMPLE_FIELDS)
     X(Emp, "Emp", schema::LinkField())
 HORVIK_DECLARE_FIELDS(Row, HORVIK_ROW_FIELDS)
 
-// A fresh database of the engine under test with Log, Sample, In and ID opened in that order, at
+// A fresh database of the engine under test with Log, Sample, In (kept in key order) and ID opened in that order, at
 // location 1, workstation "WS1", on a fixed clock.
 class FrameworkFixture : public ::testing::TestWithParam<EngineKind> {
 protected:
@@ -77,7 +77,11 @@ protected:
             DefineSampleFields(def);
             def.DefineIndex(QStringLiteral("ID"), QStringLiteral("ID"), kIndexUnique);
         }));
-        d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("In"), DefineRowFields));
+        // Kept in key order, as the clocked-in table is.
+        d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("In"), [](TableDef& def) {
+            DefineRowFields(def);
+            def.SetKeyOrdered(true);
+        }));
         d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("ID"), [&d](TableDef& def) { schema::DefineId(d, def); }));
         for (const auto& t : d.Tables()) t->OpenChecked();
         schema::RebuildIdCounters(d, false);

@@ -206,6 +206,35 @@ TEST_P(Framework, ClockedInRowsAndLogEntriesWriteNoAddEntry) {
     EXPECT_FALSE(Link::IsEmpty(row.Text(Row::Link)));
 }
 
+// Keeping a table in key order must not loosen the key: it stays unique without regard to case, is
+// found the same way, and a delete takes the row out of every index.
+TEST_P(Framework, KeyOrderedTableKeepsItsKeyRules) {
+    const QStringList links = {QStringLiteral("00010000000C"), QStringLiteral("00010000000A"),
+                               QStringLiteral("00010000000B")};
+    for (const QString& link : links) {
+        Record row = m_in->NewImage();
+        row.Set(Row::Link, link);
+        row.Set(Row::Emp, QStringLiteral("E") + link.right(1));
+        m_in->InsertImage(row);
+        EXPECT_EQ(row.Text(Row::Link), link);
+    }
+    EXPECT_THROW(m_db->Db().Execute(QStringLiteral("INSERT INTO \"In\" (\"Link\") VALUES ('00010000000b')")),
+                 HorvikError);
+    std::optional<Record> found = m_in->First(Query().Equals(Row::Link, QStringLiteral("00010000000b")));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->Text(Row::Emp), QStringLiteral("EB"));
+
+    m_in->SetCurrent(*found);
+    m_in->DeleteLogged(nullptr, false);
+    EXPECT_FALSE(m_in->First(Query().Equals(Row::Emp, QStringLiteral("EB"))).has_value());
+    QStringList left;
+    for (const Record& r : m_in->Select(Query().ByIndex(QStringLiteral("Link")))) left << r.Text(Row::Link);
+    EXPECT_EQ(left, QStringList({links[1], links[0]}));
+    // An empty key is a key like any other: taken once.
+    EXPECT_NO_THROW(m_db->Db().Execute(QStringLiteral("INSERT INTO \"In\" (\"Link\") VALUES ('')")));
+    EXPECT_THROW(m_db->Db().Execute(QStringLiteral("INSERT INTO \"In\" (\"Link\") VALUES ('')")), HorvikError);
+}
+
 TEST_P(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     m_sample->InsertImage(r);

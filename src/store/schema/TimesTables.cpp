@@ -40,6 +40,8 @@ void DefineTimes(TableDef& def) {
 
 void DefineIn(TableDef& def) {
     DefineInFields(def);
+    // A few hundred short rows, each inserted and deleted by key at a punch.
+    def.SetKeyOrdered(true);
     def.DefineIndex(QStringLiteral("Link"), QStringLiteral("Link"), kIndexKey | kIndexUnique | kIndexCaseInsensitive);
     def.DefineIndex(QStringLiteral("Emp"), QStringLiteral("Emp"));
     def.DefineIndex(QStringLiteral("DT"), QStringLiteral("In Date"));

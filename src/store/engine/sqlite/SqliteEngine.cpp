@@ -222,11 +222,7 @@ void SqliteEngine::CreateTable(const TableDef& def) {
     // Statements that name the table go stale when it is replaced.
     m_cache.clear();
     DropTable(def.TableName());
-    QStringList columns;
-    for (const FieldDef& f : def.Fields()) columns << Quote(f.name) + QLatin1Char(' ') + ColumnType(f);
-    Execute(QStringLiteral("CREATE TABLE ") + Quote(def.TableName()) + QStringLiteral(" (") +
-            columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    for (const IndexDef& ix : def.Indexes()) {
+    auto indexColumns = [&def](const IndexDef& ix) {
         QStringList parts;
         for (const QString& f : ix.fields) {
             QString part = Quote(f);
@@ -234,10 +230,28 @@ void SqliteEngine::CreateTable(const TableDef& def) {
             if (ix.IsDescending()) part += QStringLiteral(" DESC");
             parts << part;
         }
+        return parts.join(QStringLiteral(", "));
+    };
+    // The table itself becomes the tree of a unique key; the rows, unlike rowid tables, then come in key
+    // order when no order is asked for.
+    const IndexDef* clustered = nullptr;
+    if (def.KeyOrdered()) {
+        for (const IndexDef& ix : def.Indexes()) {
+            if (ix.IsKey() && ix.IsUnique()) clustered = &ix;
+        }
+    }
+    QStringList columns;
+    for (const FieldDef& f : def.Fields()) columns << Quote(f.name) + QLatin1Char(' ') + ColumnType(f);
+    if (clustered != nullptr) columns << QStringLiteral("PRIMARY KEY (") + indexColumns(*clustered) + QLatin1Char(')');
+    Execute(QStringLiteral("CREATE TABLE ") + Quote(def.TableName()) + QStringLiteral(" (") +
+            columns.join(QStringLiteral(", ")) + QLatin1Char(')') +
+            (clustered != nullptr ? QStringLiteral(" WITHOUT ROWID") : QString()));
+    for (const IndexDef& ix : def.Indexes()) {
+        if (&ix == clustered) continue;
         Execute(QStringLiteral("CREATE ") + (ix.IsUnique() ? QStringLiteral("UNIQUE ") : QString()) +
                 QStringLiteral("INDEX ") + Quote(def.TableName() + QLatin1Char('.') + ix.name) +
-                QStringLiteral(" ON ") + Quote(def.TableName()) + QStringLiteral(" (") +
-                parts.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                QStringLiteral(" ON ") + Quote(def.TableName()) + QStringLiteral(" (") + indexColumns(ix) +
+                QLatin1Char(')'));
     }
 }
 
