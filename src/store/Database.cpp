@@ -221,12 +221,14 @@ void Database::BeginTransaction() {
     m_afterCommit.clear();
     // Another connection's commit, or a write of this one outside the write path, makes the remembered
     // counters stale; the engine's data version tells the first, the count of own changes the second.
-    m_transactionVersion = m_engine->DataVersion();
-    if (!m_transactionVersion || !m_rememberedVersion || m_rememberedVersion->dataVersion != *m_transactionVersion ||
-        m_rememberedVersion->ownChanges != m_engine->OwnChanges()) {
+    m_transactionStart.reset();
+    if (const std::optional<std::int64_t> version = m_engine->DataVersion()) {
+        m_transactionStart = ChangeMark{*version, m_engine->OwnChanges()};
+    }
+    if (!m_transactionStart || m_rememberedMark != m_transactionStart) {
         m_remembered.clear();
         m_idRecordRemembered = false;
-        m_rememberedVersion.reset();
+        m_rememberedMark.reset();
     }
     m_idRecordSeen = m_idRecordRemembered;
 }
@@ -266,12 +268,12 @@ bool Database::FlushCounters() {
 void Database::CommitTransaction() {
     const bool idRecordThere = FlushCounters();
     m_engine->Commit();
-    if (m_transactionVersion) {
+    if (m_transactionStart) {
         for (const auto& [name, state] : m_counters) m_remembered[name] = state;
         m_idRecordRemembered = idRecordThere;
-        m_rememberedVersion = RememberedVersion{*m_transactionVersion, m_engine->OwnChanges()};
+        m_rememberedMark = ChangeMark{m_transactionStart->dataVersion, m_engine->OwnChanges()};
     }
-    m_transactionVersion.reset();
+    m_transactionStart.reset();
     m_counters.clear();
     m_idRecordSeen = false;
     std::vector<std::function<void()>> work = std::move(m_afterCommit);
@@ -279,8 +281,27 @@ void Database::CommitTransaction() {
     for (auto& w : work) w();
 }
 
+std::optional<Database::ChangeMark> Database::MarkedRead(const std::function<void()>& read) {
+    std::optional<std::int64_t> version;
+    if (!InTransaction()) {
+        m_engine->BeginRead();
+        try {
+            version = m_engine->DataVersion();
+            read();
+        } catch (...) {
+            m_engine->EndRead();
+            throw;
+        }
+        m_engine->EndRead();
+    } else {
+        read();
+    }
+    if (!version) return std::nullopt;
+    return ChangeMark{*version, m_engine->OwnChanges()};
+}
+
 void Database::RollbackTransaction() {
-    m_transactionVersion.reset();
+    m_transactionStart.reset();
     m_counters.clear();
     m_idRecordSeen = false;
     m_afterCommit.clear();

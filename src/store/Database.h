@@ -128,14 +128,29 @@ public:
         m_idRecordSeen = false;
         ForgetRememberedCounters();
     }
+    // What this connection can tell of the database at a moment: the engine's data version and the
+    // rows it had changed itself. Two equal marks mean that nothing was committed in between.
+    struct ChangeMark {
+        std::int64_t dataVersion = 0;
+        std::int64_t ownChanges = 0;
+        bool operator==(const ChangeMark&) const = default;
+    };
+    // Runs a read in one snapshot of the database and gives the mark of that snapshot; none inside a
+    // write transaction or when the engine cannot tell.
+    std::optional<ChangeMark> MarkedRead(const std::function<void()>& read);
+    // Inside a write transaction: nothing was committed between the mark and the transaction's start,
+    // so what was read then is what is stored now.
+    [[nodiscard]] bool UnchangedSince(const std::optional<ChangeMark>& mark) const {
+        return mark && m_transactionStart && *mark == *m_transactionStart;
+    }
     // The counters the last committed transaction left, while the engine tells that nothing but those
     // transactions wrote since: the ID record and the link floors are then not read again.
     [[nodiscard]] const CounterState* RememberedCounter(const QString& table) const;
     // For writes that may move links or counters past the write path (direct posts, a table reopened).
     void ForgetRememberedCounters() {
         m_remembered.clear();
-        m_rememberedVersion.reset();
-        m_transactionVersion.reset();
+        m_rememberedMark.reset();
+        m_transactionStart.reset();
     }
     // Work to do once the outermost transaction has committed (keeping in-memory copies in step).
     void AfterCommit(std::function<void()> work);
@@ -163,14 +178,9 @@ private:
     bool m_idRecordSeen = false;  // the running transaction read the ID record
     std::map<QString, CounterState> m_remembered;
     bool m_idRecordRemembered = false;
-    // The engine's data version when the remembered counters were flushed, and the rows this connection
-    // had changed by then; the data version the running transaction began with.
-    struct RememberedVersion {
-        std::int64_t dataVersion = 0;
-        std::int64_t ownChanges = 0;
-    };
-    std::optional<RememberedVersion> m_rememberedVersion;
-    std::optional<std::int64_t> m_transactionVersion;
+    // The mark when the remembered counters were flushed; the mark the running transaction began with.
+    std::optional<ChangeMark> m_rememberedMark;
+    std::optional<ChangeMark> m_transactionStart;
     std::vector<std::function<void()>> m_afterCommit;
     std::int64_t m_lastClockCheckMs = 0;
     std::optional<std::int64_t> m_offsetHour;  // the hour since the epoch whose offset m_offsetMs holds

@@ -105,7 +105,7 @@ PunchOutcome AutoClockOut(PunchContext& context, const QString& note, const Reco
     const QString rowNotes = stored->Text(In::Notes);
     const QString notes = rowNotes.isEmpty() ? note : rowNotes + QStringLiteral("\r") + note;
     return CloseSegment(context,
-                        {PunchAction::ClockOut, PauseType::Lunch, nullptr, *stored, employee, t, notes, false});
+                        {PunchAction::ClockOut, PauseType::Lunch, nullptr, *stored, employee, t, notes, false, {}});
 }
 
 AutoClaim ClaimAutoWorkstation(PunchContext& context) {

@@ -170,7 +170,9 @@ void InsertLunchRecord(PunchContext& context, Record& record, const QString& not
     if (insertFirst) SetPayRates(record, employee, accounts);
 }
 
-std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row) {
+std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row,
+                                   const std::optional<Database::ChangeMark>& mark) {
+    if (context.Data().Db().UnchangedSince(mark)) return row;
     Tdb& in = context.Data().In();
     std::optional<Record> stored = in.First(Query().Equals(In::Link, row.Text(In::Link)));
     if (!stored) return std::nullopt;
@@ -283,7 +285,7 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
     bool gone = false;
     {
         Transaction tx(context.Data().Db());
-        const std::optional<Record> stored = UnchangedRow(context, row);
+        const std::optional<Record> stored = UnchangedRow(context, row, close.rowMark);
         gone = !stored;
         if (stored) {
             if (lunchHours > 0.0) {

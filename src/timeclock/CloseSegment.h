@@ -29,6 +29,8 @@ struct SegmentClose {
     DateTime punchTime;
     QString notes;
     bool drugTest = false;
+    // The mark of the read that gave the row, when there was one.
+    std::optional<Database::ChangeMark> rowMark;
 };
 
 // Closes the running segment of a clocked-in row into time records. Clock-out deletes the row; a job
@@ -40,8 +42,10 @@ struct SegmentClose {
 PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close);
 
 // The clocked-in row as stored, when it is still the segment that was loaded (same employee, start and
-// hours type); none when another workstation closed or moved it meanwhile.
-[[nodiscard]] std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row);
+// hours type); none when another workstation closed or moved it meanwhile. While the mark of the read
+// that gave the row stands, nothing was committed since, and the row is taken as it is.
+[[nodiscard]] std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row,
+                                                 const std::optional<Database::ChangeMark>& mark = std::nullopt);
 
 // The pay rates of a time record from the employee's rates, or a job's or phase's Hourly Rate where
 // the employee says so. Factors are applied to the base rate and rounded to cents, halves to even.

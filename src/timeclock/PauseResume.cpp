@@ -146,7 +146,7 @@ PunchOutcome ResumeWithAutomaticBreak(PunchContext& context, const SegmentClose&
 
 PunchOutcome AutomaticPause(PunchContext& context, const Record& row, const Record& employee, DateTime t) {
     return CloseSegment(context,
-                        {PunchAction::Pause, PauseType::Pause, nullptr, row, employee, t, row.Text(In::Notes), false});
+                        {PunchAction::Pause, PauseType::Pause, nullptr, row, employee, t, row.Text(In::Notes), false, {}});
 }
 
 }  // namespace horvik

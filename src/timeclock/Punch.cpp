@@ -152,6 +152,15 @@ PunchPorts CachePorts(const Caches& caches) {
     ports.department = CopyByLink(caches.DeptMem());
     ports.accounts = CopyInOrder(caches.AcctMem(), QStringLiteral("ID"));
     ports.clockedIn = CopyInOrder(caches.InMem(), QStringLiteral("DT"));
+    const MemTable& in = caches.InMem();
+    ports.clockedInOf = [&in](const QString& employee) -> const Record* {
+        const Record* earliest = nullptr;
+        if (employee.isEmpty()) return earliest;
+        for (const Record* r : in.Range(QStringLiteral("Emp"), {Value(employee)}, {Value(employee)})) {
+            if (earliest == nullptr || r->Date(In::InDate) < earliest->Date(In::InDate)) earliest = r;
+        }
+        return earliest;
+    };
     const MemTable& est = caches.EstMem();
     ports.estimates = [&est](const QString& job) {
         std::vector<Record> records;
@@ -210,7 +219,19 @@ std::optional<Record> PunchContext::StoredRow(const QString& employee) const {
     return earliest;
 }
 
+std::optional<Record> PunchContext::StoredRow(const QString& employee,
+                                              std::optional<Database::ChangeMark>& mark) const {
+    std::optional<Record> row;
+    mark = m_data.Db().MarkedRead([&] { row = StoredRow(employee); });
+    return row;
+}
+
 std::optional<Record> PunchContext::ListedRow(const QString& employee) const {
+    if (m_ports.clockedInOf) {
+        const Record* row = m_ports.clockedInOf(employee);
+        if (row == nullptr) return std::nullopt;
+        return *row;
+    }
     if (!m_ports.clockedIn) return StoredRow(employee);
     std::optional<Record> found;
     m_ports.clockedIn([&](const Record& row) {

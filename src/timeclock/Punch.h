@@ -3,6 +3,7 @@
 #include "access/AccessControl.h"
 #include "access/IdentifyDialog.h"
 #include "core/DateTime.h"
+#include "store/Database.h"
 #include "store/Record.h"
 #include "store/schema/TimesTables.h"
 #include "timeclock/InTotals.h"
@@ -67,6 +68,9 @@ struct PunchPorts {
     RecordWalk accounts;
     // The clocked-in rows as this workstation lists them (its copy of In).
     RecordWalk clockedIn;
+    // An employee's row in that list by his link, the earliest when he has several; unset, the list is
+    // walked.
+    RecordByLink clockedInOf;
     EstimatesOfJob estimates;
     // The current user's rights; unset grants none.
     RightsQuery hasRight;
@@ -132,6 +136,9 @@ public:
     [[nodiscard]] bool HasRight(const QString& name) const;
     // The employee's clocked-in row as stored now.
     [[nodiscard]] std::optional<Record> StoredRow(const QString& employee) const;
+    // The same, with the mark of the read (none when the engine cannot give one).
+    [[nodiscard]] std::optional<Record> StoredRow(const QString& employee,
+                                                  std::optional<Database::ChangeMark>& mark) const;
     // The employee's row in this workstation's clocked-in list.
     [[nodiscard]] std::optional<Record> ListedRow(const QString& employee) const;
 

@@ -152,11 +152,16 @@ public:
     // T0, and T: the typed out time when the out-time panel shows, else "now" at OK.
     [[nodiscard]] DateTime StartTime() const { return m_startTime; }
     [[nodiscard]] DateTime PunchTime() const { return m_punchTime; }
-    // The clocked-in row as stored when OK was accepted (the one the punch closes).
+    // The clocked-in row as stored when OK was accepted (the one the punch closes), and the mark of that
+    // read: while it stands, the closing transaction need not read the row again.
     [[nodiscard]] const std::optional<Record>& Row() const { return m_row; }
-    // The row handed in was read just now and nothing was shown since: the next OK checks it as it is
-    // instead of reading it again (the closing transaction still makes sure it is unchanged).
-    void TakeRowAsStored() { m_rowJustRead = true; }
+    [[nodiscard]] const std::optional<Database::ChangeMark>& RowMark() const { return m_rowMark; }
+    // The row handed in was read from the table just now and nothing was shown since: the next OK checks
+    // it as it is instead of reading it again.
+    void TakeRowAsStored(std::optional<Database::ChangeMark> mark) {
+        m_rowJustRead = true;
+        m_rowMark = mark;
+    }
 
 private:
     [[nodiscard]] bool Refuse(const QString& message, PunchField focus);
@@ -174,6 +179,7 @@ private:
     Record m_employee;
     std::optional<Record> m_row;
     bool m_rowJustRead = false;
+    std::optional<Database::ChangeMark> m_rowMark;
     DateTime m_startTime;
     DateTime m_punchTime;
 

@@ -235,6 +235,43 @@ TEST_P(Framework, KeyOrderedTableKeepsItsKeyRules) {
     EXPECT_THROW(m_db->Db().Execute(QStringLiteral("INSERT INTO \"In\" (\"Link\") VALUES ('')")), HorvikError);
 }
 
+// A mark stands while nobody commits: not another connection, not this one.
+TEST_P(Framework, AReadMarkStandsUntilSomethingIsCommitted) {
+    const auto mark = [this] {
+        return m_db->MarkedRead([this] { (void)m_sample->First(Query()); });
+    };
+    const auto standsAtNextWrite = [this](const std::optional<Database::ChangeMark>& m) {
+        Transaction tx(*m_db);
+        return m_db->UnchangedSince(m);
+    };
+    const std::optional<Database::ChangeMark> first = mark();
+    if (Kind() == EngineKind::Postgres) {
+        // The server gives no data version: every mark is missing and never stands.
+        EXPECT_FALSE(first.has_value());
+        EXPECT_FALSE(standsAtNextWrite(first));
+        return;
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(mark(), first);
+    EXPECT_TRUE(standsAtNextWrite(first));
+
+    auto other = OpenDatabase(1);
+    Record elsewhere = NewSample(QStringLiteral("ELSEWHERE"));
+    other->FindTable(QStringLiteral("Sample"))->InsertImage(elsewhere);
+    EXPECT_FALSE(standsAtNextWrite(first));
+    const std::optional<Database::ChangeMark> second = mark();
+    EXPECT_NE(second, first);
+
+    Record here = NewSample(QStringLiteral("HERE"));
+    m_sample->InsertImage(here);
+    EXPECT_FALSE(standsAtNextWrite(second));
+    EXPECT_TRUE(standsAtNextWrite(mark()));
+
+    // Inside a write transaction there is nothing to mark: its own writes are not yet anybody's.
+    Transaction tx(*m_db);
+    EXPECT_FALSE(mark().has_value());
+}
+
 TEST_P(Framework, UnchangedUpdateReturnsFalseWithoutLogOrStamp) {
     Record r = NewSample(QStringLiteral("E1"), QStringLiteral("Ann"));
     m_sample->InsertImage(r);

@@ -69,10 +69,47 @@ TEST_F(PunchAtomicityTest, ARowClosedElsewhereIsNotClosedAgain) {
     m_ui.Clear();
     // Another workstation still listed the row and closes it from its copy.
     const PunchOutcome again = CloseSegment(
-        Context(), {PunchAction::ClockOut, PauseType::Lunch, nullptr, stale, employee, Dec(16, 12, 1), {}, false});
+        Context(), {PunchAction::ClockOut, PauseType::Lunch, nullptr, stale, employee, Dec(16, 12, 1), {}, false, {}});
     EXPECT_EQ(again.result, PunchResult::Refused);
     EXPECT_EQ(Errors(), std::vector<QString>{QString::fromLatin1(kNoClockInRecord)});
     EXPECT_EQ(TimeRecords().size(), 1u);
+}
+
+// A row read with a mark is closed without reading it again only while nothing has been committed
+// since; a commit of another workstation or of this one makes the closing step look again.
+TEST_F(PunchAtomicityTest, AMarkedRowIsReadAgainOnceAnythingWasCommitted) {
+    const Record employee = Employee(m_ann);
+    const auto closeMarked = [&](const std::function<void()>& between) {
+        std::optional<Database::ChangeMark> mark;
+        const std::optional<Record> row = Context().StoredRow(m_ann, mark);
+        EXPECT_TRUE(row.has_value());
+        EXPECT_TRUE(mark.has_value());
+        between();
+        return CloseSegment(Context(), {PunchAction::ClockOut, PauseType::Lunch, nullptr, *row, employee,
+                                        Dec(16, 12, 0), {}, false, mark});
+    };
+    // Another workstation clocks Ann out after the read.
+    const PunchOutcome other = closeMarked([&] {
+        auto peer = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+        peer->Db().Execute(QStringLiteral("DELETE FROM \"In\""));
+    });
+    EXPECT_EQ(other.result, PunchResult::Refused);
+    EXPECT_TRUE(TimeRecords().empty());
+
+    // This workstation itself moves the row on (a pause for lunch) after the read.
+    ASSERT_EQ(ClockInAt(Dec(16, 9, 0), m_ann).result, PunchResult::Stored);
+    AnswerDialog([](PunchDialogModel&) {});
+    const PunchOutcome own = closeMarked([&] { (void)PunchAt(Dec(16, 10, 0), m_ann, PunchAction::Pause); });
+    EXPECT_EQ(own.result, PunchResult::Refused);
+    EXPECT_EQ(TimeRecords().size(), 1u);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows().front().Int(In::InHT), static_cast<int>(HoursType::Lunch));
+
+    // Nothing in between: the row closes as it was read.
+    m_ui.Clear();
+    const PunchOutcome plain = closeMarked([] {});
+    EXPECT_EQ(plain.result, PunchResult::Stored);
+    EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(PunchAtomicityTest, ARowMovedOnElsewhereIsNotClosedFromTheOldCopy) {
@@ -82,7 +119,7 @@ TEST_F(PunchAtomicityTest, ARowMovedOnElsewhereIsNotClosedFromTheOldCopy) {
     ASSERT_EQ(PunchAt(Dec(16, 12, 0), m_ann, PunchAction::Pause).result, PunchResult::Stored);
     m_ui.Clear();
     const PunchOutcome old = CloseSegment(
-        Context(), {PunchAction::ClockOut, PauseType::Lunch, nullptr, stale, employee, Dec(16, 12, 5), {}, false});
+        Context(), {PunchAction::ClockOut, PauseType::Lunch, nullptr, stale, employee, Dec(16, 12, 5), {}, false, {}});
     EXPECT_EQ(old.result, PunchResult::Refused);
     EXPECT_EQ(TimeRecords().size(), 1u);
     ASSERT_EQ(Rows().size(), 1u);
@@ -93,7 +130,7 @@ TEST_F(PunchAtomicityTest, ARowMovedOnElsewhereIsNotClosedFromTheOldCopy) {
     ASSERT_EQ(PunchAt(Dec(16, 12, 30), m_ann, PunchAction::Resume).result, PunchResult::Stored);
     EXPECT_EQ(
         ResumeWithAutomaticBreak(
-            Context(), {PunchAction::Resume, PauseType::Lunch, nullptr, lunchRow, employee, Dec(16, 12, 40), {}, false},
+            Context(), {PunchAction::Resume, PauseType::Lunch, nullptr, lunchRow, employee, Dec(16, 12, 40), {}, false, {}},
             Dec(16, 12, 40), Dec(16, 12, 40))
             .result,
         PunchResult::Refused);

@@ -52,6 +52,10 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     [[nodiscard]] virtual bool InTransaction() const = 0;
+    // One snapshot for several reads outside a write transaction; an engine that cannot tell its data
+    // version has no use for it.
+    virtual void BeginRead() {}
+    virtual void EndRead() {}
     // How long a request waits for a lock held by another workstation.
     virtual void SetLockTimeout(int seconds) = 0;
     // A number that changes whenever another connection commits, read inside a transaction; none when the

@@ -166,6 +166,20 @@ void SqliteEngine::Commit() {
     m_inTransaction = false;
 }
 
+// A deferred transaction holds the snapshot of its first read and takes no write lock.
+void SqliteEngine::BeginRead() {
+    Statement& begin = Cached(QStringLiteral("BEGIN"));
+    begin.Step();
+    begin.Reset();
+}
+
+void SqliteEngine::EndRead() {
+    if (sqlite3_get_autocommit(m_db) != 0) return;
+    Statement& end = Cached(QStringLiteral("COMMIT"));
+    end.Step();
+    end.Reset();
+}
+
 void SqliteEngine::Rollback() {
     m_inTransaction = false;
     if (sqlite3_get_autocommit(m_db) == 0) Execute(QStringLiteral("ROLLBACK"));

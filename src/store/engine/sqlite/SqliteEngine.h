@@ -44,6 +44,8 @@ public:
     void Commit() override;
     void Rollback() override;
     [[nodiscard]] bool InTransaction() const override { return m_inTransaction; }
+    void BeginRead() override;
+    void EndRead() override;
     void SetLockTimeout(int seconds) override;
     [[nodiscard]] std::optional<std::int64_t> DataVersion() override;
     [[nodiscard]] std::int64_t OwnChanges() const override;
