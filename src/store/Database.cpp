@@ -251,13 +251,19 @@ bool Database::FlushCounters() {
         ins.Reset();
     }
     for (const auto& [name, state] : m_counters) {
-        Tdb* t = FindTable(name);
-        if (t == nullptr) continue;
-        const QString field = t->CounterFieldName();
-        if (!ids->Def().HasField(field)) continue;
-        Statement& s = m_engine->Cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                        Engine::Quote(ids->Def().Field(ids->Def().FieldIndex(field)).name) +
-                                        QStringLiteral(" = ?"));
+        auto known = m_counterUpdates.find(name);
+        if (known == m_counterUpdates.end()) {
+            QString sql;
+            Tdb* t = FindTable(name);
+            const int field = t == nullptr ? -1 : ids->Def().FieldIndex(t->CounterFieldName());
+            if (field >= 0) {
+                sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                      Engine::Quote(ids->Def().Field(field).name) + QStringLiteral(" = ?");
+            }
+            known = m_counterUpdates.emplace(name, sql).first;
+        }
+        if (known->second.isEmpty()) continue;
+        Statement& s = m_engine->Cached(known->second);
         s.Bind(1, Value(static_cast<std::int64_t>(state.next)));
         s.Step();
         s.Reset();

@@ -148,6 +148,7 @@ public:
     [[nodiscard]] const CounterState* RememberedCounter(const QString& table) const;
     // For writes that may move links or counters past the write path (direct posts, a table reopened).
     void ForgetRememberedCounters() {
+        m_counterUpdates.clear();
         m_remembered.clear();
         m_rememberedMark.reset();
         m_transactionStart.reset();
@@ -177,6 +178,9 @@ private:
     std::map<QString, CounterState> m_counters;
     bool m_idRecordSeen = false;  // the running transaction read the ID record
     std::map<QString, CounterState> m_remembered;
+    // The statement that writes each table's counter, made at its first commit; none where the ID
+    // record has no field for the table. Made again when a table is reopened.
+    std::map<QString, QString> m_counterUpdates;
     bool m_idRecordRemembered = false;
     // The mark when the remembered counters were flushed; the mark the running transaction began with.
     std::optional<ChangeMark> m_rememberedMark;

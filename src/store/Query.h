@@ -48,12 +48,20 @@ public:
         m_limit = count;
         return *this;
     }
+    // Reads only these fields: the others of each record stay empty. For walks over many records that
+    // need a few of their fields.
+    Query& Fields(std::vector<int> fields) {
+        m_fields = std::move(fields);
+        return *this;
+    }
 
     [[nodiscard]] const std::vector<Condition>& Conditions() const { return m_conditions; }
     [[nodiscard]] const std::vector<Order>& Orders() const { return m_orders; }
     [[nodiscard]] const QString& IndexName() const { return m_index; }
     [[nodiscard]] bool IndexDescending() const { return m_indexDescending; }
     [[nodiscard]] int LimitCount() const { return m_limit; }
+    // Empty: every field.
+    [[nodiscard]] const std::vector<int>& FieldList() const { return m_fields; }
 
 private:
     std::vector<Condition> m_conditions;
@@ -61,6 +69,7 @@ private:
     QString m_index;
     bool m_indexDescending = false;
     int m_limit = 0;
+    std::vector<int> m_fields;
 };
 
 }  // namespace horvik

@@ -241,32 +241,40 @@ void Tdb::BindRecord(Statement& s, const Record& record, int first) const {
     for (int i = 0; i < m_def.FieldCount(); ++i) s.Bind(first + i, record.Get(i));
 }
 
-Record Tdb::ReadRow(const Statement& s) const {
+Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields) const {
     Record r(&m_def);
-    for (int i = 0; i < m_def.FieldCount(); ++i) {
-        if (s.IsNull(i)) continue;
+    const int columns = fields.empty() ? m_def.FieldCount() : static_cast<int>(fields.size());
+    for (int c = 0; c < columns; ++c) {
+        if (s.IsNull(c)) continue;
+        const int i = fields.empty() ? c : fields[static_cast<std::size_t>(c)];
         const FieldDef& f = m_def.Field(i);
         switch (f.kind) {
             case FieldKind::Link:
             case FieldKind::Text:
-            case FieldKind::Memo: r.Set(i, Value(s.Text(i))); break;
+            case FieldKind::Memo: r.Set(i, Value(s.Text(c))); break;
             case FieldKind::Word:
             case FieldKind::Integer:
-            case FieldKind::Enum: r.Set(i, Value(s.Int64(i))); break;
-            case FieldKind::Boolean: r.Set(i, Value(s.Int64(i) != 0)); break;
-            case FieldKind::Float: r.Set(i, Value(s.Double(i))); break;
-            case FieldKind::Money: r.Set(i, Value(Money::FromUnits(s.Int64(i)))); break;
+            case FieldKind::Enum: r.Set(i, Value(s.Int64(c))); break;
+            case FieldKind::Boolean: r.Set(i, Value(s.Int64(c) != 0)); break;
+            case FieldKind::Float: r.Set(i, Value(s.Double(c))); break;
+            case FieldKind::Money: r.Set(i, Value(Money::FromUnits(s.Int64(c)))); break;
             case FieldKind::DateTime:
             case FieldKind::Date:
-            case FieldKind::Time: r.Set(i, Value(DateTime(s.Double(i)))); break;
-            case FieldKind::Blob: r.Set(i, Value(s.Bytes(i))); break;
+            case FieldKind::Time: r.Set(i, Value(DateTime(s.Double(c)))); break;
+            case FieldKind::Blob: r.Set(i, Value(s.Bytes(c))); break;
         }
     }
     return r;
 }
 
 QString Tdb::SelectSql(const Query& query, int limit, const QString& columns) const {
-    QString sql = QStringLiteral("SELECT ") + (columns.isEmpty() ? m_columnList : columns) + QStringLiteral(" FROM ") +
+    QString selected = columns;
+    if (selected.isEmpty() && !query.FieldList().empty()) {
+        QStringList names;
+        for (const int f : query.FieldList()) names << Engine::Quote(m_def.Field(f).name);
+        selected = names.join(QStringLiteral(", "));
+    }
+    QString sql = QStringLiteral("SELECT ") + (selected.isEmpty() ? m_columnList : selected) + QStringLiteral(" FROM ") +
                   Engine::Quote(m_tableName);
     QStringList where;
     for (const Query::Condition& c : query.Conditions()) {
@@ -310,6 +318,8 @@ QByteArray ShapeKey(const Query& query, int limit) {
     add(static_cast<int>(query.Orders().size()));
     for (const Query::Order& o : query.Orders()) add(o.descending ? -1 - o.field : o.field);
     add(query.IndexDescending() ? 1 : 0);
+    add(static_cast<int>(query.FieldList().size()));
+    for (const int f : query.FieldList()) add(f);
     key.append(query.IndexName().toUtf8());
     return key;
 }
@@ -368,7 +378,7 @@ void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& vis
     StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
     BindQuery(*s, query);
     while ((*s).Step()) {
-        if (!visit(ReadRow(*s))) break;
+        if (!visit(ReadRow(*s, query.FieldList()))) break;
     }
 }
 
@@ -377,7 +387,7 @@ std::vector<Record> Tdb::Select(const Query& query) {
         std::vector<Record> out;
         StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
         BindQuery(*s, query);
-        while ((*s).Step()) out.push_back(ReadRow(*s));
+        while ((*s).Step()) out.push_back(ReadRow(*s, query.FieldList()));
         return out;
     });
 }
@@ -387,7 +397,7 @@ std::optional<Record> Tdb::First(const Query& query) {
         StatementUse s(StatementFor(query, 1), m_db.Db());
         BindQuery(*s, query);
         std::optional<Record> out;
-        if ((*s).Step()) out = ReadRow(*s);
+        if ((*s).Step()) out = ReadRow(*s, query.FieldList());
         return out;
     });
 }

@@ -153,7 +153,8 @@ private:
     [[noreturn]] static void ThrowNotFound(const Value& key);
     void KeepCopyInStep(const Record& record, CopySink* copy);
     void BindRecord(Statement& s, const Record& record, int first) const;
-    [[nodiscard]] Record ReadRow(const Statement& s) const;
+    // fields: the fields the statement's columns hold, in their order; empty for all of them.
+    [[nodiscard]] Record ReadRow(const Statement& s, const std::vector<int>& fields = {}) const;
     // columns: a column list other than all fields in definition order.
     [[nodiscard]] QString SelectSql(const Query& query, int limit, const QString& columns = QString()) const;
     // The prepared select of a query's shape (its fields, operators, order and limit; not its values),

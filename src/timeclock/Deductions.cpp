@@ -55,19 +55,18 @@ void AddDeductionRecord(PunchContext& context, const Record& employee, HoursType
     const double hours = std::round(d / 60.0 * 100.0) / 100.0;
     Tdb& times = context.Data().Times();
     const DateTime end = FromTotalMs(TotalMs(lastDay) + kDayEndMs);
-    const std::vector<Record> latestFirst = times.Select(Query()
-                                                             .Equals(Times::Emp, employee.Text(Per::Link))
-                                                             .Where(Times::InDate, CompareOp::LessOrEqual, end)
-                                                             .ByIndex(QStringLiteral("EDT"), true));
+    // Latest first, and no further back than the first day: not the employee's whole history.
     std::optional<Record> chosen;
-    for (const Record& r : latestFirst) {
-        if (r.Date(Times::InDate) < firstDay) break;
-        if (static_cast<HoursType>(r.Int(Times::TimeHT)) != HoursType::Regular) continue;
-        if (PunchHours(r.Date(Times::OutDate), r.Date(Times::InDate)) > hours) {
-            chosen = r;
-            break;
-        }
-    }
+    times.Scan(Query()
+                   .Equals(Times::Emp, employee.Text(Per::Link))
+                   .Range(Times::InDate, firstDay, end)
+                   .ByIndex(QStringLiteral("EDT"), true),
+               [&](const Record& r) {
+                   if (static_cast<HoursType>(r.Int(Times::TimeHT)) != HoursType::Regular) return true;
+                   if (PunchHours(r.Date(Times::OutDate), r.Date(Times::InDate)) <= hours) return true;
+                   chosen = r;
+                   return false;
+               });
     if (!chosen) return;
     regular -= hours;
 
@@ -130,7 +129,9 @@ QString ApplyDailyDeductions(PunchContext& context, const Record& employee, cons
     for (const Record& r : times.Select(Query()
                                             .Equals(Times::Emp, employee.Text(Per::Link))
                                             .Range(Times::InDate, firstDay, end)
-                                            .ByIndex(QStringLiteral("EDT")))) {
+                                            .ByIndex(QStringLiteral("EDT"))
+                                            .Fields({Times::Link, Times::InDate, Times::OutDate, Times::TimeHT,
+                                                     Times::Notes}))) {
         const double hours = PunchHours(r.Date(Times::OutDate), r.Date(Times::InDate));
         switch (static_cast<HoursType>(r.Int(Times::TimeHT))) {
             case HoursType::Regular:

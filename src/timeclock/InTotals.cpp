@@ -29,7 +29,8 @@ void InTotals::RefreshInTotals(const QString& employee, Record& row) const {
     const Query query = Query()
                             .Equals(Times::Emp, employee)
                             .Range(Times::InDate, weekStart, weekStart.AddDays(kWeekSpanDays))
-                            .ByIndex(QStringLiteral("EDT"));
+                            .ByIndex(QStringLiteral("EDT"))
+                            .Fields({Times::InDate, Times::OutDate, Times::TimeHT});
     m_times.Scan(query, [&](const Record& t) {
         const std::int64_t s = SecondsBetween(t.Date(Times::OutDate), t.Date(Times::InDate), format);
         const bool sameDay = t.Date(Times::InDate).Date() == day;
@@ -101,7 +102,7 @@ std::int64_t InTotals::BookedSeconds(const QString& job, const QString& phase) c
     Query query = Query().Equals(Times::Job, job);
     // An empty phase may be stored as empty text or as the zero link.
     if (!Link::IsEmpty(phase)) query.Equals(Times::Phase, phase);
-    query.ByIndex(QStringLiteral("Job"));
+    query.ByIndex(QStringLiteral("Job")).Fields({Times::TimeHT, Times::Phase, Times::InDate, Times::OutDate});
     m_times.Scan(query, [&](const Record& t) {
         if (t.Int(Times::TimeHT) != static_cast<int>(HoursType::Regular)) return true;
         if (Link::IsEmpty(phase) && !Link::IsEmpty(t.Text(Times::Phase))) return true;

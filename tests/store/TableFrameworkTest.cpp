@@ -701,6 +701,29 @@ TEST_P(Framework, EachQueryShapeGivesItsOwnRowsWhenItsStatementIsReused) {
     }
 }
 
+// A query that names its fields fills those and leaves the others empty; the same query without them
+// (a statement of its own) still reads whole records.
+TEST_P(Framework, AQueryThatNamesFieldsReadsOnlyThose) {
+    Record r = NewSample(QStringLiteral("PART"), QStringLiteral("Ann"));
+    r.Set(Sample::Hours, 7.5);
+    r.Set(Sample::Notes, QStringLiteral("kept"));
+    m_sample->InsertImage(r);
+    const Query whole = Query().Equals(Sample::ID, QStringLiteral("PART"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Record> part = m_sample->Select(Query(whole).Fields({Sample::Notes, Sample::Hours}));
+        ASSERT_EQ(part.size(), 1u);
+        EXPECT_EQ(part[0].Text(Sample::Notes), QStringLiteral("kept"));
+        EXPECT_DOUBLE_EQ(part[0].Float(Sample::Hours), 7.5);
+        EXPECT_TRUE(part[0].Text(Sample::Name).isEmpty());
+        EXPECT_TRUE(part[0].Text(Sample::Link).isEmpty());
+        std::optional<Record> full = m_sample->First(whole);
+        ASSERT_TRUE(full.has_value());
+        EXPECT_EQ(full->Text(Sample::Name), QStringLiteral("Ann"));
+        EXPECT_EQ(full->Text(Sample::Link), r.Text(Sample::Link));
+    }
+}
+
 TEST_P(Framework, AScanMayReadItsTableAgainWithTheSameQuery) {
     for (int i = 1; i <= 4; ++i) {
         Record r = NewSample(QStringLiteral("S%1").arg(i));
