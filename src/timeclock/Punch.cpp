@@ -226,6 +226,15 @@ std::optional<Record> PunchContext::StoredRow(const QString& employee,
     return row;
 }
 
+std::optional<Record> PunchContext::PunchRow(const QString& employee,
+                                             std::optional<Database::ChangeMark>& mark) const {
+    mark.reset();
+    if (m_ports.clockedInOf) {
+        if (const Record* listed = m_ports.clockedInOf(employee)) return *listed;
+    }
+    return StoredRow(employee, mark);
+}
+
 std::optional<Record> PunchContext::ListedRow(const QString& employee) const {
     if (m_ports.clockedInOf) {
         const Record* row = m_ports.clockedInOf(employee);

@@ -141,6 +141,10 @@ public:
                                                   std::optional<Database::ChangeMark>& mark) const;
     // The employee's row in this workstation's clocked-in list.
     [[nodiscard]] std::optional<Record> ListedRow(const QString& employee) const;
+    // The row a punch dialog works on: the list's when this workstation lists him by his link (no mark:
+    // the closing transaction reads the row again), else the table's with the mark of that read.
+    [[nodiscard]] std::optional<Record> PunchRow(const QString& employee,
+                                                 std::optional<Database::ChangeMark>& mark) const;
 
     void PlaySound(const QString& file) const;
     // The event script of the action with the employee, job and phase links in their display form.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 namespace horvik {
@@ -343,7 +342,7 @@ bool PunchDialogModel::CheckSegment() {
     const DateTime now = m_context.Now();
     const DateTime t = m_outTimePanel ? TypedOutTime() : now;
     std::optional<Record> row = m_row;
-    if (!m_rowJustRead) row = m_context.StoredRow(m_employee.Text(Per::Link), m_rowMark);
+    if (!m_rowJustRead) row = m_context.PunchRow(m_employee.Text(Per::Link), m_rowMark);
     m_rowJustRead = false;
     if (!row) return Refuse(QString::fromLatin1(kNoClockInRecord), m_focus);
     const DateTime in = row->Date(In::InDate);
@@ -389,18 +388,10 @@ bool PunchDialogModel::CheckLunch(double hours) {
 PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, PunchAction action,
                             const QString& preselect) {
     PunchOutcome outcome;
-    // A named employee's row is looked up first: when he has one, somebody is clocked in. The list this
-    // workstation shows answers that when it has him; the OK checks then read the row as stored.
-    const auto lookUp = [&context](const QString& person, std::optional<Database::ChangeMark>& mark) {
-        mark.reset();
-        if (context.Ports().clockedInOf) {
-            if (std::optional<Record> listed = context.ListedRow(person)) return std::make_pair(listed, false);
-        }
-        return std::make_pair(context.StoredRow(person, mark), true);
-    };
+    // A named employee's row is looked up first: when he has one, somebody is clocked in.
     QString link = employee;
     std::optional<Database::ChangeMark> mark;
-    auto [row, stored] = lookUp(!link.isEmpty() ? link : context.alwaysIn, mark);
+    std::optional<Record> row = context.PunchRow(!link.isEmpty() ? link : context.alwaysIn, mark);
     if (!row && context.Data().In().First(Query()) == std::nullopt) {
         context.Ui().ShowError(QString::fromLatin1(kNobodyClockedIn));
         outcome.result = PunchResult::Refused;
@@ -412,7 +403,7 @@ PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, Punc
         const IdentifyResult chosen = context.Ports().identify(PurposeOf(action), preselect);
         if (!chosen.ok) return outcome;
         link = chosen.link;
-        std::tie(row, stored) = lookUp(link, mark);
+        row = context.PunchRow(link, mark);
     }
     outcome.employee = link;
     const std::optional<Record> person = context.Employee(link);
@@ -425,11 +416,11 @@ PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, Punc
         if (!ok || dialog.IsCancelled()) return outcome;
         if (!dialog.IsAccepted() && !dialog.TryAccept()) return outcome;
     } else {
-        if (stored) dialog.TakeRowAsStored(mark);
+        dialog.TakeRowAsFound(mark);
         if (!dialog.TryAccept()) return outcome;
     }
     if (action == PunchAction::Pause) context.lastPauseType = dialog.ChosenPauseType();
-    // OK has just read the row as stored; the closing transaction makes sure it is still so.
+    // The closing transaction reloads the row as now stored, unless nothing was committed since OK read it.
     return CloseSegment(context, {action, dialog.ChosenPauseType(), &dialog, *dialog.Row(), *person, dialog.PunchTime(),
                                   {}, true, dialog.RowMark()});
 }

@@ -152,13 +152,13 @@ public:
     // T0, and T: the typed out time when the out-time panel shows, else "now" at OK.
     [[nodiscard]] DateTime StartTime() const { return m_startTime; }
     [[nodiscard]] DateTime PunchTime() const { return m_punchTime; }
-    // The clocked-in row as stored when OK was accepted (the one the punch closes), and the mark of that
-    // read: while it stands, the closing transaction need not read the row again.
+    // The clocked-in row found when OK was accepted (the one the punch closes), and the mark of its read
+    // when it came from the table: while the mark stands, the closing transaction need not read it again.
     [[nodiscard]] const std::optional<Record>& Row() const { return m_row; }
     [[nodiscard]] const std::optional<Database::ChangeMark>& RowMark() const { return m_rowMark; }
-    // The row handed in was read from the table just now and nothing was shown since: the next OK checks
-    // it as it is instead of reading it again.
-    void TakeRowAsStored(std::optional<Database::ChangeMark> mark) {
+    // The row handed in was looked up just now and nothing was shown since: the next OK checks it as it
+    // is instead of looking again.
+    void TakeRowAsFound(std::optional<Database::ChangeMark> mark) {
         m_rowJustRead = true;
         m_rowMark = mark;
     }

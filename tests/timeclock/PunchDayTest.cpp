@@ -125,5 +125,56 @@ TEST_F(PunchDayTest, TheTimeClocksCopiesFollowEveryPunch) {
     EXPECT_EQ(TimeRecords(m_ann).size(), 3u);
 }
 
+// The punch dialog works on the row the workstation lists; the table decides under the closing lock.
+// A row the list has not seen yet is read from the table, and a listed row that moved on elsewhere is
+// refused with nothing written, until the list catches up.
+TEST_F(PunchDayTest, APunchWorksOnTheListedRowAndTheTableDecides) {
+    Caches caches(*m_data, *m_location);
+    caches.AttachCopies();
+    caches.ReloadCaches();
+    PunchPorts ports = CachePorts(caches);
+    ports.showDialog = [](PunchDialogModel& d) { return d.TryAccept(); };
+    PunchContext clock(*m_data, Config(), m_ui, std::move(ports));
+    // Another workstation writes through its own connection; this one's copy hears of it only when
+    // refreshed.
+    Database other(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+    DataModule otherData(other);
+    otherData.OpenAll();
+    const std::size_t before = TimeRecords(m_ann).size();
+    const auto clockInElsewhere = [&](DateTime at) {
+        Record row = otherData.In().NewImage();
+        row.Set(In::Emp, m_ann);
+        row.Set(In::InDate, at);
+        row.Set(In::RealIn, at);
+        otherData.In().InsertImage(row, {}, false);
+    };
+
+    clockInElsewhere(Dec(18, 8, 0));
+    EXPECT_FALSE(clock.ListedRow(m_ann).has_value());
+    At(Dec(18, 9, 0));
+    ASSERT_EQ(RunPunchDialog(clock, m_ann, PunchAction::ClockOut).result, PunchResult::Stored);
+    EXPECT_EQ(TimeRecords(m_ann).size(), before + 1);
+
+    clockInElsewhere(Dec(18, 10, 0));
+    caches.RefreshCaches();
+    ASSERT_TRUE(clock.ListedRow(m_ann).has_value());
+    // Elsewhere he clocks out and in again; this workstation still lists the 10:00 row.
+    otherData.Db().Db().Execute(QStringLiteral("DELETE FROM \"In\""));
+    clockInElsewhere(Dec(18, 10, 30));
+    m_ui.Clear();
+    At(Dec(18, 11, 0));
+    EXPECT_EQ(RunPunchDialog(clock, m_ann, PunchAction::ClockOut).result, PunchResult::Refused);
+    EXPECT_EQ(Errors(), std::vector<QString>{QString::fromLatin1(kNoClockInRecord)});
+    EXPECT_EQ(TimeRecords(m_ann).size(), before + 1);
+    ASSERT_EQ(Rows().size(), 1u);
+
+    caches.RefreshCaches();
+    ASSERT_EQ(RunPunchDialog(clock, m_ann, PunchAction::ClockOut).result, PunchResult::Stored);
+    const std::vector<Record> records = TimeRecords(m_ann);
+    ASSERT_EQ(records.size(), before + 2);
+    EXPECT_EQ(records.back().Date(Times::InDate), Dec(18, 10, 30));
+    EXPECT_TRUE(Rows().empty());
+}
+
 }  // namespace
 }  // namespace horvik::test
