@@ -260,8 +260,15 @@ void PunchContext::RunPunchHook(PunchAction action, const QString& employee, con
 
 int PunchContext::UnreadMail(const QString& employee) const {
     if (m_ports.unreadMail) return m_ports.unreadMail(employee);
-    // A prepared statement kept by the table: this runs on every punch.
-    return static_cast<int>(m_data.Mail().Select(Query().Equals(Mail::To, employee).Equals(Mail::Read, false)).size());
+    // A prepared statement kept by the table: this runs on every punch. The messages themselves are not
+    // read, only counted.
+    int unread = 0;
+    m_data.Mail().Scan(Query().Equals(Mail::To, employee).Equals(Mail::Read, false).Fields({Mail::Link}),
+                       [&unread](const Record&) {
+                           ++unread;
+                           return true;
+                       });
+    return unread;
 }
 
 void PunchContext::OpenMail(const QString& employee) const {
