@@ -19,13 +19,14 @@ inline constexpr const char* kManagerRequired = "A manager must be logged in to 
 inline constexpr const char* kEarliestFromLunch = "The earliest you can clock in from lunch is ";
 
 // One closing punch: the clocked-in row and the employee as loaded, the punch time T, and the dialog
-// the punch came through (none for automatic punches, which give their notes instead).
+// the punch came through (none for automatic punches, which give their notes instead). Made for one
+// call: the row and the employee are the caller's, not copies.
 struct SegmentClose {
     PunchAction action = PunchAction::ClockOut;
     PauseType pauseType = PauseType::Lunch;
     const PunchDialogModel* dialog = nullptr;
-    Record row;
-    Record employee;
+    const Record& row;
+    const Record& employee;
     DateTime punchTime;
     QString notes;
     bool drugTest = false;
