@@ -33,13 +33,32 @@ std::uint32_t DecimalOrZero(const QString& text, std::uint64_t maximum) {
 
 bool Link::IsEmpty(const QString& link) { return link.size() < kLength || link == QStringLiteral("000000000000"); }
 
+namespace {
+
+// Upper-case hexadecimal digits, zero-padded to the width: every insert makes a link.
+void WriteHex(QChar* out, std::uint32_t value, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QLatin1Char(kDigits[value & 0xFu]);
+        value >>= 4;
+    }
+}
+
+}  // namespace
+
 QString Link::Prefix(std::uint32_t location) {
     Q_ASSERT(location <= kMaxLocation);
-    return QStringLiteral("%1").arg(location & kMaxLocation, 4, 16, QLatin1Char('0')).toUpper();
+    QString prefix(4, Qt::Uninitialized);
+    WriteHex(prefix.data(), location & kMaxLocation, 4);
+    return prefix;
 }
 
 QString Link::Make(std::uint32_t location, std::uint32_t counter) {
-    return Prefix(location) + QStringLiteral("%1").arg(counter, 8, 16, QLatin1Char('0')).toUpper();
+    Q_ASSERT(location <= kMaxLocation);
+    QString link(kLength, Qt::Uninitialized);
+    WriteHex(link.data(), location & kMaxLocation, 4);
+    WriteHex(link.data() + 4, counter, 8);
+    return link;
 }
 
 std::optional<std::uint32_t> Link::LocationOf(const QString& link) {

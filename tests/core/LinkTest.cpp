@@ -22,6 +22,7 @@ TEST(LinkTest, MakeWritesLocationAndCounterInUpperCaseHex) {
         {10, 255, "000A000000FF"},
         {0, 0, "000000000000"},
         {0xFFFF, 0xFFFFFFFF, "FFFFFFFFFFFF"},
+        {0x1F2E, 0x9ABCDE07, "1F2E9ABCDE07"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
