@@ -93,69 +93,15 @@ void ParsedFormat::Parse() {
         }
         const qsizetype run = RunLength(m_format, i);
         Part part;
-        if (m_kind == Kind::Date) {
-            switch (c.unicode()) {
-                case u'd':
-                    part.field = Part::Field::Day;
-                    break;
-                case u'M':
-                    part.field = Part::Field::Month;
-                    break;
-                case u'y':
-                    part.field = Part::Field::Year;
-                    break;
-                default:
-                    return;
-            }
-            // Longer runs of d and M are day and month names; "y", "yyy" and longer years QLocale reads its own way.
-            const bool numeric = part.field == Part::Field::Year ? (run == 2 || run == 4) : run <= 2;
-            if (!numeric) return;
-            if (part.field == Part::Field::Year && run == 2) part.field = Part::Field::YearOfCentury;
-            part.width = static_cast<int>(run);
-            i += run;
-        } else if (c == QLatin1Char('a') || c == QLatin1Char('A')) {
-            // "A"/"AP" upper-case the day half, "a"/"ap" lower-case it, "Ap"/"aP" keep the locale's case.
+        if (m_kind == Kind::Time && (c == QLatin1Char('a') || c == QLatin1Char('A'))) {
             const bool pair = i + 1 < m_format.size() && IsP(m_format.at(i + 1));
-            const QChar next = pair ? m_format.at(i + 1) : QChar();
-            QString am = m_locale.amText();
-            QString pm = m_locale.pmText();
-            if (c == QLatin1Char('A') && (!pair || next == QLatin1Char('P'))) {
-                am = am.toUpper();
-                pm = pm.toUpper();
-            } else if (c == QLatin1Char('a') && (!pair || next == QLatin1Char('p'))) {
-                am = am.toLower();
-                pm = pm.toLower();
-            }
-            part.field = Part::Field::DayHalf;
-            m_capacity += std::max(am.size(), pm.size());
-            part.text = std::move(am);
-            part.pmText = std::move(pm);
+            part = DayHalf(c, pair ? m_format.at(i + 1) : QChar());
             hasDayHalf = true;
             i += pair ? 2 : 1;
         } else {
-            switch (c.unicode()) {
-                case u'h':
-                    part.field = Part::Field::Hour12;
-                    break;
-                case u'H':
-                    part.field = Part::Field::Hour24;
-                    break;
-                case u'm':
-                    part.field = Part::Field::Minute;
-                    break;
-                case u's':
-                    part.field = Part::Field::Second;
-                    break;
-                default:
-                    return;
-            }
-            if (run > 2) return;
-            part.width = static_cast<int>(run);
+            if (!ReadNumber(c, run, part)) return;
+            m_capacity += (part.field == Part::Field::Year ? kMaxDigits : 2) * m_zeroDigit.size();
             i += run;
-        }
-        if (part.field != Part::Field::DayHalf) {
-            const qsizetype digits = part.field == Part::Field::Year ? kMaxDigits : 2;
-            m_capacity += digits * m_zeroDigit.size();
         }
         m_parts.push_back(std::move(part));
     }
@@ -166,6 +112,68 @@ void ParsedFormat::Parse() {
         }
     }
     m_parsed = true;
+}
+
+bool ParsedFormat::ReadNumber(QChar letter, qsizetype run, Part& part) const {
+    using Field = Part::Field;
+    Field field = Field::Text;
+    switch (letter.unicode()) {
+        case u'd':
+            field = Field::Day;
+            break;
+        case u'M':
+            field = Field::Month;
+            break;
+        case u'y':
+            field = Field::Year;
+            break;
+        case u'h':
+            field = Field::Hour12;
+            break;
+        case u'H':
+            field = Field::Hour24;
+            break;
+        case u'm':
+            field = Field::Minute;
+            break;
+        case u's':
+            field = Field::Second;
+            break;
+        default:
+            return false;
+    }
+    const bool dateLetter = field == Field::Day || field == Field::Month || field == Field::Year;
+    if (dateLetter != (m_kind == Kind::Date)) return false;
+    // Longer runs of d and M are day and month names; "y", "yyy" and longer years QLocale reads its own way.
+    if (field == Field::Year) {
+        if (run != 2 && run != 4) return false;
+        if (run == 2) field = Field::YearOfCentury;
+    } else if (run > 2) {
+        return false;
+    }
+    part.field = field;
+    part.width = static_cast<int>(run);
+    return true;
+}
+
+ParsedFormat::Part ParsedFormat::DayHalf(QChar letter, QChar next) {
+    // "A"/"AP" upper-case the day half, "a"/"ap" lower-case it, "Ap"/"aP" keep the locale's case.
+    QString am = m_locale.amText();
+    QString pm = m_locale.pmText();
+    const bool pair = !next.isNull();
+    if (letter == QLatin1Char('A') && (!pair || next == QLatin1Char('P'))) {
+        am = am.toUpper();
+        pm = pm.toUpper();
+    } else if (letter == QLatin1Char('a') && (!pair || next == QLatin1Char('p'))) {
+        am = am.toLower();
+        pm = pm.toLower();
+    }
+    Part part;
+    part.field = Part::Field::DayHalf;
+    m_capacity += std::max(am.size(), pm.size());
+    part.text = std::move(am);
+    part.pmText = std::move(pm);
+    return part;
 }
 
 void ParsedFormat::AppendText(QString text) {

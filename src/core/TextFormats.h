@@ -58,6 +58,10 @@ private:
     };
 
     void Parse();
+    // A run of one letter as a number part; false for names, unknown letters and the other kind's letters.
+    [[nodiscard]] bool ReadNumber(QChar letter, qsizetype run, Part& part) const;
+    // The day half of "a", "A", "ap", "AP", "Ap" or "aP" (next: the "p" or "P", or null).
+    [[nodiscard]] Part DayHalf(QChar letter, QChar next);
     void AppendText(QString text);
     using FieldValues = std::array<int, static_cast<std::size_t>(Part::Field::Count)>;
     [[nodiscard]] QString Compose(const FieldValues& values, bool afternoon) const;
