@@ -230,7 +230,7 @@ std::optional<Record> PunchContext::PunchRow(const QString& employee,
                                              std::optional<Database::ChangeMark>& mark) const {
     mark.reset();
     if (m_ports.clockedInOf) {
-        if (const Record* listed = m_ports.clockedInOf(employee)) return *listed;
+        if (std::optional<Record> listed = ListedRow(employee)) return listed;
     }
     return StoredRow(employee, mark);
 }
