@@ -12,6 +12,23 @@ struct Expected {
     DateTime out;
 };
 
+// The time clock as the desktop runs it: lookups in the in-memory copies, each dialog answered with OK.
+struct CopyClock {
+    CopyClock(DataModule& data, CurrentLocation& location, const Record& configuration, Interaction& ui)
+        : caches(data, location), clock(data, configuration, ui, PortsOn(caches)) {}
+
+    static PunchPorts PortsOn(Caches& copies) {
+        copies.AttachCopies();
+        copies.ReloadCaches();
+        PunchPorts ports = CachePorts(copies);
+        ports.showDialog = [](PunchDialogModel& d) { return d.TryAccept(); };
+        return ports;
+    }
+
+    Caches caches;
+    PunchContext clock;
+};
+
 // A day at the time clock with a new location's settings: the clock-in dialog asks for notes, the
 // clock-out dialog for lunch minutes and notes, the pause dialog for its type.
 class PunchDayTest : public PunchFixture {
@@ -96,12 +113,9 @@ TEST_F(PunchDayTest, ANightShiftStaysOneRecordOverMidnight) {
 }
 
 TEST_F(PunchDayTest, TheTimeClocksCopiesFollowEveryPunch) {
-    Caches caches(*m_data, *m_location);
-    caches.AttachCopies();
-    caches.ReloadCaches();
-    PunchPorts ports = CachePorts(caches);
-    ports.showDialog = [](PunchDialogModel& d) { return d.TryAccept(); };
-    PunchContext clock(*m_data, Config(), m_ui, std::move(ports));
+    CopyClock station(*m_data, *m_location, Config(), m_ui);
+    Caches& caches = station.caches;
+    PunchContext& clock = station.clock;
     const Record ann = *clock.Employee(m_ann);
 
     At(Dec(16, 8, 0));
@@ -129,12 +143,9 @@ TEST_F(PunchDayTest, TheTimeClocksCopiesFollowEveryPunch) {
 // A row the list has not seen yet is read from the table, and a listed row that moved on elsewhere is
 // refused with nothing written, until the list catches up.
 TEST_F(PunchDayTest, APunchWorksOnTheListedRowAndTheTableDecides) {
-    Caches caches(*m_data, *m_location);
-    caches.AttachCopies();
-    caches.ReloadCaches();
-    PunchPorts ports = CachePorts(caches);
-    ports.showDialog = [](PunchDialogModel& d) { return d.TryAccept(); };
-    PunchContext clock(*m_data, Config(), m_ui, std::move(ports));
+    CopyClock station(*m_data, *m_location, Config(), m_ui);
+    Caches& caches = station.caches;
+    PunchContext& clock = station.clock;
     // Another workstation writes through its own connection; this one's copy hears of it only when
     // refreshed.
     Database other(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
