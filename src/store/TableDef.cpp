@@ -135,6 +135,10 @@ const IndexDef* TableDef::FindIndex(const QString& name) const {
     return nullptr;
 }
 
+bool TableDef::Built(const IndexDef& index) const {
+    return index.IsUnique() || !m_unbuilt.contains(index.name, Qt::CaseInsensitive);
+}
+
 int TableDef::AuditStart() const {
     int start = FieldIndex(QString::fromLatin1(kAuditFieldNames[0]));
     if (start < 0 || start + 8 > FieldCount()) return -1;

@@ -3,6 +3,7 @@
 #include "store/FieldDef.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     // an engine without such storage keeps the key index. Not part of the stored definition.
     [[nodiscard]] bool KeyOrdered() const { return m_keyOrdered; }
     void SetKeyOrdered(bool on) { m_keyOrdered = on; }
+    // An index the engine may leave without a tree of its own: a walk by it sorts the rows instead, one
+    // page fewer to write at every insert and delete. Meant for small tables that are written far more
+    // often than walked by that index. A unique index is always built, as the engine checks it. Not part
+    // of the stored definition.
+    void LeaveUnbuilt(const QString& indexName) { m_unbuilt << indexName; }
+    [[nodiscard]] bool Built(const IndexDef& index) const;
     [[nodiscard]] const QString& VersionStamp() const { return m_versionStamp; }
     void SetVersionStamp(const QString& stamp) { m_versionStamp = stamp.left(kStampLength); }
 
@@ -82,6 +89,7 @@ private:
     std::vector<IndexDef> m_indexes;
     int m_blockSize = kDefaultBlockSize;
     bool m_keyOrdered = false;
+    QStringList m_unbuilt;
     QString m_versionStamp;
 };
 

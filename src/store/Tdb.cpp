@@ -290,6 +290,16 @@ QString Tdb::SelectSql(const Query& query, int limit, const QString& columns) co
         for (const QString& f : ix->fields) {
             order << CompareExpr(m_def.FieldIndex(f)) + (desc ? QStringLiteral(" DESC") : QString());
         }
+        // Equal entries come in key order, as in the index's own tree.
+        if (!m_def.Built(*ix)) {
+            for (const IndexDef& key : m_def.Indexes()) {
+                if (!key.IsKey()) continue;
+                for (const QString& f : key.fields) {
+                    order << CompareExpr(m_def.FieldIndex(f)) + (desc ? QStringLiteral(" DESC") : QString());
+                }
+                break;
+            }
+        }
     }
     for (const Query::Order& o : query.Orders()) {
         order << CompareExpr(o.field) + (o.descending ? QStringLiteral(" DESC") : QString());

@@ -42,8 +42,8 @@ HORVIK_DECLARE_FIELDS(Sample, HORVIK_SAMPLE_FIELDS)
     X(Emp, "Emp", schema::LinkField())
 HORVIK_DECLARE_FIELDS(Row, HORVIK_ROW_FIELDS)
 
-// A fresh database of the engine under test with Log, Sample, In (kept in key order) and ID opened in that order, at
-// location 1, workstation "WS1", on a fixed clock.
+// A fresh database of the engine under test with Log, Sample, In (kept in key order, its Updated and Emp
+// indexes unbuilt) and ID opened in that order, at location 1, workstation "WS1", on a fixed clock.
 class FrameworkFixture : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
@@ -77,10 +77,15 @@ protected:
             DefineSampleFields(def);
             def.DefineIndex(QStringLiteral("ID"), QStringLiteral("ID"), kIndexUnique);
         }));
-        // Kept in key order, as the clocked-in table is.
+        // Kept in key order, with indexes left to sorting, as the clocked-in table is.
         d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("In"), [](TableDef& def) {
             DefineRowFields(def);
+            def.DefineIndex(QStringLiteral("Emp"), QStringLiteral("Emp"));
             def.SetKeyOrdered(true);
+            def.LeaveUnbuilt(QStringLiteral("Updated"));
+            def.LeaveUnbuilt(QStringLiteral("Emp"));
+            // Asked for, yet built: the engine checks its uniqueness.
+            def.LeaveUnbuilt(QStringLiteral("Link"));
         }));
         d.AddTable(std::make_unique<Tdb>(d, QStringLiteral("ID"), [&d](TableDef& def) { schema::DefineId(d, def); }));
         for (const auto& t : d.Tables()) t->OpenChecked();

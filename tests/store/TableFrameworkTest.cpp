@@ -235,6 +235,49 @@ TEST_P(Framework, KeyOrderedTableKeepsItsKeyRules) {
     EXPECT_THROW(m_db->Db().Execute(QStringLiteral("INSERT INTO \"In\" (\"Link\") VALUES ('')")), HorvikError);
 }
 
+// An index left to sorting is walked as its tree would be: by its fields, equal entries in key order,
+// either way round and within a range. The embedded engine keeps no tree for it. (The fixture asks the
+// same for the unique Link index, which the key-ordered test above shows still refusing duplicates.)
+TEST_P(Framework, AnUnbuiltIndexIsWalkedInItsOrder) {
+    const std::vector<std::pair<QString, QString>> rows = {{QStringLiteral("000100000003"), QStringLiteral("E2")},
+                                                           {QStringLiteral("000100000001"), QStringLiteral("E2")},
+                                                           {QStringLiteral("000100000004"), QStringLiteral("E3")},
+                                                           {QStringLiteral("000100000002"), QStringLiteral("E1")}};
+    for (const auto& [link, emp] : rows) {
+        Record row = m_in->NewImage();
+        row.Set(Row::Link, link);
+        row.Set(Row::Emp, emp);
+        m_in->InsertImage(row);
+    }
+    const auto lastDigits = [this](const Query& query) {
+        QString out;
+        for (const Record& r : m_in->Select(query)) out += r.Text(Row::Link).right(1);
+        return out;
+    };
+    const Value e2(QStringLiteral("E2"));
+    const struct {
+        const char* walk;
+        Query query;
+        const char* expected;
+    } cases[] = {
+        {"by Emp", Query().ByIndex(QStringLiteral("Emp")), "2134"},
+        {"by Emp backwards", Query().ByIndex(QStringLiteral("Emp"), true), "4312"},
+        {"from E2 on", Query().Where(Row::Emp, CompareOp::GreaterOrEqual, e2).ByIndex(QStringLiteral("Emp")), "134"},
+        {"E2 alone, first", Query().Equals(Row::Emp, e2).ByIndex(QStringLiteral("Emp")).Limit(1), "1"},
+        // One clock: every stamp is equal, so the key decides.
+        {"by Updated", Query().ByIndex(QStringLiteral("Updated")), "1234"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lastDigits(c.query), QString::fromLatin1(c.expected)) << c.walk;
+
+    if (Kind() == EngineKind::Sqlite) {
+        QStringList trees;
+        const auto s = m_db->Db().Prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'In' AND sql IS NOT NULL"));
+        while (s->Step()) trees << s->Text(0);
+        EXPECT_EQ(trees, QStringList());
+    }
+}
+
 // A mark stands while nobody commits: not another connection, not this one.
 TEST_P(Framework, AReadMarkStandsUntilSomethingIsCommitted) {
     const auto mark = [this] {

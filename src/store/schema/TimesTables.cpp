@@ -45,6 +45,9 @@ void DefineIn(TableDef& def) {
     def.DefineIndex(QStringLiteral("Link"), QStringLiteral("Link"), kIndexKey | kIndexUnique | kIndexCaseInsensitive);
     def.DefineIndex(QStringLiteral("Emp"), QStringLiteral("Emp"));
     def.DefineIndex(QStringLiteral("DT"), QStringLiteral("In Date"));
+    // Walked by these only to list or refresh a few hundred rows, which sorting serves as well.
+    def.LeaveUnbuilt(QStringLiteral("Updated"));
+    def.LeaveUnbuilt(QStringLiteral("DT"));
 }
 
 void DefineAcct(TableDef& def) {

@@ -261,7 +261,7 @@ void SqliteEngine::CreateTable(const TableDef& def) {
             columns.join(QStringLiteral(", ")) + QLatin1Char(')') +
             (clustered != nullptr ? QStringLiteral(" WITHOUT ROWID") : QString()));
     for (const IndexDef& ix : def.Indexes()) {
-        if (&ix == clustered) continue;
+        if (&ix == clustered || !def.Built(ix)) continue;
         Execute(QStringLiteral("CREATE ") + (ix.IsUnique() ? QStringLiteral("UNIQUE ") : QString()) +
                 QStringLiteral("INDEX ") + Quote(def.TableName() + QLatin1Char('.') + ix.name) +
                 QStringLiteral(" ON ") + Quote(def.TableName()) + QStringLiteral(" (") + indexColumns(ix) +
