@@ -98,6 +98,9 @@ void ParsedFormat::Parse() {
             part = DayHalf(c, pair ? m_format.at(i + 1) : QChar());
             hasDayHalf = true;
             i += pair ? 2 : 1;
+        } else if (m_kind == Kind::Date && (c == QLatin1Char('M') || c == QLatin1Char('d')) && (run == 3 || run == 4)) {
+            part = Names(c, run);
+            i += run;
         } else {
             if (!ReadNumber(c, run, part)) return;
             m_capacity += (part.field == Part::Field::Year ? kMaxDigits : 2) * m_zeroDigit.size();
@@ -144,7 +147,7 @@ bool ParsedFormat::ReadNumber(QChar letter, qsizetype run, Part& part) const {
     }
     const bool dateLetter = field == Field::Day || field == Field::Month || field == Field::Year;
     if (dateLetter != (m_kind == Kind::Date)) return false;
-    // Longer runs of d and M are day and month names; "y", "yyy" and longer years QLocale reads its own way.
+    // Runs of d and M beyond four, "y", "yyy" and longer years QLocale reads its own way.
     if (field == Field::Year) {
         if (run != 2 && run != 4) return false;
         if (run == 2) field = Field::YearOfCentury;
@@ -154,6 +157,21 @@ bool ParsedFormat::ReadNumber(QChar letter, qsizetype run, Part& part) const {
     part.field = field;
     part.width = static_cast<int>(run);
     return true;
+}
+
+ParsedFormat::Part ParsedFormat::Names(QChar letter, qsizetype run) {
+    const QLocale::FormatType form = run == 4 ? QLocale::LongFormat : QLocale::ShortFormat;
+    const bool months = letter == QLatin1Char('M');
+    Part part;
+    part.field = months ? Part::Field::MonthName : Part::Field::DayName;
+    part.names.emplace_back();
+    qsizetype widest = 0;
+    for (int n = 1; n <= (months ? 12 : 7); ++n) {
+        part.names.push_back(months ? m_locale.monthName(n, form) : m_locale.dayName(n, form));
+        widest = std::max(widest, part.names.back().size());
+    }
+    m_capacity += widest;
+    return part;
 }
 
 ParsedFormat::Part ParsedFormat::DayHalf(QChar letter, QChar next) {
@@ -222,6 +240,12 @@ QString ParsedFormat::Compose(const FieldValues& values, bool afternoon) const {
                 end = std::copy_n(text.constData(), text.size(), end);
                 break;
             }
+            case Part::Field::MonthName:
+            case Part::Field::DayName: {
+                const QString& name = part.names[static_cast<std::size_t>(values[static_cast<std::size_t>(part.field)])];
+                end = std::copy_n(name.constData(), name.size(), end);
+                break;
+            }
             default:
                 end = WriteNumber(end, values[static_cast<std::size_t>(part.field)], part.width);
                 break;
@@ -245,6 +269,8 @@ QString ParsedFormat::Text(const QDate& date) const {
     values[static_cast<std::size_t>(Part::Field::Month)] = month;
     values[static_cast<std::size_t>(Part::Field::Year)] = year;
     values[static_cast<std::size_t>(Part::Field::YearOfCentury)] = year % 100;
+    values[static_cast<std::size_t>(Part::Field::MonthName)] = month;
+    values[static_cast<std::size_t>(Part::Field::DayName)] = date.dayOfWeek();
     return Compose(values, false);
 }
 

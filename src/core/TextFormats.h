@@ -49,17 +49,22 @@ private:
             Minute,
             Second,
             DayHalf,
+            MonthName,
+            DayName,
             Count
         };
         Field field = Field::Text;
         int width = 1;   // digits a number is zero-padded to
         QString text;    // the literal, or the morning text of a day half
         QString pmText;  // the afternoon text of a day half
+        std::vector<QString> names;  // a month's or weekday's name by its number, from 1
     };
 
     void Parse();
-    // A run of one letter as a number part; false for names, unknown letters and the other kind's letters.
+    // A run of one letter as a number part; false for unknown letters and the other kind's letters.
     [[nodiscard]] bool ReadNumber(QChar letter, qsizetype run, Part& part) const;
+    // "MMM", "MMMM", "ddd" and "dddd": the locale's month and weekday names, short and long.
+    [[nodiscard]] Part Names(QChar letter, qsizetype run);
     // The day half of "a", "A", "ap", "AP", "Ap" or "aP" (next: the "p" or "P", or null).
     [[nodiscard]] Part DayHalf(QChar letter, QChar next);
     void AppendText(QString text);

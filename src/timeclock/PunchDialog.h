@@ -68,8 +68,10 @@ enum class LunchEntry { None, Minutes, List };
 class PunchDialogModel final : public DialogModel {
 public:
     // row: the employee's clocked-in row (none for a clock-in); startTime: T0, the moment the punch began.
+    // The employee record is the caller's and must outlive the model.
     PunchDialogModel(const PunchContext& context, PunchAction action, const Record& employee, std::optional<Record> row,
                      DateTime startTime);
+    PunchDialogModel(const PunchContext&, PunchAction, Record&&, std::optional<Record>, DateTime) = delete;
 
     [[nodiscard]] QString DialogName() const override { return Caption(); }
     [[nodiscard]] PunchAction Action() const { return m_action; }
@@ -176,7 +178,7 @@ private:
 
     const PunchContext& m_context;
     PunchAction m_action;
-    Record m_employee;
+    const Record& m_employee;
     std::optional<Record> m_row;
     bool m_rowJustRead = false;
     std::optional<Database::ChangeMark> m_rowMark;

@@ -70,6 +70,9 @@ const QList<QDate>& SampleDates() {
         QDate(2000, 1, 1), QDate(2005, 3, 4),   QDate(1899, 12, 30), QDate(999, 7, 8),
         QDate(1, 1, 1),    QDate(9999, 12, 31), QDate(10000, 1, 1),  QDate(-44, 3, 15),
         QDate(),
+        // With the above, every month and weekday by name.
+        QDate(2026, 2, 14), QDate(2026, 4, 5), QDate(2026, 5, 6), QDate(2026, 6, 7),
+        QDate(2026, 8, 9), QDate(2026, 9, 10), QDate(2026, 11, 12),
     };
     return dates;
 }
@@ -103,8 +106,12 @@ TEST(ParsedFormatTest, GivesQLocaleTextForEveryFormatPart) {
         {"d '", Kind::Date, true},
         {"d 'open M", Kind::Date, true},
         {"", Kind::Date, true},
-        {"d MMM yyyy", Kind::Date, false},
-        {"dddd d", Kind::Date, false},
+        {"d MMM yyyy", Kind::Date, true},
+        {"dddd d", Kind::Date, true},
+        {"ddd, MMMM d, yyyy", Kind::Date, true},
+        {"dd-MMM-yy", Kind::Date, true},
+        {"d MMMMM", Kind::Date, false},
+        {"ddddd", Kind::Date, false},
         {"d/M/y", Kind::Date, false},
         {"d/M/yyy", Kind::Date, false},
         {"d/M/yyyyy", Kind::Date, false},
@@ -134,6 +141,9 @@ TEST(ParsedFormatTest, GivesQLocaleTextForEveryFormatPart) {
         QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Korean, QLocale::SouthKorea),
         QLocale(QLocale::Arabic, QLocale::Egypt),         QLocale(QLocale::Persian, QLocale::Iran),
         QLocale(QLocale::Chakma, QLocale::Bangladesh),    QLocale(QLocale::Spanish, QLocale::UnitedStates),
+        // Month names that change with their place in a date.
+        QLocale(QLocale::Russian, QLocale::Russia),       QLocale(QLocale::Polish, QLocale::Poland),
+        QLocale::c(),
     };
     for (const auto& c : cases) {
         for (const QLocale& locale : locales) {
@@ -198,8 +208,8 @@ TEST(DisplayFormatsTest, GiveQLocaleTextInEveryRegion) {
     }
 }
 
-// The regions of the workstations read their formats themselves; the C locale's month name and the
-// day period of Taiwan's time are left to QLocale.
+// The regions of the workstations read their formats themselves; the day period of Taiwan's time is
+// left to QLocale.
 TEST(DisplayFormatsTest, ParseTheFormatsTheyCanRead) {
     const struct {
         const char* name;
@@ -208,7 +218,7 @@ TEST(DisplayFormatsTest, ParseTheFormatsTheyCanRead) {
     } cases[] = {
         {"en_US", true, true},  {"en_GB", true, true},  {"de_DE", true, true}, {"fr_FR", true, true},
         {"ja_JP", true, true},  {"ko_KR", true, true},  {"zh_CN", true, true}, {"ar_EG", true, true},
-        {"fa_IR", true, true},  {"ccp_BD", true, true}, {"es_US", true, true}, {"C", false, true},
+        {"fa_IR", true, true},  {"ccp_BD", true, true}, {"es_US", true, true}, {"C", true, true},
         {"zh_TW", true, false},
     };
     for (const auto& c : cases) {

@@ -290,7 +290,8 @@ TEST_F(ClockInTest, ChoiceListsFollowTheLockRules) {
         SCOPED_TRACE(c.label);
         Config().Set(Loc::LockoutJob, c.lockout);
         Config().Set(Loc::LockPhases, c.lockPhases);
-        PunchDialogModel d(Context(), PunchAction::ClockIn, Employee(m_ann), std::nullopt, Dec(16, 8, 0));
+        const Record ann = Employee(m_ann);
+        PunchDialogModel d(Context(), PunchAction::ClockIn, ann, std::nullopt, Dec(16, 8, 0));
         d.SetJob(c.job);
         EXPECT_EQ(links(d.JobChoices()), c.jobs);
         EXPECT_EQ(links(d.PhaseChoices()), c.phases);

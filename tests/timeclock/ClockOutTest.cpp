@@ -341,7 +341,8 @@ TEST_F(ClockOutTest, LunchListHoldsEachMinuteOnce) {
         SCOPED_TRACE(c.label);
         Config().Set(Loc::ExcludeZero, c.excludeZero);
         for (std::size_t i = 0; i < 6; ++i) Config().Set(slots[i], c.slots[i]);
-        PunchDialogModel d(Context(), PunchAction::ClockOut, Employee(m_ann), RowOf(m_ann), Dec(16, 17, 0));
+        const Record ann = Employee(m_ann);
+        PunchDialogModel d(Context(), PunchAction::ClockOut, ann, RowOf(m_ann), Dec(16, 17, 0));
         EXPECT_EQ(d.LunchKind(), LunchEntry::List);
         EXPECT_EQ(d.LunchChoices(), c.entries);
         EXPECT_EQ(d.LunchChoice(), 0);
@@ -351,7 +352,8 @@ TEST_F(ClockOutTest, LunchListHoldsEachMinuteOnce) {
     }
     // The employee's own method wins: "Don't Ask" shows no lunch panel.
     SetEmployee(m_ann, {{Per::ORAskLunch, true}, {Per::LunchMethod, 0}});
-    PunchDialogModel d(Context(), PunchAction::ClockOut, Employee(m_ann), RowOf(m_ann), Dec(16, 17, 0));
+    const Record ann = Employee(m_ann);
+    PunchDialogModel d(Context(), PunchAction::ClockOut, ann, RowOf(m_ann), Dec(16, 17, 0));
     EXPECT_EQ(d.LunchKind(), LunchEntry::None);
     EXPECT_FALSE(d.IsVisible(PunchPanel::Lunch));
 }
@@ -419,7 +421,8 @@ TEST_F(ClockOutTest, OutTimePanelShowsForTheEmployeeAfterTheAskHours) {
         Config().Set(Loc::AskOutTime, c.locAsk);
         Config().Set(Loc::AskOutTimeHrs, c.locHours);
         SetEmployee(m_ann, {{Per::ORAskOutTime, c.own}, {Per::AskOutTime, c.ownAsk}, {Per::AskOutHrs, c.ownHours}});
-        PunchDialogModel d(Context(), PunchAction::ClockOut, Employee(m_ann), RowOf(m_ann), Dec(16, 17, 0));
+        const Record ann = Employee(m_ann);
+        PunchDialogModel d(Context(), PunchAction::ClockOut, ann, RowOf(m_ann), Dec(16, 17, 0));
         EXPECT_EQ(d.IsVisible(PunchPanel::OutTime), c.visible);
         EXPECT_EQ(d.EmployeeMayTypeOutTime(), c.visible);
     }
