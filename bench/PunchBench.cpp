@@ -3,7 +3,7 @@
 // deductions) on a database of 1,000 employees and 1,000,000
 // time records, against one raw single-row committed insert into the same Times table. The ratio is
 // the pair's cost in raw committed writes. The generated database is kept in the build folder and
-// made again when its size or its definitions no longer match.
+// made again when its size, its definitions or its index trees no longer match.
 
 #include "core/Clock.h"
 #include "core/HorvikError.h"
@@ -93,6 +93,19 @@ void Fill(Workstation& ws) {
     FillTimeRecords(*ws.db, ws.data->Times(), links, kTimeRecords, DateTime::FromParts(2023, 1, 1, 8));
 }
 
+// A file made by an earlier build may hold index trees the tables no longer build, or lack some.
+bool HoldsTheBuiltIndexes(Workstation& ws, Tdb& table) {
+    const TableDef& def = table.Def();
+    std::int64_t built = 0;
+    for (const IndexDef& ix : def.Indexes()) {
+        if (def.Built(ix) && !(def.KeyOrdered() && ix.IsKey() && ix.IsUnique())) ++built;
+    }
+    const auto count = ws.db->Db().Prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name = ?"));
+    count->Bind(1, Value(table.TableName()));
+    return count->Step() && count->Int64(0) == built;
+}
+
 // The database as generated: the punches of an earlier run are taken out again.
 Workstation& Prepared() {
     static std::unique_ptr<Workstation> ws;
@@ -105,7 +118,10 @@ Workstation& Prepared() {
         // The deletes leave a long log behind: written to the file here, not in the first timed commits.
         ws->db->Db().Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         ws->caches->ReloadCaches();
-        if (ws->data->Times().RecordCount() != kTimeRecords || ws->data->Per().RecordCount() != kEmployees) ws.reset();
+        if (ws->data->Times().RecordCount() != kTimeRecords || ws->data->Per().RecordCount() != kEmployees ||
+            !HoldsTheBuiltIndexes(*ws, ws->data->In()) || !HoldsTheBuiltIndexes(*ws, ws->data->Times())) {
+            ws.reset();
+        }
     } catch (const HorvikError&) {
         ws.reset();
     }
