@@ -242,7 +242,8 @@ QString ParsedFormat::Compose(const FieldValues& values, bool afternoon) const {
             }
             case Part::Field::MonthName:
             case Part::Field::DayName: {
-                const QString& name = part.names[static_cast<std::size_t>(values[static_cast<std::size_t>(part.field)])];
+                const auto number = static_cast<std::size_t>(values[static_cast<std::size_t>(part.field)]);
+                const QString& name = part.names[number];
                 end = std::copy_n(name.constData(), name.size(), end);
                 break;
             }

@@ -54,9 +54,9 @@ private:
             Count
         };
         Field field = Field::Text;
-        int width = 1;   // digits a number is zero-padded to
-        QString text;    // the literal, or the morning text of a day half
-        QString pmText;  // the afternoon text of a day half
+        int width = 1;               // digits a number is zero-padded to
+        QString text;                // the literal, or the morning text of a day half
+        QString pmText;              // the afternoon text of a day half
         std::vector<QString> names;  // a month's or weekday's name by its number, from 1
     };
 

@@ -183,83 +183,65 @@ std::optional<Record> UnchangedRow(const PunchContext& context, const Record& ro
     return stored;
 }
 
-PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
-    const Record& employee = close.employee;
+namespace {
+
+// A regular segment longer than the manager limit, or a lunch shorter than the employee's minimum, is
+// refused before anything is written; the message says why.
+bool RefusedByLimits(PunchContext& context, const Record& employee, HoursType rowType, DateTime in, DateTime t,
+                     double h) {
+    if (context.HasRight(QStringLiteral("ManagerClockout"))) return false;
     const Record& loc = context.Location();
-    const PunchDialogModel* dialog = close.dialog;
-    const PunchAction action = close.action;
-    PunchOutcome outcome;
-    outcome.employee = close.row.Text(In::Emp);
-    outcome.result = PunchResult::Refused;
-
-    const double lunchHours = dialog != nullptr ? dialog->LunchMinutes() / 60.0 : 0.0;
-    const DateTime lunchStart = dialog != nullptr ? dialog->LunchStart() : DateTime();
-    const QString oldNotes = dialog != nullptr ? dialog->OldNotes() : close.notes;
-    const bool pausing = action == PunchAction::Pause || action == PunchAction::Resume;
-    const QString newNotes = pausing || dialog == nullptr ? oldNotes : dialog->NewNotes();
-    const DateTime realOut = dialog != nullptr ? dialog->StartTime() : close.punchTime;
-
-    DateTime t = close.punchTime;
-    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
-
-    const Record& row = close.row;
-    const DateTime in = row.Date(In::InDate);
-    const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
-    if (action == PunchAction::Resume && TakesAutomaticBreak(context, row, t)) {
-        return ResumeWithAutomaticBreak(context, close, t, realOut);
-    }
-
-    if (action == PunchAction::ClockOut && rowType == HoursType::Regular && employee.Bool(Per::Force) &&
-        MsOfDay(employee.Date(Per::ClockOutBy)) > 0) {
-        const DateTime scheduled = FromTotalMs(TotalMs(t.DatePart()) + MsOfDay(employee.Date(Per::ClockOutBy)));
-        // A segment that began after the scheduled end keeps its punch: it cannot end before it began.
-        if (t > scheduled && scheduled >= in) t = scheduled;
-    }
-    const double h = PunchHours(t, in);
-
-    if (!context.HasRight(QStringLiteral("ManagerClockout"))) {
-        if (rowType == HoursType::Regular) {
-            const bool own = employee.Bool(Per::ORMgrOut);
-            const bool use = own ? employee.Bool(Per::UseMgrOut) : loc.Bool(Loc::UseMgrOut);
-            const double limit = own ? employee.Float(Per::MgrOutHrs) : loc.Float(Loc::MgrOutHrs);
-            if (use && h > limit) {
-                context.Ui().ShowTimedMessage({employee.Text(Per::Name) + QStringLiteral(" has been clocked in for ") +
-                                                   Hours2(h) + QStringLiteral(" hours.") + QStringLiteral("\r") +
-                                                   QString::fromLatin1(kManagerRequired),
-                                               MessageKind::Warning, kStatusSeconds, false});
-                return outcome;
-            }
-        } else if (rowType == HoursType::Lunch) {
-            const std::int64_t minLunch = employee.Int(Per::MinLunch);
-            if (minLunch > 0 && TotalMs(t) - TotalMs(in) < minLunch * 60'000) {
-                context.Ui().ShowError(QString::fromLatin1(kEarliestFromLunch) +
-                                       context.Formats().LongTime(AddMinutes(in, static_cast<double>(minLunch))));
-                return outcome;
-            }
+    if (rowType == HoursType::Regular) {
+        const bool own = employee.Bool(Per::ORMgrOut);
+        const bool use = own ? employee.Bool(Per::UseMgrOut) : loc.Bool(Loc::UseMgrOut);
+        const double limit = own ? employee.Float(Per::MgrOutHrs) : loc.Float(Loc::MgrOutHrs);
+        if (use && h > limit) {
+            context.Ui().ShowTimedMessage({employee.Text(Per::Name) + QStringLiteral(" has been clocked in for ") +
+                                               Hours2(h) + QStringLiteral(" hours.") + QStringLiteral("\r") +
+                                               QString::fromLatin1(kManagerRequired),
+                                           MessageKind::Warning, kStatusSeconds, false});
+            return true;
+        }
+    } else if (rowType == HoursType::Lunch) {
+        const std::int64_t minLunch = employee.Int(Per::MinLunch);
+        if (minLunch > 0 && TotalMs(t) - TotalMs(in) < minLunch * 60'000) {
+            context.Ui().ShowError(QString::fromLatin1(kEarliestFromLunch) +
+                                   context.Formats().LongTime(AddMinutes(in, static_cast<double>(minLunch))));
+            return true;
         }
     }
+    return false;
+}
 
-    Tdb& times = context.Data().Times();
-    Record record = times.NewImage();
+// The time record of the segment from its clock-in to t.
+Record SegmentRecord(PunchContext& context, const SegmentClose& close, DateTime t, DateTime realOut) {
+    const Record& row = close.row;
+    const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
+    Record record = context.Data().Times().NewImage();
     record.Set(Times::Location, row.Get(In::Location));
     record.Set(Times::InWS, row.Text(In::AddWS));
     record.Set(Times::OutWS, context.Workstation());
     record.Set(Times::TimeHT, static_cast<int>(rowType));
-    if (KeepsJob(employee, rowType)) {
+    if (KeepsJob(close.employee, rowType)) {
         record.Set(Times::Job, row.Text(In::Job));
         record.Set(Times::Phase, row.Text(In::Phase));
     }
     record.Set(Times::Emp, row.Text(In::Emp));
     record.Set(Times::Dept, row.Text(In::Dept));
-    record.Set(Times::InDate, in);
+    record.Set(Times::InDate, row.Date(In::InDate));
     record.Set(Times::OutDate, t);
     record.Set(Times::RealIn, row.Date(In::RealIn));
     record.Set(Times::RealOut, realOut);
-    record.Set(Times::Production, dialog != nullptr ? dialog->Production() : 0.0);
+    record.Set(Times::Production, close.dialog != nullptr ? close.dialog->Production() : 0.0);
+    return record;
+}
 
+// The status text of the punch: who, when the segment began and ended, and for a clock-out its hours.
+QString ClosingStatus(const PunchContext& context, const SegmentClose& close, DateTime in, DateTime t, double h,
+                      double lunchHours) {
     const DisplayFormats& formats = context.Formats();
-    QString status = context.InfoText(employee) + QStringLiteral("\r");
-    switch (action) {
+    QString status = context.InfoText(close.employee) + QStringLiteral("\r");
+    switch (close.action) {
         case PunchAction::Pause:
             status += QStringLiteral("Clocked in : ") + formats.DateAndTime(in) + QStringLiteral("\rTIME PAUSED at: ") +
                       formats.DateAndTime(t);
@@ -278,58 +260,115 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
             status += Hours2(h - lunchHours) + QStringLiteral(" total hours.");
             break;
     }
+    return status;
+}
 
-    Record continued;
+// What the closing transaction leaves for the steps after it.
+struct ClosingWrite {
+    bool gone = false;  // the row changed or went since it was loaded: nothing was written
+    Record continued;   // the row as stored, started again for a switch, pause or resume
     QString deductionNotes;
     int unread = 0;
-    bool gone = false;
-    {
-        Transaction tx(context.Data().Db());
-        const std::optional<Record> stored = UnchangedRow(context, row, close.rowMark);
-        gone = !stored;
-        if (stored) {
-            if (lunchHours > 0.0) {
-                InsertLunchRecord(context, record, oldNotes, QString(), HoursType::Lunch, true, lunchStart, lunchHours,
-                                  employee);
-            } else {
-                SetPayRates(record, employee, context.Ports().account);
-            }
-            const bool kept = rowType == HoursType::Break   ? employee.Bool(Per::RecordBreaks)
-                              : rowType == HoursType::Pause ? employee.Bool(Per::RecordPauses)
-                                                            : true;
-            if (kept) {
-                record.Set(Times::Notes, oldNotes);
-                record.Set(Times::Link, QString());
-                times.InsertImage(record, {}, false);
-            }
-            continued = *stored;
-            if (action == PunchAction::Switch || pausing) {
-                ContinueRow(context, close, continued, t, realOut, newNotes);
-            } else {
-                Tdb& inTable = context.Data().In();
-                inTable.SetCurrent(*stored);
-                inTable.DeleteLogged(nullptr, false);
-            }
-            if (action == PunchAction::ClockOut || action == PunchAction::Switch) {
-                deductionNotes = ApplyDailyDeductions(context, employee, record);
-            }
-            // Counted under the lock already held rather than by a read of its own after it.
-            if (dialog != nullptr) unread = context.UnreadMail(outcome.employee);
-            tx.Commit();
-        }
+};
+
+// The records, the change of the row and the day's deductions, in one transaction.
+ClosingWrite WriteClosing(PunchContext& context, const SegmentClose& close, Record& record, DateTime t,
+                          DateTime realOut, const QString& oldNotes, const QString& newNotes, double lunchHours,
+                          DateTime lunchStart) {
+    const Record& employee = close.employee;
+    const PunchAction action = close.action;
+    const bool pausing = action == PunchAction::Pause || action == PunchAction::Resume;
+    const auto rowType = static_cast<HoursType>(close.row.Int(In::InHT));
+    ClosingWrite done;
+    Transaction tx(context.Data().Db());
+    const std::optional<Record> stored = UnchangedRow(context, close.row, close.rowMark);
+    if (!stored) {
+        done.gone = true;
+        return done;
     }
-    if (gone) {
+    if (lunchHours > 0.0) {
+        InsertLunchRecord(context, record, oldNotes, QString(), HoursType::Lunch, true, lunchStart, lunchHours,
+                          employee);
+    } else {
+        SetPayRates(record, employee, context.Ports().account);
+    }
+    const bool kept = rowType == HoursType::Break   ? employee.Bool(Per::RecordBreaks)
+                      : rowType == HoursType::Pause ? employee.Bool(Per::RecordPauses)
+                                                    : true;
+    if (kept) {
+        record.Set(Times::Notes, oldNotes);
+        record.Set(Times::Link, QString());
+        context.Data().Times().InsertImage(record, {}, false);
+    }
+    done.continued = *stored;
+    if (action == PunchAction::Switch || pausing) {
+        ContinueRow(context, close, done.continued, t, realOut, newNotes);
+    } else {
+        Tdb& inTable = context.Data().In();
+        inTable.SetCurrent(*stored);
+        inTable.DeleteLogged(nullptr, false);
+    }
+    if (action == PunchAction::ClockOut || action == PunchAction::Switch) {
+        done.deductionNotes = ApplyDailyDeductions(context, employee, record);
+    }
+    // Counted under the lock already held rather than by a read of its own after it.
+    if (close.dialog != nullptr) done.unread = context.UnreadMail(close.row.Text(In::Emp));
+    tx.Commit();
+    return done;
+}
+
+}  // namespace
+
+PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
+    const Record& employee = close.employee;
+    const Record& loc = context.Location();
+    const PunchDialogModel* dialog = close.dialog;
+    const PunchAction action = close.action;
+    PunchOutcome outcome;
+    outcome.employee = close.row.Text(In::Emp);
+    outcome.result = PunchResult::Refused;
+
+    const double lunchHours = dialog != nullptr ? dialog->LunchMinutes() / 60.0 : 0.0;
+    const DateTime lunchStart = dialog != nullptr ? dialog->LunchStart() : DateTime();
+    const QString oldNotes = dialog != nullptr ? dialog->OldNotes() : close.notes;
+    const bool pausing = action == PunchAction::Pause || action == PunchAction::Resume;
+    const QString newNotes = pausing || dialog == nullptr ? oldNotes : dialog->NewNotes();
+    const DateTime realOut = dialog != nullptr ? dialog->StartTime() : close.punchTime;
+
+    DateTime t = close.punchTime;
+    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
+    const Record& row = close.row;
+    const DateTime in = row.Date(In::InDate);
+    const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
+    if (action == PunchAction::Resume && TakesAutomaticBreak(context, row, t)) {
+        return ResumeWithAutomaticBreak(context, close, t, realOut);
+    }
+
+    if (action == PunchAction::ClockOut && rowType == HoursType::Regular && employee.Bool(Per::Force) &&
+        MsOfDay(employee.Date(Per::ClockOutBy)) > 0) {
+        const DateTime scheduled = FromTotalMs(TotalMs(t.DatePart()) + MsOfDay(employee.Date(Per::ClockOutBy)));
+        // A segment that began after the scheduled end keeps its punch: it cannot end before it began.
+        if (t > scheduled && scheduled >= in) t = scheduled;
+    }
+    const double h = PunchHours(t, in);
+    if (RefusedByLimits(context, employee, rowType, in, t, h)) return outcome;
+
+    Record record = SegmentRecord(context, close, t, realOut);
+    QString status = ClosingStatus(context, close, in, t, h, lunchHours);
+    const ClosingWrite written =
+        WriteClosing(context, close, record, t, realOut, oldNotes, newNotes, lunchHours, lunchStart);
+    if (written.gone) {
         // Shown after the rollback: a message may stay open long after another workstation needs the lock.
         context.Ui().ShowError(QString::fromLatin1(kNoClockInRecord));
         return outcome;
     }
-    if (!deductionNotes.isEmpty()) status += QStringLiteral("\r\r") + deductionNotes;
+    if (!written.deductionNotes.isEmpty()) status += QStringLiteral("\r\r") + written.deductionNotes;
     outcome.result = PunchResult::Stored;
     outcome.statusText = status;
 
     if (loc.Bool(Loc::DoClockoutAlert)) context.PlaySound(loc.Text(Loc::ClockOutAlert));
     if (dialog != nullptr) {
-        outcome.statusShown = context.OfferMailOrStatus(outcome.employee, status, unread);
+        outcome.statusShown = context.OfferMailOrStatus(outcome.employee, status, written.unread);
     } else if (loc.Bool(Loc::ShowTimeDlg)) {
         context.ShowStatus(status);
         outcome.statusShown = true;
@@ -337,6 +376,7 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
     if (action == PunchAction::ClockOut && close.drugTest && loc.Bool(Loc::TestOut)) {
         DrugTestDraw(context, employee, LogCode::DrugTestClockOut);
     }
+    const Record& continued = written.continued;
     context.RunPunchHook(action, continued.Text(In::Emp), continued.Text(In::Job), continued.Text(In::Phase));
     return outcome;
 }
