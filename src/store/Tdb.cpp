@@ -291,14 +291,8 @@ QString Tdb::SelectSql(const Query& query, int limit, const QString& columns) co
             order << CompareExpr(m_def.FieldIndex(f)) + (desc ? QStringLiteral(" DESC") : QString());
         }
         // Equal entries come in key order, as in the index's own tree.
-        if (!m_def.Built(*ix)) {
-            for (const IndexDef& key : m_def.Indexes()) {
-                if (!key.IsKey()) continue;
-                for (const QString& f : key.fields) {
-                    order << CompareExpr(m_def.FieldIndex(f)) + (desc ? QStringLiteral(" DESC") : QString());
-                }
-                break;
-            }
+        if (!m_def.Built(*ix) && m_keyPosition >= 0) {
+            order << CompareExpr(m_keyPosition) + (desc ? QStringLiteral(" DESC") : QString());
         }
     }
     for (const Query::Order& o : query.Orders()) {
