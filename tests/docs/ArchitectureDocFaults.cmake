@@ -76,13 +76,13 @@ expect_fault(new_link targets "" "list(APPEND doc_links_timeclock maintenance)\n
   "timeclock links maintenance, which the picture does not lead to from timeclock")
 expect_fault(link_against_rule targets "" "list(APPEND doc_links_timeclock maintenance)\n"
   "timeclock links maintenance, against the include direction")
-expect_fault(arrow_without_link doc "  core(horvik_core)\n" "  core(horvik_core)\n  core --> store\n"
+expect_fault(arrow_without_link doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  core --> store\n"
   "the picture leads from core to store, which core does not link")
-expect_fault(arrow_dropped doc "  shell(horvik_shell) --> maintenance\n" "  shell(horvik_shell)\n"
+expect_fault(arrow_dropped doc "  shell(\"horvik_shell\") --> maintenance\n" "  shell(\"horvik_shell\")\n"
   "shell links maintenance, which the picture does not lead to")
-expect_fault(unknown_node doc "  core(horvik_core)\n" "  core(horvik_core)\n  reports --> timeclock\n"
+expect_fault(unknown_node doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  reports --> timeclock\n"
   "the picture shows reports, which is no CMake target under src/")
-expect_fault(unreadable_line doc "  core(horvik_core)\n" "  core(horvik_core)\n  store -.-> core\n"
+expect_fault(unreadable_line doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  store -.-> core\n"
   "the picture's line \"store -.-> core\" is neither")
 expect_fault(no_picture doc "%% rooms" "%% layers" "has no picture of the rooms")
 expect_fault(missing_section doc "### `src/shell`" "### The shell" "src/shell has no section")
