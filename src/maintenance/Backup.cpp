@@ -5,6 +5,7 @@
 #include "core/LogCodes.h"
 #include "core/Progress.h"
 #include "core/TextFormats.h"
+#include "maintenance/ParallelZip.h"
 #include "maintenance/ProgressScope.h"
 #include "maintenance/Zip.h"
 #include "store/CurrentLocation.h"
@@ -155,9 +156,18 @@ void BackupEngine::WriteArchive(const QString& archive) {
 
     const QString pattern = PathInFolder(m_folder, ScratchPattern());
     try {
-        ZipWriter zip(archive);
-        for (const QString& file : files) zip.AddFile(QFileInfo(file).fileName(), file);
-        zip.Commit();
+        const auto write = [&files](auto& zip) {
+            for (const QString& file : files) zip.AddFile(QFileInfo(file).fileName(), file);
+            zip.Commit();
+        };
+        // The parallel writer knows no ZIP64 records; libzip takes what outgrows the plain format.
+        if (ParallelZipWriter::Fits(files)) {
+            ParallelZipWriter zip(archive);
+            write(zip);
+        } else {
+            ZipWriter zip(archive);
+            write(zip);
+        }
     } catch (const HorvikError& e) {
         ErrorLine(QStringLiteral("Zip ") + pattern + QStringLiteral(" to ") + archive + QStringLiteral(" failed. ") +
                   e.TextWithCode());
