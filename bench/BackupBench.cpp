@@ -1,7 +1,8 @@
 // A full backup of a database with 1,000,000 time records against `zip -6` of the same table files in
-// the same run. The backup copies every table into its table file and then deflates them, so the ratio
-// tells what the copying costs above the compression that any archive of the data pays. The generated
-// database is kept in the build folder and made again when its size or its definitions no longer match.
+// the same run. The backup copies every table into its table file and then deflates them on every core,
+// so the ratio tells what the copying costs, less what the parallel compression saves, against the
+// compression alone on one core. The generated database is kept in the build folder and made again
+// when its size or its definitions no longer match.
 
 #include "core/Clock.h"
 #include "core/HorvikError.h"

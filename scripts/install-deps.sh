@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-svg-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql-15
-  libzip-dev zipcmp zipmerge ziptool unzip zip
+  libzip-dev zlib1g-dev zipcmp zipmerge ziptool unzip zip
   libavahi-client-dev libxss-dev libsodium-dev libfprint-2-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation poppler-utils socat xvfb xauth x11-utils
   clang-format

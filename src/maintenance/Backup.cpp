@@ -5,6 +5,7 @@
 #include "core/LogCodes.h"
 #include "core/Progress.h"
 #include "core/TextFormats.h"
+#include "maintenance/ParallelZip.h"
 #include "maintenance/ProgressScope.h"
 #include "maintenance/Zip.h"
 #include "store/CurrentLocation.h"
@@ -111,15 +112,31 @@ std::int64_t BackupEngine::CountRecords(const QString& table) const {
     return s->Step() ? s->Int64(0) : 0;
 }
 
-void BackupEngine::WriteArchive(const QString& archive) {
+std::vector<QString> BackupEngine::TablesToBackUp() const {
+    std::vector<QString> tables;
     // The record counters are made again from the records, so ID is never part of a backup. A table the
     // engine does not hold yet (a new database still opening) has nothing to back up.
-    std::vector<QString> tables;
+    const auto take = [&tables](const QString& name) {
+        if (name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) return;
+        for (const QString& taken : tables) {
+            if (taken.compare(name, Qt::CaseInsensitive) == 0) return;
+        }
+        tables.push_back(name);
+    };
     for (const auto& t : m_db.Tables()) {
-        const QString& name = t->TableName();
-        if (name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
-        if (m_db.Db().TableExists(name)) tables.push_back(name);
+        if (m_db.Db().TableExists(t->TableName())) take(t->TableName());
     }
+    // Then what the database holds beyond the opened tables, such as the database of another folder that
+    // nothing opened: every table with a stored definition.
+    for (const QString& name : m_db.Db().ListTables()) {
+        if (name.compare(QString::fromLatin1(Database::kDefinitionsTable), Qt::CaseInsensitive) == 0) continue;
+        if (m_db.StoredDefinition(name)) take(name);
+    }
+    return tables;
+}
+
+void BackupEngine::WriteArchive(const QString& archive) {
+    const std::vector<QString> tables = TablesToBackUp();
 
     ProgressScope progress(m_progress, QStringLiteral("Backup"), QStringLiteral("Backing up to ") + archive,
                            static_cast<int>(tables.size()));
@@ -139,9 +156,18 @@ void BackupEngine::WriteArchive(const QString& archive) {
 
     const QString pattern = PathInFolder(m_folder, ScratchPattern());
     try {
-        ZipWriter zip(archive);
-        for (const QString& file : files) zip.AddFile(QFileInfo(file).fileName(), file);
-        zip.Commit();
+        const auto write = [&files](auto& zip) {
+            for (const QString& file : files) zip.AddFile(QFileInfo(file).fileName(), file);
+            zip.Commit();
+        };
+        // The parallel writer knows no ZIP64 records; libzip takes what outgrows the plain format.
+        if (ParallelZipWriter::Fits(files)) {
+            ParallelZipWriter zip(archive);
+            write(zip);
+        } else {
+            ZipWriter zip(archive);
+            write(zip);
+        }
     } catch (const HorvikError& e) {
         ErrorLine(QStringLiteral("Zip ") + pattern + QStringLiteral(" to ") + archive + QStringLiteral(" failed. ") +
                   e.TextWithCode());

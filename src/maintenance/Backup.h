@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace horvik {
 
@@ -42,6 +43,8 @@ public:
 private:
     void RemoveScratchCopies() const;
     void PruneOldArchives() const;
+    // The opened tables in opening order, then the database's other tables with a stored definition.
+    [[nodiscard]] std::vector<QString> TablesToBackUp() const;
     void WriteArchive(const QString& archive);
     [[nodiscard]] std::int64_t CountRecords(const QString& table) const;
     void Status(const QString& text) const;

@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/Link.h"
 #include "core/Progress.h"
+#include "maintenance/NewDatabase.h"
 #include "store/Caches.h"
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
@@ -254,6 +255,15 @@ DemoBuild DemoData::BuildDemoData() {
             db.Context().location = previousLocation;
             m_interaction.ShowError(QString::fromLatin1(kOtherCopiesOpenText));
             return DemoBuild::OtherCopiesOpen;
+        }
+        if (m_hooks.backUp) {
+            try {
+                m_hooks.backUp(m_progress);
+            } catch (const HorvikError& e) {
+                db.Context().location = previousLocation;
+                m_interaction.ShowError(QStringLiteral("Backup error: ") + e.TextWithCode());
+                return DemoBuild::BackupFailed;
+            }
         }
         m_now = db.CurrentTime();
         // Seeded once, before the first random number (the mail), so that one "now" gives one data set.
@@ -544,14 +554,27 @@ bool RefreshOldSampleData(DemoData& demo, Tdb& times, DateTime now, bool sampleD
     return demo.BuildDemoData() == DemoBuild::Built;
 }
 
-RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool sampleDatabase) {
-    if (!sampleDatabase) {
+bool IsDemoDataAllowed(DataModule& data) {
+    if (IsSampleDatabase(data.Db().Db())) return true;
+    for (Tdb* entered : {&data.Times(), &data.In(), &data.Acct(), &data.Dept(), &data.Est(), &data.Mail(),
+                         &data.Sent(), &data.User()}) {
+        if (entered->RecordCount() > 0) return false;
+    }
+    return data.Per().RecordCount() <= 1 && data.Loc().RecordCount() <= 1;
+}
+
+RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool allowed) {
+    if (!allowed) {
         interaction.ShowInformation(QString::fromLatin1(kNotDemoDatabaseText));
         return RecreateDemo::NotDemoDatabase;
     }
     if (!interaction.Question(QString::fromLatin1(kReplaceDemoDataQuestion), false)) return RecreateDemo::Declined;
     if (demo.Hooks().closeAllScreens) demo.Hooks().closeAllScreens();
-    if (demo.BuildDemoData() == DemoBuild::OtherCopiesOpen) return RecreateDemo::OtherCopiesOpen;
+    switch (demo.BuildDemoData()) {
+        case DemoBuild::OtherCopiesOpen: return RecreateDemo::OtherCopiesOpen;
+        case DemoBuild::BackupFailed: return RecreateDemo::BackupFailed;
+        case DemoBuild::Built: break;
+    }
     interaction.ShowInformation(QString::fromLatin1(kDemoDataFinishedText));
     return RecreateDemo::Built;
 }

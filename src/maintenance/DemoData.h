@@ -51,9 +51,11 @@ struct DemoHooks {
     std::function<void()> closeAllScreens;
     // Whether this program holds the only open connection to the database; without it the engine is asked.
     std::function<bool()> exclusiveTest;
+    // The full backup of the data about to be replaced; fails with the reason, and then nothing is built.
+    std::function<void(Progress& progress)> backUp;
 };
 
-enum class DemoBuild { Built, OtherCopiesOpen };
+enum class DemoBuild { Built, OtherCopiesOpen, BackupFailed };
 
 // The sample database's fixed small company: three locations, five employees, two departments, four
 // jobs with four phases and their estimates, mail, the built-in profiles, two weeks of time records and
@@ -68,7 +70,7 @@ public:
              DemoHooks hooks);
 
     // Stops before touching anything, with its message, when another copy of the program has the
-    // database open. Audit stamping, copy synchronisation and the change log are off while the tables
+    // database open or the backup of the data there fails ("Backup error: " + the reason). Audit stamping, copy synchronisation and the change log are off while the tables
     // are filled and restored however the build ends.
     DemoBuild BuildDemoData();
 
@@ -116,11 +118,17 @@ private:
 // case the administrator is logged in.
 bool RefreshOldSampleData(DemoData& demo, Tdb& times, DateTime now, bool sampleDatabase);
 
-enum class RecreateDemo { NotDemoDatabase, Declined, OtherCopiesOpen, Built };
+// Where the demo data may replace what a database holds: the sample database, or a database that
+// holds nothing anybody entered (no time records, clocked-in rows, jobs, departments, estimates, mail or
+// reports, no employee but the administrator, one location). Both front ends ask this.
+[[nodiscard]] bool IsDemoDataAllowed(DataModule& data);
 
-// The command "Recreate Demo Data": refused outside the sample database, asked first, then the screens
-// are closed, the data rebuilt and "Finished making demo data." shown.
-RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool sampleDatabase);
+enum class RecreateDemo { NotDemoDatabase, Declined, OtherCopiesOpen, BackupFailed, Built };
+
+// The command "Recreate Demo Data": refused where the demo data is not allowed (IsDemoDataAllowed),
+// asked first, then the screens are closed, the data backed up and rebuilt and "Finished making demo
+// data." shown.
+RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool allowed);
 
 // Whether the connection is the only one open on its database. Waits for no lock; lockTimeoutSeconds
 // is the request time-out restored afterwards.

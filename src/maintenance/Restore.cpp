@@ -36,6 +36,14 @@ QString NameProblem(const QString& name) {
     return QString();
 }
 
+// The restore replaces the target folder's database, which need not be the one open: that is the one
+// backed up. A folder without a database loses nothing.
+void BackUpTarget(const RestorePorts& ports, const QString& targetFolder) {
+    if (!QFileInfo(PathInFolder(targetFolder, QString::fromLatin1(SqliteEngine::kDatabaseFileName))).isFile()) return;
+    Database target(SqliteEngine::OpenFolder(targetFolder), ports.db.TheClock(), ports.db.ProgramLogFile());
+    (void)BackupEngine(target, ports.backupFolder, ports.progress).Run();
+}
+
 }  // namespace
 
 ArchiveRestore::ArchiveRestore(const QString& archive, const QString& targetFolder, Interaction& interaction,
@@ -128,7 +136,7 @@ RestoreOutcome RestoreFromBackup(const RestorePorts& ports, const QString& archi
         ports.db.WriteLogEntry(static_cast<int>(LogCode::RestoreData), QString(), QString(), archive);
         // The archive is read before the backup: pruning old archives may remove the very one chosen.
         ArchiveRestore restore(archive, targetFolder, ports.interaction, ports.progress);
-        (void)BackupEngine(ports.db, ports.backupFolder, ports.progress).Run();
+        BackUpTarget(ports, targetFolder);
         if (ports.closeDatabase) ports.closeDatabase();
         restore.Apply();
     } catch (const HorvikError& e) {

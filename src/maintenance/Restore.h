@@ -68,7 +68,8 @@ enum class RestoreOutcome { NotStarted, Restored, Failed };
 
 // "Restore from Backup" once the archive and the target folder are chosen. Refuses while nobody is
 // logged in or the database is not opened locally, then asks (default No). After Yes: the code 15 entry,
-// the archive checked into staging, a backup of the current database, the database closed, the tables
+// the archive checked into staging, a backup of the target folder's database (the one replaced, when
+// the folder holds one), the database closed, the tables
 // replaced; "Please restart Horvik to use the restored data." or "Restore error. " + the reason. The
 // program ends after either of these (Restored, Failed), not after a refusal or No (NotStarted).
 RestoreOutcome RestoreFromBackup(const RestorePorts& ports, const QString& archive, const QString& targetFolder);

@@ -30,8 +30,6 @@ QString StoredServerName(const QString& listed) {
     return (bracket >= 0 ? listed.left(bracket) : listed).trimmed();
 }
 
-bool IsSampleFolder(const QString& folder) { return folder.contains(QStringLiteral("Sample"), Qt::CaseInsensitive); }
-
 DatabaseLocationDialog::DatabaseLocationDialog(const DatabaseLocation& current, ServerFinder* finder)
     : m_current(current), m_finder(finder), m_method(current.accessMethod), m_dataFolder(current.dataLocation),
       m_serverText(current.serverName) {}

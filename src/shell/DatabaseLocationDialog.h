@@ -3,6 +3,7 @@
 #include "core/Interaction.h"
 #include "core/ProgramLog.h"
 #include "core/Settings.h"
+#include "maintenance/NewDatabase.h"
 #include "shell/DatabaseLocation.h"
 
 #include <QString>
@@ -71,9 +72,6 @@ private:
 
 // A server name as typed or listed, without the " [host name]" of a list entry.
 QString StoredServerName(const QString& listed);
-
-// Whether the folder is the sample database: its path contains "Sample" in any case.
-bool IsSampleFolder(const QString& folder);
 
 enum class LocationChoice { Cancelled, Unchanged, Changed };
 

@@ -142,4 +142,22 @@ void Session::ApplyConfiguration() {
         {static_cast<HoursFormat>(config.Int(Loc::HoursFormat)), static_cast<int>(config.Int(Loc::HoursPlaces))});
 }
 
+AutomaticTaskSettings Session::TaskSettings(bool noAlarms) const {
+    AutomaticTaskSettings settings;
+    settings.noAlarms = noAlarms;
+    settings.thisComputerOnly = IsLocal();
+    return settings;
+}
+
+std::unique_ptr<AutomaticTasks> Session::MakeAutomaticTasks(PunchContext& punches, bool noAlarms,
+                                                            Interaction& interaction, Progress& progress,
+                                                            AutomaticTaskHooks hooks) {
+    if (!hooks.automaticBackup) {
+        hooks.automaticBackup = [this, &interaction, &progress] {
+            (void)RunAutomaticBackup({Db(), Location(), m_folders.Backup(), interaction, progress});
+        };
+    }
+    return std::make_unique<AutomaticTasks>(punches, TaskSettings(noAlarms), std::move(hooks));
+}
+
 }  // namespace horvik

@@ -15,6 +15,7 @@
 #include "store/Restructure.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "timeclock/AutomaticTasks.h"
 
 #include <QDateTime>
 
@@ -83,6 +84,15 @@ public:
     [[nodiscard]] const AdministratorCheck& Administrator() const { return m_administrator; }
     // The in-memory copies, loaded when the database is opened.
     [[nodiscard]] Caches& Copies() { return *m_caches; }
+
+    // The automatic tasks of this workstation, as every front end runs them. A database opened locally
+    // is this computer's alone: its rows are handled here whatever AutoWS names, and it gets the daily
+    // backup (through interaction and progress). On a server only the workstation named in AutoWS
+    // handles them, and no backup is made.
+    [[nodiscard]] AutomaticTaskSettings TaskSettings(bool noAlarms) const;
+    [[nodiscard]] std::unique_ptr<AutomaticTasks> MakeAutomaticTasks(PunchContext& punches, bool noAlarms,
+                                                                     Interaction& interaction, Progress& progress,
+                                                                     AutomaticTaskHooks hooks = {});
 
 private:
     // The engine of the location; a server that wants a log-on asks through the interaction, if any.

@@ -1,6 +1,7 @@
 #include "shell/TimeClockStation.h"
 
 #include "access/Lookups.h"
+#include "maintenance/Backup.h"
 #include "maintenance/NewDatabase.h"
 #include "store/schema/PerTable.h"
 #include "timeclock/ClockIn.h"
@@ -93,6 +94,9 @@ DemoHooks TimeClockStation::MakeDemoHooks() {
     CurrentUser& user = *m_user;
     hooks.logIn = [&user](const QString& link) { user.LogIn(link); };
     hooks.exclusiveTest = m_ports.exclusiveTest;
+    hooks.backUp = [&session](Progress& progress) {
+        (void)BackupEngine(session.Db(), session.TheFolders().Backup(), progress).Run();
+    };
     return hooks;
 }
 

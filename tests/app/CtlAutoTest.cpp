@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
 namespace horvik::test {
 namespace {
 
-// A location that asks nothing at the time clock, shows no status messages and clocks everyone out
-// between 23:00 and 23:59; Ann works from 08:00 on workstation WS1.
+// A location that asks nothing at the time clock, shows no status messages, clocks everyone out
+// between 23:00 and 23:59 and was backed up at the start of the day; Ann works from 08:00 on
+// workstation WS1.
 class CtlAuto : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -19,7 +24,7 @@ protected:
         Ok({QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"), QStringLiteral("boClkInNotes=No"),
             QStringLiteral("boClkoutNotes=No"), QStringLiteral("boAskLunch=No"), QStringLiteral("ShowTimeDlg=No"),
             QStringLiteral("Use Auto Out=Yes"), QStringLiteral("AutoOut=23:00:00"),
-            QStringLiteral("AutoOut2=23:59:00")});
+            QStringLiteral("AutoOut2=23:59:00"), QStringLiteral("LastBackup=2026-12-16 00:00:00")});
         Ok({QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("ANN")}, QStringLiteral("08:00:00"));
     }
 
@@ -55,9 +60,6 @@ protected:
 TEST_F(CtlAuto, AScriptedDayEndsWithTheAutomaticClockOutAtClosingTime) {
     EXPECT_EQ(Pass(QStringLiteral("12:00:00")), QStringList{QStringLiteral("claimed the automatic tasks for WS1")});
     EXPECT_EQ(Pass(QStringLiteral("22:59:00")), QStringList{QStringLiteral("claimed the automatic tasks for WS1")});
-    // WS1 gave a sign of life a minute ago: WS2 runs nothing.
-    EXPECT_EQ(Pass(QStringLiteral("23:00:00"), QStringLiteral("WS2")),
-              QStringList{QStringLiteral("the automatic tasks run on WS1")});
     ASSERT_EQ(Table(QStringLiteral("In")).size(), 2);
 
     const QStringList closing = Pass(QStringLiteral("23:00:00"));
@@ -74,12 +76,51 @@ TEST_F(CtlAuto, AScriptedDayEndsWithTheAutomaticClockOutAtClosingTime) {
     EXPECT_EQ(times[1].at(header.indexOf(QStringLiteral("Notes"))),
               QStringLiteral("AUTO Clockout: clocked in between 23:00:00 and 23:59:00"));
 
-    // Eleven minutes of silence later WS2 takes over.
+    // WS1 gave a sign of life a minute ago: WS2 does not take the claim; eleven minutes later it does.
+    EXPECT_EQ(Pass(QStringLiteral("23:01:00"), QStringLiteral("WS2")),
+              QStringList{QStringLiteral("the automatic tasks run on WS1")});
     EXPECT_EQ(Pass(QStringLiteral("23:11:00"), QStringLiteral("WS2")),
               QStringList{QStringLiteral("claimed the automatic tasks for WS2")});
     EXPECT_EQ(Pass(QStringLiteral("23:12:00")), QStringList{QStringLiteral("the automatic tasks run on WS2")});
 
     EXPECT_EQ(At(QStringLiteral("23:12:00"), {QStringLiteral("auto-tasks"), QStringLiteral("--all")}).exitCode, 2);
+}
+
+// A database opened locally is this computer's alone, as the desktop program treats it: whatever
+// workstation AutoWS names, this one clocks out and makes the daily backup, once a day.
+TEST_F(CtlAuto, ALocalDatabaseHasItsRowsHandledAndItsDailyBackupHere) {
+    EXPECT_EQ(Pass(QStringLiteral("22:59:00")), QStringList{QStringLiteral("claimed the automatic tasks for WS1")});
+    EXPECT_EQ(Pass(QStringLiteral("23:00:00"), QStringLiteral("WS2")),
+              (QStringList{QStringLiteral("the automatic tasks run on WS1"),
+                           QStringLiteral("clock-out ANN 2026-12-16 23:00:00 AUTO Clockout: clocked in "
+                                          "between 23:00:00 and 23:59:00")}));
+    const QDir backups(m_ctl.Home().File(QStringLiteral("Backup")));
+    EXPECT_TRUE(backups.entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty());
+
+    // The next day the backup of the day before is more than a day old.
+    m_ctl.SetVariable(QStringLiteral("COMPUTERNAME"), QStringLiteral("WS1"));
+    const auto pass = [this](const QString& when) {
+        const CtlResult r = m_ctl.Run(
+            {QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"), when, QStringLiteral("auto-tasks")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    };
+    const QString archive = backups.filePath(QStringLiteral("HVBackup 2026.12.17 00.00.01.zip"));
+    const QString first = pass(QStringLiteral("2026-12-17 00:00:01"));
+    EXPECT_TRUE(first.contains(QStringLiteral("Backup to ") + archive + QStringLiteral(" complete.")))
+        << first.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    ASSERT_TRUE(unzip.waitForFinished(60'000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    const QList<QStringList> loc = Table(QStringLiteral("Loc"));
+    ASSERT_EQ(loc.size(), 2);
+    EXPECT_EQ(loc[1].at(loc[0].indexOf(QStringLiteral("LastBackup"))), QStringLiteral("2026-12-17 00:00:01"));
+
+    const QString again = pass(QStringLiteral("2026-12-17 12:00:00"));
+    EXPECT_FALSE(again.contains(QStringLiteral("Backup to "))) << again.toStdString();
+    EXPECT_EQ(backups.entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
 }
 
 // Lunch with a 30-minute allowance on a workstation that sounds no alarms, then on one that does: the

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <map>
 
@@ -37,23 +39,87 @@ TEST(CtlDemo, DemoBuildsTheDataSetInTheSampleFolderAndCountsTheTables) {
     EXPECT_EQ(Counts(r), expected);
 }
 
-TEST(CtlDemo, TheSameClockRebuildsTheSameTimeRecordsInAnyFolder) {
+TEST(CtlDemo, TheSameClockBuildsTheSameTimeRecordsInAnyFolder) {
     CtlRunner ctl;
     const QStringList dumpTimes = {QStringLiteral("dump"), QStringLiteral("Times"), QStringLiteral("--fields"),
                                    QStringLiteral("Link,Emp,In Date,Out Date,Job,Phase,Production,Notes")};
-    ASSERT_EQ(
-        ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")})
-            .exitCode,
-        0);
-    const CtlResult first = ctl.Run(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes);
-    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(ParseCsv(first.out).size(), 211);
+    QStringList dumps;
+    for (const QString& folder : {ctl.DataFolder(), ctl.Home().File(QStringLiteral("other"))}) {
+        const CtlResult built =
+            ctl.Run({QStringLiteral("--data"), folder, QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+        ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+        EXPECT_EQ(Counts(built).at(QStringLiteral("Times")), 210);
+        const CtlResult dump = ctl.Run(QStringList{QStringLiteral("--data"), folder} + dumpTimes);
+        ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+        EXPECT_EQ(ParseCsv(dump.out).size(), 211);
+        dumps << dump.out;
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
 
-    const CtlResult again =
-        ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+// Outside the sample folder the demo data replaces nothing that somebody entered; in the sample folder
+// what was there goes into a backup first.
+class CtlDemoGuard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
+        m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("admin"));
+    }
+    CtlResult AsAdmin(const QStringList& place, const QStringList& args) {
+        return m_ctl.Run(place + QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--now"),
+                                             kNow} +
+                         args);
+    }
+    [[nodiscard]] QStringList Archives() const {
+        return QDir(m_ctl.Home().File(QStringLiteral("Backup"))).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    }
+    CtlRunner m_ctl;
+};
+
+TEST_F(CtlDemoGuard, ADatabaseWithDataOutsideTheSampleFolderIsRefused) {
+    const QStringList data = {QStringLiteral("--data"), m_ctl.DataFolder()};
+    ASSERT_EQ(AsAdmin(data, {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=ANN"),
+                             QStringLiteral("Name=Ann")})
+                  .exitCode,
+              0);
+    const CtlResult refused = AsAdmin(data, {QStringLiteral("demo")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("You are not using the demo database. Close Horvik and launch using the demo shortcut\n"
+                       "The database in ") +
+        m_ctl.DataFolder()))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+    const QList<QStringList> per =
+        ParseCsv(AsAdmin(data, {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                                QStringLiteral("ID")})
+                     .out);
+    EXPECT_EQ(per, (QList<QStringList>{{QStringLiteral("ID")}, {QStringLiteral("ADMIN")}, {QStringLiteral("ANN")}}));
+    EXPECT_TRUE(Archives().isEmpty());
+}
+
+TEST_F(CtlDemoGuard, TheSampleFolderIsBackedUpBeforeItIsBuiltAgain) {
+    const QStringList sample = {QStringLiteral("--demo")};
+    ASSERT_EQ(AsAdmin(sample, {QStringLiteral("demo")}).exitCode, 0);
+    // Somebody's own record in the sample data, which the next build replaces.
+    ASSERT_EQ(AsAdmin(sample, {QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=MINE")}).exitCode, 0);
+    for (const QString& name : Archives()) QFile::remove(m_ctl.Home().File(QStringLiteral("Backup/")) + name);
+
+    const CtlResult again = AsAdmin(sample, {QStringLiteral("demo")});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(Counts(again).at(QStringLiteral("Times")), 210);
-    EXPECT_EQ(ctl.Run(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes).out, first.out);
+    EXPECT_EQ(Counts(again).at(QStringLiteral("Dept")), 2);
+    const QStringList archives = Archives();
+    ASSERT_EQ(archives.size(), 1);
+    TempDir out;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), m_ctl.Home().File(QStringLiteral("Backup/")) + archives[0],
+                                          QStringLiteral("-d"), out.Path()});
+    ASSERT_TRUE(unzip.waitForFinished(60'000));
+    ASSERT_EQ(unzip.exitCode(), 0);
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {out.File(QStringLiteral("Dept.hvt")), QStringLiteral("SELECT ID FROM Dept ORDER BY ID")});
+    ASSERT_TRUE(sqlite.waitForFinished(60'000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()), QStringLiteral("Legal\nMINE\nSales\n"));
 }
 
 TEST(CtlDemo, DemoEmployeesLogInWithTheirIdsAsPasswords) {

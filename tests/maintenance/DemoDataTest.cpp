@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -653,6 +654,86 @@ TEST_F(DemoDataTest, RecreateStoppedByAnotherCopyShowsNoClosingMessage) {
     EXPECT_EQ(m_interaction.Messages().front().text,
               QStringLiteral("Must shut down other copies of Horvik before creating demo data."));
 }
+
+TEST_F(DemoDataTest, TheOldDataIsBackedUpFirstAndAFailedBackupBuildsNothing) {
+    FillWithOlderData();
+    const std::int64_t times = Count(m_data->Times());
+    const std::int64_t employees = Count(m_data->Per());
+    std::int64_t timesSeen = -1;
+    DemoHooks hooks = Hooks();
+    hooks.backUp = [&](Progress&) {
+        timesSeen = Count(m_data->Times());
+        throw HorvikError(QStringLiteral("No space left on device"));
+    };
+    EXPECT_EQ(DemoData(*m_data, *m_location, *m_caches, m_interaction, m_progress, hooks).BuildDemoData(),
+              DemoBuild::BackupFailed);
+    EXPECT_EQ(timesSeen, times);
+    ASSERT_EQ(m_interaction.Messages().size(), 1u);
+    EXPECT_EQ(m_interaction.Messages().front().text, QStringLiteral("Backup error: No space left on device"));
+    EXPECT_EQ(Count(m_data->Times()), times);
+    EXPECT_EQ(Count(m_data->Per()), employees);
+    EXPECT_TRUE(m_calls.isEmpty());
+    EXPECT_TRUE(m_db->auditStamping && m_db->copySync && m_db->changeLog);
+
+    hooks.backUp = [&](Progress&) { timesSeen = Count(m_data->Times()) + 1000; };
+    m_interaction.QueueAnswer(true);
+    DemoData demo(*m_data, *m_location, *m_caches, m_interaction, m_progress, hooks);
+    EXPECT_EQ(RecreateDemoData(demo, m_interaction, true), RecreateDemo::Built);
+    EXPECT_EQ(timesSeen, times + 1000);
+    EXPECT_EQ(Count(m_data->Times()), 210);
+}
+
+struct AllowedCase {
+    const char* name;
+    const char* folder;
+    std::function<void(DataModule&)> fill;
+    bool allowed;
+};
+void PrintTo(const AllowedCase& c, std::ostream* os) { *os << c.name; }
+
+void Add(Tdb& table, int count) {
+    for (int i = 0; i < count; ++i) {
+        Record r = table.NewImage();
+        // Distinct IDs, text or number as the table keeps them; location 0 exists already.
+        const int id = table.Def().FieldIndex(QStringLiteral("ID"));
+        if (id >= 0 && table.Def().Fields()[static_cast<std::size_t>(id)].kind == FieldKind::Text) {
+            r.Set(id, QStringLiteral("X%1").arg(i));
+        } else if (id >= 0) {
+            r.Set(id, i + 1);
+        }
+        table.InsertImage(r);
+    }
+}
+std::function<void(DataModule&)> Adds(Tdb& (DataModule::*table)(), int count) {
+    return [table, count](DataModule& data) { Add((data.*table)(), count); };
+}
+
+class DemoAllowedTest : public DemoStoreFixture, public ::testing::WithParamInterface<AllowedCase> {
+protected:
+    void SetUp() override { Open(QString::fromLatin1(GetParam().folder)); }
+};
+
+TEST_P(DemoAllowedTest, OnlyTheSampleFolderOrADatabaseWithNothingEntered) {
+    m_location->Choose();
+    if (GetParam().fill) GetParam().fill(*m_data);
+    EXPECT_EQ(IsDemoDataAllowed(*m_data), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, DemoAllowedTest,
+    ::testing::Values(AllowedCase{"NewDatabase", "Data", nullptr, true},
+                      AllowedCase{"OnlyTheAdministrator", "Data", Adds(&DataModule::Per, 1), true},
+                      AllowedCase{"ASecondEmployee", "Data", Adds(&DataModule::Per, 2), false},
+                      AllowedCase{"ATimeRecord", "Data", Adds(&DataModule::Times, 1), false},
+                      AllowedCase{"AClockedInRow", "Data", Adds(&DataModule::In, 1), false},
+                      AllowedCase{"AJob", "Data", Adds(&DataModule::Acct, 1), false},
+                      AllowedCase{"ADepartment", "Data", Adds(&DataModule::Dept, 1), false},
+                      AllowedCase{"AMessage", "Data", Adds(&DataModule::Mail, 1), false},
+                      AllowedCase{"AReport", "Data", Adds(&DataModule::User, 1), false},
+                      AllowedCase{"ASecondLocation", "Data", Adds(&DataModule::Loc, 1), false},
+                      AllowedCase{"SampleFolderWithData", "Sample", Adds(&DataModule::Times, 3), true},
+                      AllowedCase{"SampleInAnyCase", "my sample", Adds(&DataModule::Per, 4), true}),
+    [](const ::testing::TestParamInfo<AllowedCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace horvik::test

@@ -145,6 +145,64 @@ TEST_F(Restore, TheArchiveChosenIsReadBeforeTheBackupMayPruneIt) {
     EXPECT_EQ(Dump(QStringLiteral("Per")), perThen);
 }
 
+TEST_F(Restore, IntoAnotherFolderBacksUpThatFoldersDatabaseFirst) {
+    // The target's database: its own employees, made in the data folder and then moved away.
+    AddEmployees(2, QStringLiteral("T"));
+    CloseDatabase();
+    const QString target = m_home.File(QStringLiteral("Target")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().rename(DataFolder(), target));
+    const QString targetFile = DatabaseFile(target);
+    QStringList tables = Sqlite(targetFile, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                           "name NOT IN ('ID', 'HorvikDefinitions') AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(tables.size(), 10);
+    const auto records = [](const QString& file, const QString& table) {
+        return Sqlite(file, QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" ORDER BY 1"));
+    };
+    std::vector<QString> targetRecords;
+    for (const QString& table : tables) targetRecords.push_back(records(targetFile, table));
+
+    OpenDatabase();
+    AddEmployees(3);
+    const QString archive = BackupEngine(Db(), BackupFolder(), m_progress).Run();
+    m_clock.AdvanceMs(60'000);
+    m_interaction.QueueAnswer(true);
+    ASSERT_EQ(RestoreFromBackup(Ports(), archive, target), RestoreOutcome::Restored) << LastMessage().toStdString();
+    EXPECT_EQ(Sqlite(targetFile, QStringLiteral("SELECT ID FROM Per ORDER BY ID")), QStringLiteral("E1\nE2\nE3\n"));
+
+    // The archive made before holds exactly what the target held, table by table and record by record.
+    const QString safety = BackupFolder() + QStringLiteral("HVBackup 2026.12.19 13.31.05.zip");
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    TempDir out;
+    ASSERT_EQ(
+        RunTool(QStringLiteral("unzip"), {QStringLiteral("-q"), safety, QStringLiteral("-d"), out.Path()}).exitCode, 0);
+    QStringList entries;
+    for (const QString& name : QDir(out.Path()).entryList(QDir::Files, QDir::Name)) {
+        entries << QFileInfo(name).completeBaseName();
+    }
+    tables.sort(Qt::CaseInsensitive);
+    entries.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(entries, tables);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString file = out.File(tables[i] + QStringLiteral(".hvt"));
+        EXPECT_EQ(records(file, tables[i]), targetRecords[static_cast<std::size_t>(i)]) << tables[i].toStdString();
+    }
+    EXPECT_EQ(MatchingFiles(BackupFolder(), QString::fromLatin1(kBackupArchivePattern)).size(), 2);
+}
+
+TEST_F(Restore, IntoAFolderWithoutADatabaseBacksUpNothing) {
+    AddEmployees(2);
+    const QString archive = BackupEngine(Db(), BackupFolder(), m_progress).Run();
+    m_clock.AdvanceMs(60'000);
+    const QString target = m_home.File(QStringLiteral("Empty")) + QLatin1Char('/');
+    m_interaction.QueueAnswer(true);
+    ASSERT_EQ(RestoreFromBackup(Ports(), archive, target), RestoreOutcome::Restored) << LastMessage().toStdString();
+    EXPECT_EQ(MatchingFiles(BackupFolder(), QString::fromLatin1(kBackupArchivePattern)),
+              QStringList{QFileInfo(archive).fileName()});
+    EXPECT_EQ(Sqlite(DatabaseFile(target), QStringLiteral("SELECT ID FROM Per ORDER BY ID")),
+              QStringLiteral("E1\nE2\n"));
+}
+
 struct RefusalCase {
     const char* name;
     bool loggedIn;

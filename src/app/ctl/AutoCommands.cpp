@@ -6,6 +6,7 @@
 #include "store/schema/PerTable.h"
 #include "timeclock/AutomaticTasks.h"
 
+#include <memory>
 #include <optional>
 
 namespace horvik::ctl {
@@ -83,7 +84,9 @@ int AutoTasks(CtlContext& ctx) {
     NoArguments(ctx, "auto-tasks");
     AutoRunStation station(ctx);
     PunchContext& context = station.Punches();
-    AutomaticTasks tasks(context, {station.Settings().noAlarms, false});
+    const std::unique_ptr<AutomaticTasks> made = station.TheSession().MakeAutomaticTasks(
+        context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
+    AutomaticTasks& tasks = *made;
 
     // As at a refresh of the time clock: the claim first, then the run.
     const AutoClaim claim = tasks.ClaimAutoWorkstation();
@@ -111,8 +114,9 @@ int ClockEveryoneOut(CtlContext& ctx) {
     // The question's default is No: only --yes clocks anybody out.
     ctx.interaction->SetAnswer(yes);
     PunchContext& context = station.Punches();
-    AutomaticTasks tasks(context, {station.Settings().noAlarms, false});
-    const std::optional<std::vector<AutoEvent>> events = tasks.ClockEveryoneOut();
+    const std::unique_ptr<AutomaticTasks> tasks = station.TheSession().MakeAutomaticTasks(
+        context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
+    const std::optional<std::vector<AutoEvent>> events = tasks->ClockEveryoneOut();
     if (!events) return 1;
     for (const AutoEvent& e : *events) ctx.out << EventLine(context, e) << Qt::endl;
     return 0;
@@ -123,7 +127,8 @@ int ClockEveryoneOut(CtlContext& ctx) {
 void AddAutoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"auto-tasks", "auto-tasks",
                         "one pass of the automatic tasks as this workstation: claims them when the holder is "
-                        "silent, then prints each automatic clock-out, alarm and pause as a line",
+                        "silent, then prints each automatic clock-out, alarm and pause as a line; a local "
+                        "database also gets its daily backup",
                         AutoTasks});
     commands.push_back({"clock-everyone-out", "clock-everyone-out [--yes]",
                         "clocks out every clocked-in employee (asks; --yes answers) and prints each clock-out",

@@ -10,10 +10,16 @@ namespace horvik::ctl {
 namespace {
 
 // Builds the demo data set in the database opened (the sample folder with --demo) and prints the
-// records of each table.
+// records of each table. Only where the desktop program offers "Recreate Demo Data", and after a backup.
 int Demo(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("demo takes no arguments")};
     Session& session = ctx.Open();
+    if (!IsDemoDataAllowed(session.Data())) {
+        ctx.err << kNotDemoDatabaseText << Qt::endl
+                << "The database in " << (session.IsLocal() ? session.DataFolder() : QStringLiteral("the server"))
+                << " holds data: demo runs only in the sample folder or on an empty database." << Qt::endl;
+        return 1;
+    }
     // Nobody runs a script or hears a sound here: the build's log-in only stamps the administrator.
     NoProcessLauncher noLauncher;
     NoTaskbar taskbar;
@@ -33,7 +39,8 @@ int Demo(CtlContext& ctx) {
 
 void AddDemoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"demo", "demo",
-                        "replaces every table's contents with the demo data set and prints the records per table",
+                        "in the sample folder or an empty database: backs up, replaces every table's contents with "
+                        "the demo data set and prints the records per table",
                         Demo});
 }
 

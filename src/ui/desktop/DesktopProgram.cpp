@@ -200,17 +200,11 @@ void DesktopProgram::ReadStartupData() {
         (void)RunSetupWizard(session.Location(), session.Data().Loc(), *m_interaction);
     }
 
-    AutomaticTaskSettings taskSettings;
-    taskSettings.noAlarms = m_settings.noAlarms;
-    taskSettings.thisComputerOnly = session.IsLocal();
     AutomaticTaskHooks taskHooks;
     taskHooks.reloadClockedIn = [this] { ReloadList(); };
     taskHooks.reloadCaches = [this] { m_session->Copies().ReloadCaches(); };
-    taskHooks.automaticBackup = [this] {
-        (void)RunAutomaticBackup({m_session->Db(), m_session->Location(), m_session->TheFolders().Backup(),
-                                  *m_interaction, *m_progress});
-    };
-    m_tasks = std::make_unique<AutomaticTasks>(m_station->Punches(), taskSettings, std::move(taskHooks));
+    m_tasks = session.MakeAutomaticTasks(m_station->Punches(), m_settings.noAlarms, *m_interaction, *m_progress,
+                                         std::move(taskHooks));
     session.Copies().claimAutoWorkstation = [this] { (void)m_tasks->ClaimAutoWorkstation(); };
     session.Copies().clockedInListLoaded = [this] { ReloadList(); };
 
@@ -386,7 +380,7 @@ void DesktopProgram::Dispatch(const QString& name) {
         hooks.logIn = [this](const QString& link) { LogIn(link); };
         DemoData demo(m_session->Data(), m_session->Location(), m_session->Copies(), *m_interaction, *m_progress,
                       std::move(hooks));
-        (void)RecreateDemoData(demo, *m_interaction, m_station->IsSampleDatabase());
+        (void)RecreateDemoData(demo, *m_interaction, IsDemoDataAllowed(m_session->Data()));
         ReloadList();
     } else if (key == QStringLiteral("cmClockEveryoneOut")) {
         (void)m_tasks->ClockEveryoneOut();
