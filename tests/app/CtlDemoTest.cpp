@@ -24,7 +24,7 @@ std::map<QString, int> Counts(const CtlResult& r) {
 
 TEST(CtlDemo, DemoBuildsTheDataSetInTheSampleFolderAndCountsTheTables) {
     CtlRunner ctl;
-    const CtlResult r = ctl.Run({QStringLiteral("--demo"), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+    const CtlResult r = ctl.Admin({QStringLiteral("--demo"), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(ctl.Home().File(QStringLiteral("Sample/horvik.db"))));
     const std::map<QString, int> expected = {
@@ -42,26 +42,26 @@ TEST(CtlDemo, TheSameClockRebuildsTheSameTimeRecordsInAnyFolder) {
     const QStringList dumpTimes = {QStringLiteral("dump"), QStringLiteral("Times"), QStringLiteral("--fields"),
                                    QStringLiteral("Link,Emp,In Date,Out Date,Job,Phase,Production,Notes")};
     ASSERT_EQ(
-        ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")})
+        ctl.Admin({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")})
             .exitCode,
         0);
-    const CtlResult first = ctl.Run(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes);
+    const CtlResult first = ctl.Admin(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(ParseCsv(first.out).size(), 211);
 
     const CtlResult again =
-        ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+        ctl.Admin({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(Counts(again).at(QStringLiteral("Times")), 210);
-    EXPECT_EQ(ctl.Run(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes).out, first.out);
+    EXPECT_EQ(ctl.Admin(QStringList{QStringLiteral("--data"), ctl.DataFolder()} + dumpTimes).out, first.out);
 }
 
 TEST(CtlDemo, DemoEmployeesLogInWithTheirIdsAsPasswords) {
     CtlRunner ctl;
     ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), ctl.Home().File(QStringLiteral("settings")));
     const QStringList data = {QStringLiteral("--data"), ctl.DataFolder()};
-    ASSERT_EQ(ctl.Run(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
-    const CtlResult ids = ctl.Run(data + QStringList{QStringLiteral("dump"), QStringLiteral("Per"),
+    ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
+    const CtlResult ids = ctl.Admin(data + QStringList{QStringLiteral("dump"), QStringLiteral("Per"),
                                                      QStringLiteral("--fields"), QStringLiteral("ID")});
     const QList<QStringList> rows = ParseCsv(ids.out);
     ASSERT_EQ(rows.size(), 6) << ids.err.toStdString();

@@ -104,12 +104,10 @@ int ClockEveryoneOut(CtlContext& ctx) {
         if (a != QStringLiteral("--yes")) throw UsageError{QStringLiteral("unexpected argument ") + a};
         yes = true;
     }
+    RequireRight(ctx, "cmClockEveryoneOut");
     AutoRunStation station(ctx);
-    if (!station.User().IsGranted(QStringLiteral("cmClockEveryoneOut"))) {
-        throw HorvikError(QStringLiteral("Clock Everyone Out needs the right cmClockEveryoneOut."));
-    }
-    // The question's default is No: only --yes clocks anybody out.
-    ctx.interaction->SetAnswer(yes);
+    // The question is answered by --yes or on standard input; No at its end.
+    ctx.interaction->AnswerFromInput(yes);
     PunchContext& context = station.Punches();
     AutomaticTasks tasks(context, {station.Settings().noAlarms, false});
     const std::optional<std::vector<AutoEvent>> events = tasks.ClockEveryoneOut();
@@ -124,10 +122,11 @@ void AddAutoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"auto-tasks", "auto-tasks",
                         "one pass of the automatic tasks as this workstation: claims them when the holder is "
                         "silent, then prints each automatic clock-out, alarm and pause as a line",
-                        AutoTasks});
+                        AutoTasks, "horvikctl --data DIR auto-tasks"});
     commands.push_back({"clock-everyone-out", "clock-everyone-out [--yes]",
-                        "clocks out every clocked-in employee (asks; --yes answers) and prints each clock-out",
-                        ClockEveryoneOut});
+                        "clocks out every clocked-in employee (needs cmClockEveryoneOut; asks, and reads y/yes/n/no "
+                        "from standard input unless --yes answers) and prints each clock-out",
+                        ClockEveryoneOut, "horvikctl --data DIR --user ADMIN clock-everyone-out --yes"});
 }
 
 }  // namespace horvik::ctl

@@ -13,6 +13,7 @@ namespace {
 // records of each table.
 int Demo(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("demo takes no arguments")};
+    RequireRight(ctx, "cmCreateDemoData");
     Session& session = ctx.Open();
     // Nobody runs a script or hears a sound here: the build's log-in only stamps the administrator.
     NoProcessLauncher noLauncher;
@@ -33,8 +34,9 @@ int Demo(CtlContext& ctx) {
 
 void AddDemoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"demo", "demo",
-                        "replaces every table's contents with the demo data set and prints the records per table",
-                        Demo});
+                        "replaces every table's contents with the demo data set and prints the records per table "
+                        "(needs cmCreateDemoData; a folder without a database gets one)",
+                        Demo, "HORVIK_PASSWORD=admin horvikctl --demo --user ADMIN demo", CtlDatabase::Creates});
 }
 
 }  // namespace horvik::ctl
