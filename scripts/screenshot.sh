@@ -25,8 +25,9 @@ mkdir -p "$HORVIK_HOME" "$HORVIK_SETTINGS"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The demo data, with the administrator's password changed so that no warning covers the window.
-"$bin/horvikctl" --demo demo >/dev/null
-printf 'demo\ndemo\n' | "$bin/horvikctl" --demo passwd ADMIN >/dev/null
+# The administrator's password is its ID, both in a new database and in the demo data.
+HORVIK_PASSWORD=ADMIN "$bin/horvikctl" --demo --user ADMIN demo >/dev/null
+printf 'demo\ndemo\n' | HORVIK_PASSWORD=ADMIN "$bin/horvikctl" --demo --user ADMIN passwd ADMIN >/dev/null
 
 shot="$work/timeclock.png"
 export HORVIK_SCREENSHOT="$shot" BIN="$bin"

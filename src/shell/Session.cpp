@@ -9,6 +9,7 @@
 #include "store/schema/LocTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace horvik {
 
@@ -33,6 +34,14 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
     m_programLog = std::make_unique<ProgramLog>(m_folders.Base(), *m_clock);
     m_dataFolder = options.dataFolder.isEmpty() ? m_folders.Data() : Folders::WithSeparator(options.dataFolder);
     m_serverName = options.serverName;
+    m_readOnlyServes = options.readOnlyServes;
+    m_warnInitialAdminPassword = options.warnInitialAdminPassword;
+}
+
+bool Session::HoldsDatabase() const {
+    if (!IsLocal()) return true;
+    const QFileInfo file(SqliteEngine::DatabaseFile(m_dataFolder));
+    return file.isFile() && file.size() > 0;
 }
 
 Session::~Session() {
@@ -46,7 +55,13 @@ Session::~Session() {
 std::unique_ptr<Engine> Session::OpenEngine(Interaction* interaction) {
     if (m_serverName.isEmpty()) {
         Folders::EnsureFolder(m_dataFolder);
-        return SqliteEngine::OpenFolder(m_dataFolder);
+        const QFileInfo file(SqliteEngine::DatabaseFile(m_dataFolder));
+        m_readOnly = file.exists() && !file.isWritable();
+        if (m_readOnly && !m_readOnlyServes) {
+            throw HorvikError(SqliteEngine::ReadOnlyText(file.filePath()));
+        }
+        return SqliteEngine::OpenFolder(m_dataFolder, m_readOnly ? SqliteEngine::OpenMode::ReadOnly
+                                                                 : SqliteEngine::OpenMode::ReadWrite);
     }
     PgSettings settings = PgSettings::FromServerName(m_serverName);
     const QString database = m_store->ReadText(SettingsScope::User, QString(), QStringLiteral("ServerDatabase"));
@@ -107,14 +122,15 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
         *m_database, LocationFolders{m_folders.Export(), m_folders.Backup(), m_folders.Program()});
     m_location->Choose();
     ApplyConfiguration();
-    schema::RebuildIdCounters(*m_database, false);
+    // Nothing is added to a database opened read-only, so its counters are not needed.
+    if (!m_readOnly) schema::RebuildIdCounters(*m_database, false);
     m_profiles = EnsureBuiltInProfiles(m_data->Sp());
     m_caches = std::make_unique<Caches>(*m_data, *m_location);
     m_caches->AttachCopies();
     m_caches->ReloadCaches();
     m_administrator =
         EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
-    if (m_administrator.initialPassword) {
+    if (m_administrator.initialPassword && m_warnInitialAdminPassword) {
         interaction.ShowTimedMessage(
             {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
     }

@@ -39,6 +39,12 @@ struct SessionOptions {
     // A database server "NAME@HOST[:PORT]" for network access; empty means local access. The server's
     // database is the per-user setting "ServerDatabase", by default the engine's.
     QString serverName{};
+    // The run only reads: a database file that cannot be written is opened read-only instead of being
+    // refused with "The database FILE is read-only.".
+    bool readOnlyServes = false;
+    // The warning while the administrator still has the initial password; a front end that knows who
+    // is at it better shows it itself.
+    bool warnInitialAdminPassword = true;
 };
 
 // What a running program holds: its folders and identity, the clock, the program log, and the main
@@ -74,6 +80,10 @@ public:
     [[nodiscard]] const ProgramLog& Log() const { return *m_programLog; }
     [[nodiscard]] const QString& DataFolder() const { return m_dataFolder; }
     [[nodiscard]] bool IsLocal() const { return m_serverName.isEmpty(); }
+    // False for a data folder without a database file (or with an empty one); a server always holds one.
+    [[nodiscard]] bool HoldsDatabase() const;
+    // The database was opened read-only: nothing is written, not even at opening.
+    [[nodiscard]] bool IsReadOnly() const { return m_readOnly; }
     [[nodiscard]] bool IsOpen() const { return m_database != nullptr; }
     [[nodiscard]] Database& Db() { return *m_database; }
     [[nodiscard]] DataModule& Data() { return *m_data; }
@@ -110,6 +120,9 @@ private:
     // The server log-on given in this run: user and password, kept in memory only.
     std::optional<std::pair<QString, QString>> m_serverLogOn;
     bool m_fixedClock = false;
+    bool m_readOnlyServes = false;
+    bool m_warnInitialAdminPassword = true;
+    bool m_readOnly = false;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<DataModule> m_data;
     std::unique_ptr<CurrentLocation> m_location;

@@ -19,6 +19,7 @@ protected:
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
         m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         m_ctl.SetVariable(QStringLiteral("COMPUTERNAME"), QStringLiteral("WS1"));
+        m_ctl.Init();
         Ok({QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"),
             QStringLiteral("Active=Yes")});
         Ok({QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"), QStringLiteral("boClkInNotes=No"),
@@ -28,15 +29,17 @@ protected:
         Ok({QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("ANN")}, QStringLiteral("08:00:00"));
     }
 
+    // As the administrator, unless the arguments name a --user of their own.
     CtlResult At(const QString& time, QStringList args, const QString& workstation = QStringLiteral("WS1")) {
         m_ctl.SetVariable(QStringLiteral("COMPUTERNAME"), workstation);
+        const bool ownUser = args.contains(QStringLiteral("--user"));
         args.prepend(m_ctl.DataFolder());
         args.prepend(QStringLiteral("--data"));
         if (!time.isEmpty()) {
             args.prepend(QStringLiteral("2026-12-16 ") + time);
             args.prepend(QStringLiteral("--now"));
         }
-        return m_ctl.Run(args);
+        return ownUser ? m_ctl.Run(args) : m_ctl.Admin(args);
     }
 
     QString Ok(const QStringList& args, const QString& time = {}) {
@@ -151,8 +154,8 @@ TEST_F(CtlAuto, ClockEveryoneOutNeedsTheRightAndAYes) {
     Ok({QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=BOSS"), QStringLiteral("Name=Boss"),
         QStringLiteral("Active=Yes"), QStringLiteral("Sec=000000000002")});
     ASSERT_EQ(m_ctl
-                  .Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("BOSS")},
-                       "boss\nboss\n")
+                  .Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("BOSS")},
+                         "boss\nboss\n")
                   .exitCode,
               0);
     const QStringList out = {QStringLiteral("clock-everyone-out")};
@@ -160,15 +163,15 @@ TEST_F(CtlAuto, ClockEveryoneOutNeedsTheRightAndAYes) {
 
     EXPECT_EQ(At(QStringLiteral("17:00:00"), {QStringLiteral("clock-everyone-out"), QStringLiteral("--no")}).exitCode,
               2);
-    const CtlResult nobody = At(QStringLiteral("17:00:00"), yes);
+    const CtlResult nobody = m_ctl.Run(QStringList{QStringLiteral("--data"), m_ctl.DataFolder()} + yes);
     EXPECT_EQ(nobody.exitCode, 1);
-    EXPECT_TRUE(nobody.err.contains(QStringLiteral("cmClockEveryoneOut"))) << nobody.err.toStdString();
+    EXPECT_EQ(nobody.err, QStringLiteral("Sorry.  You must be logged in for this option.\n"));
 
     m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("boss"));
     const CtlResult declined =
         At(QStringLiteral("17:00:00"), QStringList{QStringLiteral("--user"), QStringLiteral("BOSS")} + out);
     EXPECT_EQ(declined.exitCode, 1);
-    EXPECT_TRUE(declined.err.contains(QStringLiteral("Are you sure you want to clock everyone out ? No")))
+    EXPECT_TRUE(declined.err.contains(QStringLiteral("Are you sure you want to clock everyone out ? (y/n) No")))
         << declined.err.toStdString();
     EXPECT_EQ(Table(QStringLiteral("In")).size(), 2);
 

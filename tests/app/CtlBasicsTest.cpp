@@ -47,7 +47,8 @@ TEST(CtlBasics, InitCreatesTheDatabaseAndASecondRunFindsItUnchanged) {
 
 TEST(CtlBasics, LogPrintsTheLogTableAsCsv) {
     CtlRunner ctl;
-    CtlResult r = ctl.Run({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("log")});
+    ctl.Init();
+    CtlResult r = ctl.Admin({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("log")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QList<QStringList> rows = ParseCsv(r.out);
     // A new database starts with its first location, the four built-in profiles and the administrator.

@@ -13,6 +13,7 @@ protected:
     void SetUp() override {
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
         m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_ctl.Init();
         const QString shop = Added({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
         m_ann = Added({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann Archer")});
         m_bob = Added({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob Baker")});
@@ -36,7 +37,7 @@ protected:
         args.prepend(QStringLiteral("--data"));
         args.prepend(QStringLiteral("2026-12-16 12:30:20"));
         args.prepend(QStringLiteral("--now"));
-        return m_ctl.Run(args);
+        return m_ctl.Admin(args);
     }
 
     QString Added(QStringList args) {

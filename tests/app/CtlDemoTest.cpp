@@ -26,7 +26,7 @@ std::map<QString, int> Counts(const CtlResult& r) {
 
 TEST(CtlDemo, DemoBuildsTheDataSetInTheSampleFolderAndCountsTheTables) {
     CtlRunner ctl;
-    const CtlResult r = ctl.Run({QStringLiteral("--demo"), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+    const CtlResult r = ctl.Admin({QStringLiteral("--demo"), QStringLiteral("--now"), kNow, QStringLiteral("demo")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(ctl.Home().File(QStringLiteral("Sample/horvik.db"))));
     const std::map<QString, int> expected = {
@@ -46,10 +46,10 @@ TEST(CtlDemo, TheSameClockBuildsTheSameTimeRecordsInAnyFolder) {
     QStringList dumps;
     for (const QString& folder : {ctl.DataFolder(), ctl.Home().File(QStringLiteral("other"))}) {
         const CtlResult built =
-            ctl.Run({QStringLiteral("--data"), folder, QStringLiteral("--now"), kNow, QStringLiteral("demo")});
+            ctl.Admin({QStringLiteral("--data"), folder, QStringLiteral("--now"), kNow, QStringLiteral("demo")});
         ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
         EXPECT_EQ(Counts(built).at(QStringLiteral("Times")), 210);
-        const CtlResult dump = ctl.Run(QStringList{QStringLiteral("--data"), folder} + dumpTimes);
+        const CtlResult dump = ctl.Admin(QStringList{QStringLiteral("--data"), folder} + dumpTimes);
         ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
         EXPECT_EQ(ParseCsv(dump.out).size(), 211);
         dumps << dump.out;
@@ -126,8 +126,8 @@ TEST(CtlDemo, DemoEmployeesLogInWithTheirIdsAsPasswords) {
     CtlRunner ctl;
     ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), ctl.Home().File(QStringLiteral("settings")));
     const QStringList data = {QStringLiteral("--data"), ctl.DataFolder()};
-    ASSERT_EQ(ctl.Run(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
-    const CtlResult ids = ctl.Run(data + QStringList{QStringLiteral("dump"), QStringLiteral("Per"),
+    ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
+    const CtlResult ids = ctl.Admin(data + QStringList{QStringLiteral("dump"), QStringLiteral("Per"),
                                                      QStringLiteral("--fields"), QStringLiteral("ID")});
     const QList<QStringList> rows = ParseCsv(ids.out);
     ASSERT_EQ(rows.size(), 6) << ids.err.toStdString();

@@ -20,6 +20,7 @@ protected:
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
         m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         m_ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        m_ctl.Init();
         Added({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann Archer"),
                QStringLiteral("Active=Yes"), QStringLiteral("Overtime TH=40"), QStringLiteral("VacInterval=40"),
                QStringLiteral("VactoAccrue=1"), QStringLiteral("Clock in by=06:45:00")});
@@ -47,11 +48,12 @@ protected:
         return QStringLiteral("2026-12-%1 %2:00").arg(day).arg(QString::fromLatin1(time));
     }
 
-    CtlResult Ctl(const QString& now, QStringList args) {
+    // As the administrator; the punches as the time clock takes them, with nobody logged in.
+    CtlResult Ctl(const QString& now, QStringList args, bool administrator = true) {
         args.prepend(m_ctl.DataFolder());
         args.prepend(QStringLiteral("--data"));
         if (!now.isEmpty()) args = QStringList{QStringLiteral("--now"), now} + args;
-        return m_ctl.Run(args);
+        return administrator ? m_ctl.Admin(args) : m_ctl.Run(args);
     }
 
     void Added(QStringList args) {
@@ -62,7 +64,7 @@ protected:
 
     void Punched(const QString& now, QStringList args) {
         args.prepend(QStringLiteral("punch"));
-        const CtlResult r = Ctl(now, args);
+        const CtlResult r = Ctl(now, args, false);
         ASSERT_EQ(r.exitCode, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
     }
 

@@ -1,5 +1,7 @@
 #include "app/CtlRunner.h"
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 
 namespace horvik::test {
@@ -10,8 +12,23 @@ CtlRunner::CtlRunner() : m_env(QProcessEnvironment::systemEnvironment()) {
 }
 
 CtlResult CtlRunner::Run(const QStringList& arguments, const QByteArray& input) const {
+    return Run(arguments, input, m_env);
+}
+
+CtlResult CtlRunner::Admin(const QStringList& arguments, const QByteArray& input) const {
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("ADMIN"));
+    return Run(QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN")} + arguments, input, env);
+}
+
+void CtlRunner::Init() const {
+    const CtlResult r = Run({QStringLiteral("--data"), DataFolder(), QStringLiteral("init")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+CtlResult CtlRunner::Run(const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& env) const {
     QProcess p;
-    p.setProcessEnvironment(m_env);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(HORVIK_CTL_PATH), arguments);
     p.waitForStarted();
     if (!input.isEmpty()) p.write(input);

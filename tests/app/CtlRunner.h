@@ -20,11 +20,17 @@ class CtlRunner {
 public:
     CtlRunner();
     CtlResult Run(const QStringList& arguments, const QByteArray& input = {}) const;
+    // The same as the administrator of a new database (--user ADMIN, its initial password).
+    CtlResult Admin(const QStringList& arguments, const QByteArray& input = {}) const;
+    // Creates the database of DataFolder(); the commands but init and demo need one.
+    void Init() const;
     [[nodiscard]] const TempDir& Home() const { return m_home; }
     [[nodiscard]] QString DataFolder() const { return m_home.File(QStringLiteral("db")); }
     void SetVariable(const QString& name, const QString& value) { m_env.insert(name, value); }
 
 private:
+    CtlResult Run(const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& env) const;
+
     TempDir m_home;
     QProcessEnvironment m_env;
 };

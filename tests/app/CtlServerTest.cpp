@@ -38,10 +38,10 @@ TEST(CtlServer, EveryCommandWorksOnADatabaseServer) {
     CtlResult init = ctl.Run(at + QStringList{QStringLiteral("init")});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     EXPECT_TRUE(init.out.startsWith(QStringLiteral("Log\nPer\n")));
-    CtlResult added = ctl.Run(at + QStringList{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
+    CtlResult added = ctl.Admin(at + QStringList{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     QList<QStringList> rows =
-        ParseCsv(ctl.Run(at + QStringList{QStringLiteral("dump"), QStringLiteral("Dept"), QStringLiteral("--fields"),
+        ParseCsv(ctl.Admin(at + QStringList{QStringLiteral("dump"), QStringLiteral("Dept"), QStringLiteral("--fields"),
                                            QStringLiteral("Link,ID")})
                      .out);
     ASSERT_EQ(rows.size(), 2);

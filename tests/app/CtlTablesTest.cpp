@@ -6,14 +6,16 @@
 namespace horvik::test {
 namespace {
 
+// The administrator's table commands on a new database.
 class CtlTables : public ::testing::Test {
 protected:
+    void SetUp() override { m_ctl.Init(); }
     CtlResult Ctl(QStringList args) {
         args.prepend(m_ctl.DataFolder());
         args.prepend(QStringLiteral("--data"));
         args.prepend(QStringLiteral("2026-12-19 13:30:05"));
         args.prepend(QStringLiteral("--now"));
-        return m_ctl.Run(args);
+        return m_ctl.Admin(args);
     }
     QList<QStringList> Rows(const QStringList& args) {
         CtlResult r = Ctl(args);
@@ -80,6 +82,9 @@ TEST_F(CtlTables, ValuesThatDoNotReadAsTheirKindAreRefusedAndNothingIsWritten) {
 
     CtlResult unknown = Ctl({QStringLiteral("dump"), QStringLiteral("Nothing")});
     EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral(
+        "unknown table Nothing; the tables are Log, Per, Times, In, User, Mail, Sent, Est, Acct, Dept, Loc, SP, ID\n")))
+        << unknown.err.toStdString();
     CtlResult missing = Ctl({QStringLiteral("set"), QStringLiteral("Dept"), QStringLiteral("000100000099"),
                              QStringLiteral("PaychexDept=x")});
     EXPECT_EQ(missing.exitCode, 1);
@@ -92,11 +97,12 @@ TEST_F(CtlTables, DumpShowsEachKindInItsPlainForm) {
                    QStringLiteral("Out Date=2026-12-18 16:30:00"), QStringLiteral("Notes=line one")})
                   .exitCode,
               0);
+    // Stamped with the user of --user, the administrator.
     QList<QStringList> rows = Rows({QStringLiteral("dump"), QStringLiteral("Times"), QStringLiteral("--fields"),
                                     QStringLiteral("In Date,Out Date,Notes,UpdUser")});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1], (QStringList{QStringLiteral("2026-12-18 08:00:00"), QStringLiteral("2026-12-18 16:30:00"),
-                                    QStringLiteral("line one"), QString()}));
+                                    QStringLiteral("line one"), QStringLiteral("000000000001")}));
 }
 
 }  // namespace

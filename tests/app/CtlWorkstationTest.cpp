@@ -9,24 +9,25 @@ TEST(CtlWorkstation, PrintsAndWritesTheWorkstationSettings) {
     CtlRunner ctl;
     ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), ctl.Home().File(QStringLiteral("settings")));
     const QStringList data{QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("workstation")};
+    ctl.Init();
 
-    CtlResult fresh = ctl.Run(data);
+    CtlResult fresh = ctl.Admin(data);
     ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
     QStringList lines = fresh.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 21);
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=20")));
     EXPECT_TRUE(lines.contains(QStringLiteral("IgnoreDept=Yes")));
 
-    CtlResult write = ctl.Run(data + QStringList{QStringLiteral("OverrideLoc=Yes"), QStringLiteral("IdleLogout=5"),
+    CtlResult write = ctl.Admin(data + QStringList{QStringLiteral("OverrideLoc=Yes"), QStringLiteral("IdleLogout=5"),
                                                  QStringLiteral("Refresh=75"), QStringLiteral("ScanPort=3")});
     ASSERT_EQ(write.exitCode, 0) << write.err.toStdString();
-    lines = ctl.Run(data).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines = ctl.Admin(data).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("OverrideLoc=Yes")));
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=5")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Refresh=1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ScanPort=3")));
 
-    CtlResult bad = ctl.Run(data + QStringList{QStringLiteral("Bogus=1")});
+    CtlResult bad = ctl.Admin(data + QStringList{QStringLiteral("Bogus=1")});
     EXPECT_EQ(bad.exitCode, 2);
 }
 

@@ -11,6 +11,7 @@ namespace {
 // horvikctl as a separate program with a private base folder and a fixed "now".
 class CtlMaintenance : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_EQ(Ctl({QStringLiteral("init")}).exitCode, 0); }
     ToolResult Ctl(const QStringList& arguments) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,6 +23,8 @@ protected:
         p.start(QStringLiteral(HORVIK_CTL_PATH), QStringList{QStringLiteral("--data"), Data(), QStringLiteral("--now"),
                                                              QStringLiteral("2026-12-19 13:30:05")} +
                                                      arguments);
+        // Questions read standard input: it ends at once, so they take No unless --yes answers.
+        p.closeWriteChannel();
         p.waitForFinished(120'000);
         ToolResult r;
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -29,7 +32,8 @@ protected:
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
-    // Restores are for somebody logged in: the administrator with the password of a new database.
+    // Backups, restores and packs are for somebody with their rights: the administrator with the
+    // password of a new database.
     [[nodiscard]] static QStringList AsAdmin(QStringList arguments) {
         return QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN")} + arguments;
     }
@@ -46,7 +50,7 @@ protected:
 };
 
 TEST_F(CtlMaintenance, BackupPrintsTheArchivePath) {
-    ToolResult r = Ctl({QStringLiteral("backup")});
+    ToolResult r = Ctl(AsAdmin({QStringLiteral("backup")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
@@ -55,19 +59,20 @@ TEST_F(CtlMaintenance, BackupPrintsTheArchivePath) {
 }
 
 TEST_F(CtlMaintenance, RestoreAsksAndOnlyYesReplacesTheTables) {
-    ASSERT_EQ(Ctl({QStringLiteral("backup")}).exitCode, 0);
+    ASSERT_EQ(Ctl(AsAdmin({QStringLiteral("backup")})).exitCode, 0);
     const QString target = m_home.File(QStringLiteral("restored"));
 
     ToolResult nobody =
         Ctl({QStringLiteral("restore"), Archive(), QStringLiteral("--to"), target, QStringLiteral("--yes")});
     EXPECT_EQ(nobody.exitCode, 1);
-    EXPECT_TRUE(nobody.err.contains(QStringLiteral("Please login before using this function.")))
-        << nobody.err.toStdString();
+    EXPECT_EQ(nobody.err, QStringLiteral("Sorry.  You must be logged in for this option.\n"));
     EXPECT_FALSE(nobody.err.contains(QStringLiteral("Are you sure")));
 
     ToolResult no = Ctl(AsAdmin({QStringLiteral("restore"), Archive(), QStringLiteral("--to"), target}));
     EXPECT_EQ(no.exitCode, 1);
-    EXPECT_TRUE(no.err.contains(QStringLiteral("All data in the selected folder will be backed up and replaced. No")));
+    EXPECT_TRUE(
+        no.err.contains(QStringLiteral("All data in the selected folder will be backed up and replaced. (y/n) No")))
+        << no.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/horvik.db")));
 
     ToolResult yes =
@@ -94,7 +99,7 @@ TEST_F(CtlMaintenance, RestoreOfABrokenArchiveFailsWithTheReason) {
 }
 
 TEST_F(CtlMaintenance, PackLogsItsSteps) {
-    ToolResult r = Ctl({QStringLiteral("pack")});
+    ToolResult r = Ctl(AsAdmin({QStringLiteral("pack")}));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString log = ProgramLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Status. Begin database pack.")));

@@ -415,7 +415,8 @@ TEST_P(RestoreTarget, ThatCannotBeWrittenSaysWhyAndKeepsWhatIsThere) {
     m_interaction.QueueAnswer(true);
     EXPECT_EQ(RestoreFromBackup(Ports(), archive, target), RestoreOutcome::Failed);
     ASSERT_FALSE(m_interaction.Messages().empty());
-    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Restore error. ") + QString::fromUtf8(c.error)))
+    const QString error = QString::fromUtf8(c.error).replace(QStringLiteral("FILE"), DatabaseFile(target));
+    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Restore error. ") + error))
         << LastMessage().toStdString();
     if (c.databaseFile == nullptr) {
         EXPECT_EQ(ReadAll(m_home.File(QStringLiteral("Target"))), garbage);
@@ -431,7 +432,8 @@ TEST_P(RestoreTarget, ThatCannotBeWrittenSaysWhyAndKeepsWhatIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, RestoreTarget,
                          ::testing::Values(TargetCase{"TargetIsAFile", nullptr, "Unable to create directory: "},
-                                           TargetCase{"DatabaseIsNoDatabase", "garbage", "file is not a database"},
+                                           TargetCase{"DatabaseIsNoDatabase", "garbage",
+                                                      "FILE is not a Horvik database or is damaged; restore a backup."},
                                            TargetCase{"DatabaseIsAFolder", "folder", "unable to open database file"}),
                          CaseName());
 

@@ -37,6 +37,7 @@ protected:
         m_env.insert(QStringLiteral("HORVIK_SETTINGS"), m_home.File(QStringLiteral("settings")));
         m_env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
         m_env.remove(QStringLiteral("HORVIK_PASSWORD"));
+        ASSERT_EQ(Run({}, {QStringLiteral("init")}).exitCode, 0);
     }
 
     [[nodiscard]] QStringList Arguments(const QString& now, const QStringList& args) const {
@@ -46,9 +47,10 @@ protected:
         return all + args;
     }
 
-    std::unique_ptr<QProcess> Start(const QString& now, const QStringList& args) const {
+    std::unique_ptr<QProcess> Start(const QString& now, const QStringList& args,
+                                    const QProcessEnvironment* env = nullptr) const {
         auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(m_env);
+        p->setProcessEnvironment(env != nullptr ? *env : m_env);
         p->start(QStringLiteral(HORVIK_CTL_PATH), Arguments(now, args));
         return p;
     }
@@ -66,22 +68,33 @@ protected:
         return Finish(*p);
     }
 
+    // The records are kept by the administrator of the new database; the punches are nobody's.
+    CtlRun Admin(const QStringList& args, const QByteArray& input = {}) const {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("ADMIN"));
+        std::unique_ptr<QProcess> p =
+            Start({}, QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN")} + args, &env);
+        p->waitForStarted();
+        if (!input.isEmpty()) p->write(input);
+        p->closeWriteChannel();
+        return Finish(*p);
+    }
+
     // Adds a record and returns its key.
     QString Add(const QStringList& fields) const {
-        const CtlRun r = Run({}, QStringList{QStringLiteral("add")} + fields);
+        const CtlRun r = Admin(QStringList{QStringLiteral("add")} + fields);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out.trimmed();
     }
 
     void SetLoc(const QStringList& fields) const {
-        const CtlRun r =
-            Run({}, QStringList{QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0")} + fields);
+        const CtlRun r = Admin(QStringList{QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0")} + fields);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
 
     // The time records as the times command prints them: field name -> value, per record.
     std::vector<std::map<QString, QString>> Times(const QStringList& filter = {}) const {
-        const CtlRun r = Run({}, QStringList{QStringLiteral("times")} + filter);
+        const CtlRun r = Admin(QStringList{QStringLiteral("times")} + filter);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QList<QStringList> rows = ParseCsv(r.out);
         std::vector<std::map<QString, QString>> out;
@@ -94,7 +107,7 @@ protected:
         return out;
     }
 
-    [[nodiscard]] QString Dump(const QString& table) const { return Run({}, {QStringLiteral("dump"), table}).out; }
+    [[nodiscard]] QString Dump(const QString& table) const { return Admin({QStringLiteral("dump"), table}).out; }
 
     TempDir m_home;
     QProcessEnvironment m_env;
@@ -153,7 +166,7 @@ TEST_F(PunchCtlTest, ADayOfPunchesGivesItsTimeRecords) {
     }
     EXPECT_EQ(Times({QStringLiteral("--from"), QStringLiteral("2026-12-17")}).size(), 0u);
     EXPECT_EQ(Times({QStringLiteral("--to"), QStringLiteral("2026-12-16")}).size(), 3u);
-    EXPECT_EQ(Run({}, {QStringLiteral("times"), QStringLiteral("--from"), QStringLiteral("16.12.2026")}).exitCode, 2);
+    EXPECT_EQ(Admin({QStringLiteral("times"), QStringLiteral("--from"), QStringLiteral("16.12.2026")}).exitCode, 2);
 }
 
 TEST_F(PunchCtlTest, BadInputIsRefusedWithItsMessageAndNothingIsWritten) {
@@ -258,12 +271,7 @@ TEST_F(PunchCtlTest, ThePunchPasswordComesFromTheEnvironment) {
     (void)Add(
         {QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"), QStringLiteral("Active=Yes")});
     SetLoc({QStringLiteral("boClkInNotes=No"), QStringLiteral("boClkInPwd=Yes")});
-    QProcess passwd;
-    passwd.setProcessEnvironment(m_env);
-    passwd.start(QStringLiteral(HORVIK_CTL_PATH), Arguments({}, {QStringLiteral("passwd"), QStringLiteral("ANN")}));
-    passwd.write("tulip\ntulip\n");
-    passwd.closeWriteChannel();
-    ASSERT_EQ(Finish(passwd).exitCode, 0);
+    ASSERT_EQ(Admin({QStringLiteral("passwd"), QStringLiteral("ANN")}, "tulip\ntulip\n").exitCode, 0);
 
     CtlRun r = Run(QStringLiteral("08:00"), Punch("in", "ANN"));
     EXPECT_EQ(r.exitCode, 1);

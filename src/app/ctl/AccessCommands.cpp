@@ -8,6 +8,7 @@
 #include "access/ProcessLauncher.h"
 #include "access/Rights.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/Terminal.h"
 #include "core/HorvikError.h"
 #include "shell/WorkstationSettings.h"
 #include "store/schema/PerTable.h"
@@ -15,7 +16,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
-#include <cstdio>
 
 namespace horvik::ctl {
 
@@ -78,6 +78,8 @@ int Rights(CtlContext& ctx) {
     DataModule& data = ctx.Open().Data();
     Record rights = access.user->Rights();
     if (!ctx.args.isEmpty()) {
+        // Another employee's rights are read from the security profiles.
+        RequireTableRight(ctx, data.Sp(), TableRight::View);
         const Record employee = EmployeeNamed(data, ctx.args.front());
         std::optional<Record> profile = FindProfile(data, employee.Text(Per::Sec));
         rights = profile ? *profile : EnsureBuiltInProfile(data.Sp(), BuiltInProfile::Default);
@@ -86,22 +88,42 @@ int Rights(CtlContext& ctx) {
     return 0;
 }
 
+// The employee screen's rights on the password field: the employee file's edit right and
+// "Employee Edit Password".
+void RequireOthersPassword(CtlContext& ctx) {
+    RequireTableRight(ctx, ctx.Open().Data().Per(), TableRight::Edit);
+    RequireRight(ctx, "EmployeeEditPassword");
+}
+
 int Passwd(CtlContext& ctx) {
     if (ctx.args.size() != 1) throw UsageError{QStringLiteral("passwd needs one employee ID")};
-    (void)OpenAccess(ctx);
+    CtlAccess& access = OpenAccess(ctx);
     DataModule& data = ctx.Open().Data();
     const Record employee = EmployeeNamed(data, ctx.args.front());
-    QTextStream in(stdin);
-    const QString first = in.readLine();
-    const QString second = in.readLine();
-    if (first.isNull() || second.isNull()) {
+    const QString link = employee.Text(Per::Link);
+    if (access.user->IsLoggedIn() && access.user->Link().compare(link, Qt::CaseInsensitive) == 0) {
+        // The user's own: the Change Password command, whose current-password step --user has passed.
+        RequireRight(ctx, "cmChangePassword");
+    } else {
+        RequireOthersPassword(ctx);
+    }
+    const std::optional<QString> first = ReadSecret(QString::fromLatin1(kNewPasswordPrompt), ctx.err);
+    const std::optional<QString> second =
+        first ? ReadSecret(QString::fromLatin1(kRepeatPasswordPrompt), ctx.err) : std::nullopt;
+    if (!first || !second) {
         throw UsageError{QStringLiteral("passwd reads the new password twice from standard input")};
     }
-    if (SetNewPassword(data.Per(), employee.Text(Per::Link), first, second) == PasswordChange::Mismatch) {
+    if (SetNewPassword(data.Per(), link, *first, *second) == PasswordChange::Mismatch) {
         throw HorvikError(QString::fromLatin1(kPasswordsDoNotMatch));
     }
     ctx.out << "changed" << Qt::endl;
     return 0;
+}
+
+// The first sentence of the desktop program's offer to log in, which the headless door answers No.
+QString RefusalText(const CurrentUser& user) {
+    const QString question = QString::fromLatin1(user.IsLoggedIn() ? kNoSecurityQuestion : kMustLogInQuestion);
+    return question.left(question.indexOf(QLatin1Char('\r')));
 }
 
 }  // namespace
@@ -116,17 +138,47 @@ CtlAccess& OpenAccess(CtlContext& ctx) {
     access->user = std::make_unique<CurrentUser>(session.Data(), WorkstationOf(ctx, session, session.Store()),
                                                  access->launcher, access->taskbar);
     access->user->SetProfiles(access->profiles);
-    access->user->LoadLoggedOutRights();
+    // As the desktop program starts: nobody, with the LOGGEDOUT profile, the workstation's department
+    // and the table rights that follow.
+    access->user->LogIn(QString());
     ctx.access = access;
     if (!ctx.userId.isEmpty()) LogInUser(ctx, *access);
+    // Only the administrator can act on the warning; everybody else's output stays clean.
+    const AdministratorCheck& admin = session.Administrator();
+    if (admin.initialPassword && access->user->IsLoggedIn() &&
+        access->user->Link().compare(admin.link, Qt::CaseInsensitive) == 0) {
+        ctx.interaction->ShowTimedMessage(
+            {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
+    }
     return *access;
+}
+
+void RequireRight(CtlContext& ctx, const char* right) {
+    const CurrentUser& user = *OpenAccess(ctx).user;
+    if (!user.IsGranted(QString::fromLatin1(right))) throw HorvikError(RefusalText(user));
+}
+
+void RequireTableRight(CtlContext& ctx, const Tdb& table, TableRight right) {
+    const CurrentUser& user = *OpenAccess(ctx).user;
+    // The flags the log-in set on every table, which the record screens read too.
+    const TableRights& granted = table.rights;
+    const bool allowed = right == TableRight::View  ? granted.view
+                         : right == TableRight::Add ? granted.add
+                         : right == TableRight::Edit ? granted.edit
+                                                     : granted.del;
+    if (!allowed) throw HorvikError(RefusalText(user));
 }
 
 void AddAccessCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"rights", "rights [ID]",
-                        "prints the rights the employee's profile grants, or those of the current user (--user)",
-                        Rights});
-    commands.push_back({"passwd", "passwd ID", "sets the employee's password, read twice from standard input", Passwd});
+                        "prints the rights the current user's profile grants (--user, else the logged-out profile), "
+                        "or the employee's (needs the view right of the security profiles)",
+                        Rights, "horvikctl --user ADMIN rights"});
+    commands.push_back({"passwd", "passwd ID",
+                        "sets the employee's password: the user's own (needs cmChangePassword), or another's with "
+                        "the employee file's edit right and EmployeeEditPassword; on a terminal it is asked twice "
+                        "without echo, otherwise read as two lines from standard input",
+                        Passwd, "printf 'Blue42\\nBlue42\\n' | horvikctl --user ADMIN passwd ADMIN"});
 }
 
 }  // namespace horvik::ctl

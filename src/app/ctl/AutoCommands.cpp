@@ -107,12 +107,10 @@ int ClockEveryoneOut(CtlContext& ctx) {
         if (a != QStringLiteral("--yes")) throw UsageError{QStringLiteral("unexpected argument ") + a};
         yes = true;
     }
+    RequireRight(ctx, "cmClockEveryoneOut");
     AutoRunStation station(ctx);
-    if (!station.User().IsGranted(QStringLiteral("cmClockEveryoneOut"))) {
-        throw HorvikError(QStringLiteral("Clock Everyone Out needs the right cmClockEveryoneOut."));
-    }
-    // The question's default is No: only --yes clocks anybody out.
-    ctx.interaction->SetAnswer(yes);
+    // The question is answered by --yes or on standard input; No at its end.
+    ctx.interaction->AnswerFromInput(yes);
     PunchContext& context = station.Punches();
     const std::unique_ptr<AutomaticTasks> tasks = station.TheSession().MakeAutomaticTasks(
         context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
@@ -129,10 +127,11 @@ void AddAutoCommands(std::vector<CtlCommand>& commands) {
                         "one pass of the automatic tasks as this workstation: claims them when the holder is "
                         "silent, then prints each automatic clock-out, alarm and pause as a line; a local "
                         "database also gets its daily backup",
-                        AutoTasks});
+                        AutoTasks, "horvikctl --data DIR auto-tasks"});
     commands.push_back({"clock-everyone-out", "clock-everyone-out [--yes]",
-                        "clocks out every clocked-in employee (asks; --yes answers) and prints each clock-out",
-                        ClockEveryoneOut});
+                        "clocks out every clocked-in employee (needs cmClockEveryoneOut; asks, and reads y/yes/n/no "
+                        "from standard input unless --yes answers) and prints each clock-out",
+                        ClockEveryoneOut, "horvikctl --data DIR --user ADMIN clock-everyone-out --yes"});
 }
 
 }  // namespace horvik::ctl

@@ -28,6 +28,7 @@ int LogCsv(CtlContext& ctx) {
     RequireNoArgs(ctx, "log");
     Session& s = ctx.Open();
     Tdb& log = s.Data().Log();
+    RequireTableRight(ctx, log, TableRight::View);
     QStringList header;
     for (const FieldDef& f : log.Def().Fields()) header << f.name;
     ctx.out << CsvLine(header);
@@ -42,8 +43,7 @@ int LogCsv(CtlContext& ctx) {
 
 int Check(CtlContext& ctx) {
     RequireNoArgs(ctx, "check");
-    Session session(ctx.options, HostEnvironment::FromSystem());
-    const QStringList differences = session.CheckDefinitions();
+    const QStringList differences = ctx.NewSession()->CheckDefinitions();
     for (const QString& line : differences) ctx.out << line << Qt::endl;
     return 0;
 }
@@ -51,11 +51,16 @@ int Check(CtlContext& ctx) {
 }  // namespace
 
 void AddBasicCommands(std::vector<CtlCommand>& commands) {
-    commands.push_back({"version", "version", "prints the program's version", Version});
-    commands.push_back({"init", "init", "opens or creates the database and prints its tables in opening order", Init});
-    commands.push_back({"log", "log", "prints the system log as CSV", LogCsv});
+    commands.push_back({"version", "version", "prints the program's version", Version, "horvikctl version",
+                        CtlDatabase::Creates});
+    commands.push_back({"init", "init",
+                        "opens or creates the database and prints its tables in opening order (needs no user)", Init,
+                        "horvikctl --data DIR init", CtlDatabase::Creates});
+    commands.push_back({"log", "log", "prints the system log as CSV (needs FVLog)", LogCsv,
+                        "horvikctl --data DIR --user ADMIN log", CtlDatabase::Reads});
     commands.push_back({"check", "check",
-                        "prints each table whose stored definition differs from this version's, and why", Check});
+                        "prints each table whose stored definition differs from this version's, and why", Check,
+                        "horvikctl --data DIR check", CtlDatabase::Reads});
 }
 
 }  // namespace horvik::ctl

@@ -73,7 +73,7 @@ void AddClockCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"clocked-in", "clocked-in [--all] [--summary]",
                         "prints the clocked-in list as this workstation shows it (--all: hidden columns too), "
                         "or its two summary lines",
-                        ClockedIn});
+                        ClockedIn, "horvikctl --data DIR clocked-in --summary", CtlDatabase::Reads});
 }
 
 }  // namespace horvik::ctl

@@ -1,5 +1,7 @@
 #include "app/ctl/ConsoleInteraction.h"
 
+#include "app/ctl/Terminal.h"
+
 namespace horvik::ctl {
 
 void ConsoleInteraction::DoShowMessage(const MessageRequest& request) {
@@ -11,10 +13,28 @@ void ConsoleInteraction::DoShowMessage(const MessageRequest& request) {
     }
 }
 
+void ConsoleInteraction::AnswerFromInput(bool yes) {
+    m_answer = yes ? std::optional<bool>(true) : std::nullopt;
+    m_readInput = !yes;
+}
+
 bool ConsoleInteraction::DoQuestion(const QString& text, bool defaultYes) {
-    const bool answer = m_answer.value_or(defaultYes);
-    m_err << text << (answer ? QStringLiteral(" Yes") : QStringLiteral(" No")) << Qt::endl;
-    return answer;
+    if (m_answer || !m_readInput) {
+        const bool answer = m_answer.value_or(defaultYes);
+        m_err << text << (answer ? QStringLiteral(" Yes") : QStringLiteral(" No")) << Qt::endl;
+        return answer;
+    }
+    for (;;) {
+        m_err << text << QStringLiteral(" (y/n) ") << Qt::flush;
+        const QString line = StandardInput().readLine();
+        if (line.isNull()) {
+            m_err << QStringLiteral("No") << Qt::endl;
+            return false;
+        }
+        const QString typed = line.trimmed().toLower();
+        if (typed == QStringLiteral("y") || typed == QStringLiteral("yes")) return true;
+        if (typed == QStringLiteral("n") || typed == QStringLiteral("no")) return false;
+    }
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace horvik::ctl {
 
 // The headless door's answers: messages are printed (errors and warnings to stderr, the rest to
-// stdout) and never wait; a question takes its default unless an answer was given on the command line.
+// stdout) and never wait; a question takes its default unless an answer was given on the command line,
+// or is read from standard input where the command says so.
 class ConsoleInteraction final : public Interaction {
 public:
     ConsoleInteraction(ReadyCounter& ready, QTextStream& out, QTextStream& err)
@@ -15,6 +16,9 @@ public:
 
     // "yes" or "no" for every question of this run; unset means each question's default.
     void SetAnswer(std::optional<bool> answer) { m_answer = answer; }
+    // --yes answers Yes; without it each question is answered on standard input (y, yes, n or no, in
+    // any case), No at its end.
+    void AnswerFromInput(bool yes);
 
 protected:
     void DoShowMessage(const MessageRequest& request) override;
@@ -24,6 +28,7 @@ private:
     QTextStream& m_out;
     QTextStream& m_err;
     std::optional<bool> m_answer;
+    bool m_readInput = false;
 };
 
 // The punches' side of the console: messages and questions go to the run's console with their line

@@ -21,6 +21,10 @@ struct UsageError {
 
 struct CtlAccess;
 
+// What a command needs of the data folder: a database that exists, one it may create, or one that
+// exists and may be read-only (the command only reads).
+enum class CtlDatabase { Existing, Creates, Reads };
+
 // The global options and the objects of one run.
 struct CtlContext {
     SessionOptions options;
@@ -34,23 +38,37 @@ struct CtlContext {
     std::unique_ptr<Session> session;
     std::shared_ptr<CtlAccess> access;
 
+    // Set from the command table before the command runs: how the database may be opened.
+    CtlDatabase database = CtlDatabase::Existing;
+
     CtlContext(QTextStream& o, QTextStream& e) : out(o), err(e) {}
-    // Opens the database of --data (or the data folder) with every table.
+    // Opens the database of --data (or the data folder) with every table, and logs in --user.
     Session& Open();
+    // A session of the run's options, not opened yet; refuses a data folder that holds no database
+    // unless the command creates one.
+    [[nodiscard]] std::unique_ptr<Session> NewSession();
 };
 
 // The built-in profiles, the administrator and the current user (--user, else nobody) of the run.
 CtlAccess& OpenAccess(CtlContext& ctx);
+// Refuses, with the desktop program's text, what the run's user has no right to: a command right of
+// the catalogue, or a table's view, add, edit or delete right.
+void RequireRight(CtlContext& ctx, const char* right);
+enum class TableRight { View, Add, Edit, Delete };
+void RequireTableRight(CtlContext& ctx, const Tdb& table, TableRight right);
 
 struct CtlCommand {
     const char* name;
     const char* usage;
     const char* summary;
     std::function<int(CtlContext&)> run;
+    const char* example = "";  // one command line for the reference
+    CtlDatabase database = CtlDatabase::Existing;
 };
 
 // The subcommands of every room, in the order "help" lists them.
 const std::vector<CtlCommand>& Commands();
+[[nodiscard]] const CtlCommand* FindCtlCommand(const QString& name);
 
 // Each room's subcommands, registered by Commands().
 void AddBasicCommands(std::vector<CtlCommand>& commands);

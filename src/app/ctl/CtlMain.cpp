@@ -1,14 +1,31 @@
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlHelp.h"
 #include "core/HorvikError.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 
 namespace horvik::ctl {
 
+std::unique_ptr<Session> CtlContext::NewSession() {
+    SessionOptions o = options;
+    o.readOnlyServes = database == CtlDatabase::Reads;
+    // Shown after the log-in, to the administrator only.
+    o.warnInitialAdminPassword = false;
+    auto s = std::make_unique<Session>(o, HostEnvironment::FromSystem());
+    if (database != CtlDatabase::Creates && !s->HoldsDatabase()) {
+        const QString folder = QDir::toNativeSeparators(QDir::cleanPath(s->DataFolder()));
+        throw HorvikError(QStringLiteral("No Horvik database in ") + folder + QStringLiteral(" (horvikctl --data ") +
+                          folder + QStringLiteral(" init creates one)."));
+    }
+    return s;
+}
+
 Session& CtlContext::Open() {
     if (!session) {
-        session = std::make_unique<Session>(options, HostEnvironment::FromSystem());
+        session = NewSession();
         session->OpenDatabase(*interaction, progress);
         if (!userId.isEmpty()) (void)OpenAccess(*this);
     }
@@ -33,23 +50,38 @@ const std::vector<CtlCommand>& Commands() {
     return commands;
 }
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: horvikctl [--data DIR | --server NAME@HOST[:PORT] | --demo] [--user ID] [--now \"YYYY-MM-DD hh:mm:ss\"] COMMAND [ARGS...]\n"
-    "       horvikctl help";
-
-int PrintHelp(QTextStream& out) {
-    out << kUsage << Qt::endl << Qt::endl << "commands:" << Qt::endl;
+const CtlCommand* FindCtlCommand(const QString& name) {
     for (const CtlCommand& c : Commands()) {
-        out << "  " << c.usage << Qt::endl << "      " << c.summary << Qt::endl;
+        if (name == QString::fromLatin1(c.name)) return &c;
     }
-    return 0;
+    return nullptr;
 }
+
+namespace {
 
 QString TakeValue(const QStringList& arguments, qsizetype& i, const QString& option) {
     if (i + 1 >= arguments.size()) throw UsageError{option + QStringLiteral(" needs a value")};
     return arguments.at(++i);
+}
+
+const CtlCommand& CommandNamed(const QString& name) {
+    const CtlCommand* c = FindCtlCommand(name);
+    if (c == nullptr) throw UsageError{QStringLiteral("unknown command ") + name};
+    return *c;
+}
+
+// "help", "help COMMAND" and the reference.
+int Help(const QStringList& args, QTextStream& out) {
+    if (args.isEmpty()) {
+        PrintHelp(out);
+    } else if (args.size() == 1 && args.front() == QStringLiteral("--markdown")) {
+        PrintReference(out);
+    } else if (args.size() == 1) {
+        PrintCommandHelp(CommandNamed(args.front()), out);
+    } else {
+        throw UsageError{QStringLiteral("help takes at most one command")};
+    }
+    return 0;
 }
 
 }  // namespace
@@ -66,7 +98,12 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         bool demo = false;
         for (; i < arguments.size(); ++i) {
             const QString& a = arguments.at(i);
-            if (a == QStringLiteral("--data")) {
+            if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+                return Help({}, out);
+            } else if (a == QStringLiteral("--version")) {
+                out << VersionText() << Qt::endl;
+                return 0;
+            } else if (a == QStringLiteral("--data")) {
                 ctx.options.dataFolder = TakeValue(arguments, i, a);
             } else if (a == QStringLiteral("--user")) {
                 ctx.userId = TakeValue(arguments, i, a);
@@ -79,7 +116,7 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 QDateTime now = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 if (!now.isValid()) throw UsageError{QStringLiteral("--now expects \"YYYY-MM-DD hh:mm:ss\": ") + text};
                 ctx.options.fixedLocalNow = now;
-            } else if (a.startsWith(QStringLiteral("--"))) {
+            } else if (a.startsWith(QStringLiteral("-"))) {
                 throw UsageError{QStringLiteral("unknown option ") + a};
             } else {
                 command = a;
@@ -96,12 +133,15 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             throw UsageError{QStringLiteral("--data and --server exclude each other")};
         }
         if (command.isEmpty()) throw UsageError{QStringLiteral("no command given")};
-        if (command == QStringLiteral("help")) return PrintHelp(out);
         ctx.args = arguments.mid(i + 1);
-        for (const CtlCommand& c : Commands()) {
-            if (command == QString::fromLatin1(c.name)) return c.run(ctx);
+        if (command == QStringLiteral("help")) return Help(ctx.args, out);
+        const CtlCommand& c = CommandNamed(command);
+        if (ctx.args.contains(QStringLiteral("--help"))) {
+            PrintCommandHelp(c, out);
+            return 0;
         }
-        throw UsageError{QStringLiteral("unknown command ") + command};
+        ctx.database = c.database;
+        return c.run(ctx);
     } catch (const UsageError& e) {
         err << e.text << Qt::endl << kUsage << Qt::endl;
         return 2;

@@ -13,6 +13,7 @@ namespace {
 // records of each table. Only where the desktop program offers "Recreate Demo Data", and after a backup.
 int Demo(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("demo takes no arguments")};
+    RequireRight(ctx, "cmCreateDemoData");
     Session& session = ctx.Open();
     if (!IsDemoDataAllowed(session.Data())) {
         ctx.err << kNotDemoDatabaseText << Qt::endl
@@ -40,8 +41,9 @@ int Demo(CtlContext& ctx) {
 void AddDemoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"demo", "demo",
                         "in the sample folder or an empty database: backs up, replaces every table's contents with "
-                        "the demo data set and prints the records per table",
-                        Demo});
+                        "the demo data set and prints the records per table (needs cmCreateDemoData; a folder "
+                        "without a database gets one)",
+                        Demo, "HORVIK_PASSWORD=admin horvikctl --demo --user ADMIN demo", CtlDatabase::Creates});
 }
 
 }  // namespace horvik::ctl

@@ -9,6 +9,7 @@ namespace {
 
 int Backup(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("backup takes no arguments")};
+    RequireRight(ctx, "cmBackupAllData");
     Session& s = ctx.Open();
     const std::optional<QString> archive =
         BackupAllData({s.Db(), s.Location(), s.TheFolders().Backup(), *ctx.interaction, ctx.progress});
@@ -35,9 +36,10 @@ int Restore(CtlContext& ctx) {
         }
     }
     if (archive.isEmpty() || folder.isEmpty()) throw UsageError{QStringLiteral("restore needs ARCHIVE and --to DIR")};
+    RequireRight(ctx, "cmRestorefromBackup");
     Session& s = ctx.Open();
-    // The question's default is No: only --yes restores.
-    ctx.interaction->SetAnswer(yes);
+    // The question is answered by --yes or on standard input; No at its end.
+    ctx.interaction->AnswerFromInput(yes);
     // Logged in means --user: the log-in sets the user of the database's writes.
     const bool loggedIn = !s.Db().Context().userLink.isEmpty();
     const RestorePorts ports{s.Db(),       s.TheFolders().Backup(),        loggedIn, *ctx.interaction,
@@ -47,6 +49,7 @@ int Restore(CtlContext& ctx) {
 
 int Pack(CtlContext& ctx) {
     if (!ctx.args.isEmpty()) throw UsageError{QStringLiteral("pack takes no arguments")};
+    RequireRight(ctx, "cmPackFiles");
     Session& s = ctx.Open();
     return PackFiles({s.Db(), s.TheFolders().Backup(), *ctx.interaction, ctx.progress}) ? 0 : 1;
 }
@@ -55,12 +58,15 @@ int Pack(CtlContext& ctx) {
 
 void AddMaintenanceCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
-        {"backup", "backup", "makes a full backup archive in the backup folder and prints its path", Backup});
+        {"backup", "backup", "makes a full backup archive in the backup folder and prints its path (needs cmBackupAllData)",
+         Backup, "horvikctl --data DIR --user ADMIN backup"});
     commands.push_back({"restore", "restore ARCHIVE --to DIR [--yes]",
-                        "as the --user: backs up the database, then replaces the archive's tables in the database of "
-                        "DIR (asks; --yes answers)",
-                        Restore});
-    commands.push_back({"pack", "pack", "backs up, then rebuilds the indexes and packs the database file", Pack});
+                        "as the --user (needs cmRestorefromBackup): backs up the database, then replaces the archive's "
+                        "tables in the database of DIR (asks, and reads y/yes/n/no from standard input unless --yes "
+                        "answers)",
+                        Restore, "horvikctl --data DIR --user ADMIN restore ARCHIVE --to DIR --yes"});
+    commands.push_back({"pack", "pack", "backs up, then rebuilds the indexes and packs the database file (needs cmPackFiles)",
+                        Pack, "horvikctl --data DIR --user ADMIN pack"});
 }
 
 }  // namespace horvik::ctl

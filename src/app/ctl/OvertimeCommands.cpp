@@ -75,6 +75,8 @@ int Overtime(CtlContext& ctx) {
                                                     QStringLiteral("employee"), QStringLiteral("late")},
                                          {QStringLiteral("all-types")});
     if (!o.from || !o.to) throw UsageError{QStringLiteral("overtime needs --from and --to")};
+    // The desktop program runs the overtime calculation only in its reports.
+    RequireRight(ctx, "cmReports");
     Session& session = ctx.Open();
     DataModule& data = session.Data();
 
@@ -106,6 +108,7 @@ int Accrue(CtlContext& ctx) {
                                                     QStringLiteral("employee")},
                                          {QStringLiteral("zero")});
     if (o.from.has_value() != o.to.has_value()) throw UsageError{QStringLiteral("--from and --to go together")};
+    RequireRight(ctx, "cmAccrue");
     Session& session = ctx.Open();
     DataModule& data = session.Data();
     const QString employee = EmployeeLink(data, o.employeeId);
@@ -131,12 +134,14 @@ void AddOvertimeCommands(std::vector<CtlCommand>& commands) {
                         "overtime --from YYYY-MM-DD --to YYYY-MM-DD [--employee ID] [--all-types] [--late MINUTES]",
                         "splits the period's time records into regular, overtime and double time (or picks the "
                         "late arrivals) and prints those that start in the period as CSV with their seconds and "
-                        "hours",
-                        Overtime});
+                        "hours (needs cmReports)",
+                        Overtime, "horvikctl --data DIR --user ADMIN overtime --from 2026-12-07 --to 2026-12-13",
+                        CtlDatabase::Reads});
     commands.push_back({"accrue", "accrue [--employee ID] [--from YYYY-MM-DD --to YYYY-MM-DD] [--zero]",
                         "accrues vacation and sick time since each employee's last accrual, or over the dates "
-                        "given (--zero: previously accrued hours start from 0), and prints the results",
-                        Accrue});
+                        "given (--zero: previously accrued hours start from 0), and prints the results (needs "
+                        "cmAccrue)",
+                        Accrue, "horvikctl --data DIR --user ADMIN accrue --from 2026-01-01 --to 2026-12-31"});
 }
 
 }  // namespace horvik::ctl

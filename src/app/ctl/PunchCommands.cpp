@@ -1,3 +1,4 @@
+#include "access/AccessControl.h"
 #include "access/CurrentUser.h"
 #include "access/Lookups.h"
 #include "access/ProcessLauncher.h"
@@ -145,18 +146,30 @@ bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options, DataMod
     return dialog.TryAccept();
 }
 
+// "You have N new Email messages." of the desktop program's question, without the offer to read them.
+QString NewMailLine(int unread) {
+    QString text = QString::fromLatin1(kNewMailQuestion).replace(QStringLiteral("%d"), QString::number(unread));
+    return text.left(text.indexOf(QLatin1Char('.')) + 1);
+}
+
 int Punch(CtlContext& ctx) {
     if (ctx.args.size() < 2) throw UsageError{QStringLiteral("punch needs an action and an employee ID")};
     const QString verb = ctx.args.at(0);
-    const std::map<QString, PunchAction> actions = {{QStringLiteral("in"), PunchAction::ClockIn},
-                                                    {QStringLiteral("out"), PunchAction::ClockOut},
-                                                    {QStringLiteral("switch"), PunchAction::Switch},
-                                                    {QStringLiteral("pause"), PunchAction::Pause},
-                                                    {QStringLiteral("resume"), PunchAction::Resume}};
-    const auto action = actions.find(verb);
-    if (action == actions.end()) throw UsageError{QStringLiteral("punch expects in, out, switch, pause or resume")};
+    struct Verb {
+        PunchAction action;
+        const char* command;  // the desktop program's command of the punch
+    };
+    const std::map<QString, Verb> actions = {{QStringLiteral("in"), {PunchAction::ClockIn, "cmClockIn"}},
+                                             {QStringLiteral("out"), {PunchAction::ClockOut, "cmClockOut"}},
+                                             {QStringLiteral("switch"), {PunchAction::Switch, "cmChangeJobs"}},
+                                             {QStringLiteral("pause"), {PunchAction::Pause, "cmPause"}},
+                                             {QStringLiteral("resume"), {PunchAction::Resume, "cmResume"}}};
+    const auto verbFound = actions.find(verb);
+    if (verbFound == actions.end()) throw UsageError{QStringLiteral("punch expects in, out, switch, pause or resume")};
+    const PunchAction action = verbFound->second.action;
     const QString employeeId = ctx.args.at(1);
     PunchOptions options = ParsePunchOptions(ctx.args, 2);
+    RequireRight(ctx, verbFound->second.command);
 
     Session& session = ctx.Open();
     DataModule& data = session.Data();
@@ -179,28 +192,37 @@ int Punch(CtlContext& ctx) {
 
     PunchContext& context = station.Punches();
     const PunchFilter& filter = station.Filter();
+    QString punched;
     context.Ports().identify = [&](IdentifyPurpose purpose, const QString&) -> IdentifyResult {
         const PasswordSettings passwords = ReadPasswordSettings(store);
         IdentifyDialogModel model(user, location, passwords, purpose, QString(), filter);
         (void)model.SelectById(employeeId);
         model.SetPassword(QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_PASSWORD")));
         if (!model.TryAccept(console)) return {};
-        return {true, model.SelectedLink()};
+        punched = model.SelectedLink();
+        return {true, punched};
     };
+    // There is no mail screen here: the new-mail question is not asked, so the status text stays the
+    // result, and the count is told after the punch.
+    context.Ports().unreadMail = [](const QString&) { return 0; };
     context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options, data); };
     context.Ports().dialogPrepared = [&options](const PunchDialogModel& dialog) {
         CheckOptionsAsked(options, &dialog);
     };
-    if (action->second == PunchAction::ClockIn && !ClockInAsks(location)) CheckOptionsAsked(options, nullptr);
+    if (action == PunchAction::ClockIn && !ClockInAsks(location)) CheckOptionsAsked(options, nullptr);
 
     const PunchOutcome outcome =
-        action->second == PunchAction::ClockIn ? ClockIn(context) : RunPunchDialog(context, QString(), action->second);
+        action == PunchAction::ClockIn ? ClockIn(context) : RunPunchDialog(context, QString(), action);
     if (outcome.result != PunchResult::Stored) return 1;
     if (!outcome.statusShown) {
         QString text = outcome.statusText;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         ctx.out << text << Qt::endl;
+    }
+    context.Ports().unreadMail = nullptr;
+    if (const int unread = punched.isEmpty() ? 0 : context.UnreadMail(punched); unread > 0) {
+        ctx.err << NewMailLine(unread) << Qt::endl;
     }
     return 0;
 }
@@ -231,6 +253,7 @@ int PrintTimes(CtlContext& ctx) {
     Session& session = ctx.Open();
     DataModule& data = session.Data();
     Tdb& times = data.Times();
+    RequireTableRight(ctx, times, TableRight::View);
     Query query;
     if (!employeeId.isEmpty()) {
         std::optional<Record> e = EmployeeWithId(data, employeeId);
@@ -258,11 +281,15 @@ void AddPunchCommands(std::vector<CtlCommand>& commands) {
                         "[--notes TEXT] [--production N] [--lunch-minutes N] [--out-time hh:mm] [--item CODE] "
                         "[--kind lunch|break|pause]",
                         "punches as the time clock does, answering the punch dialog from the options (the "
-                        "password from HORVIK_PASSWORD), and prints the status text",
-                        Punch});
+                        "password from HORVIK_PASSWORD), and prints the status text; needs the punch's command right "
+                        "(cmClockIn, cmClockOut, cmChangeJobs, cmPause, cmResume). Unread mail of the employee is "
+                        "counted on standard error",
+                        Punch, "HORVIK_PASSWORD=MARY horvikctl --demo punch in MARY --job Adams"});
     commands.push_back({"times", "times [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--employee ID]",
-                        "prints the time records (by employee and start) as CSV with their seconds and hours",
-                        PrintTimes});
+                        "prints the time records (by employee and start) as CSV with their seconds and hours (needs "
+                        "FVTimes)",
+                        PrintTimes, "horvikctl --data DIR --user ADMIN times --from 2026-12-01 --to 2026-12-31",
+                        CtlDatabase::Reads});
 }
 
 }  // namespace horvik::ctl

@@ -2,15 +2,30 @@
 #include "core/Csv.h"
 #include "core/HorvikError.h"
 #include "store/FieldText.h"
+#include "store/schema/PerTable.h"
 
 namespace horvik::ctl {
 
 namespace {
 
 Tdb& TableNamed(CtlContext& ctx, const QString& name) {
-    Tdb* table = ctx.Open().Db().FindTable(name);
-    if (table == nullptr) throw UsageError{QStringLiteral("unknown table ") + name};
+    Session& session = ctx.Open();
+    Tdb* table = session.Db().FindTable(name);
+    if (table == nullptr) {
+        throw UsageError{QStringLiteral("unknown table ") + name + QStringLiteral("; the tables are ") +
+                         session.Data().TableNames().join(QStringLiteral(", "))};
+    }
     return *table;
+}
+
+// A password field is shown only as set or not: its hash stays in the database.
+bool IsPasswordField(const Tdb& table, int field) {
+    return table.TableName().compare(QStringLiteral("Per"), Qt::CaseInsensitive) == 0 && field == Per::Password;
+}
+
+QString DumpText(const Tdb& table, int field, const Value& value) {
+    if (IsPasswordField(table, field)) return value.ToString().isEmpty() ? QString() : QStringLiteral("********");
+    return FieldPlainText(table, field, value);
 }
 
 int FieldNamed(const Tdb& table, const QString& name) {
@@ -25,6 +40,8 @@ void ApplyAssignments(const Tdb& table, const QStringList& assignments, Record& 
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         if (eq <= 0) throw UsageError{QStringLiteral("expected FIELD=VALUE: ") + a};
         const int field = FieldNamed(table, a.left(eq));
+        // Typed here it would be stored as it stands, in the clear.
+        if (IsPasswordField(table, field)) throw UsageError{QStringLiteral("a password is set with passwd")};
         const Value value = ParseFieldText(table, field, a.mid(eq + 1));
         if (table.Def().Field(field).kind == FieldKind::Memo) {
             memos.emplace_back(table.Def().Field(field).name, value.ToString());
@@ -41,6 +58,7 @@ Value KeyValue(const Tdb& table, const QString& text) {
 int Dump(CtlContext& ctx) {
     if (ctx.args.isEmpty()) throw UsageError{QStringLiteral("dump needs a table")};
     Tdb& table = TableNamed(ctx, ctx.args.front());
+    RequireTableRight(ctx, table, TableRight::View);
     std::vector<int> fields;
     Query query;
     for (qsizetype i = 1; i < ctx.args.size(); ++i) {
@@ -68,7 +86,7 @@ int Dump(CtlContext& ctx) {
     ctx.out << CsvLine(header);
     table.Scan(query, [&](const Record& r) {
         QStringList row;
-        for (int f : fields) row << FieldPlainText(table, f, r.Get(f));
+        for (int f : fields) row << DumpText(table, f, r.Get(f));
         ctx.out << CsvLine(row);
         return true;
     });
@@ -78,6 +96,7 @@ int Dump(CtlContext& ctx) {
 int Add(CtlContext& ctx) {
     if (ctx.args.isEmpty()) throw UsageError{QStringLiteral("add needs a table")};
     Tdb& table = TableNamed(ctx, ctx.args.front());
+    RequireTableRight(ctx, table, TableRight::Add);
     Record image = table.NewImage();
     MemoPairs memos;
     ApplyAssignments(table, ctx.args.mid(1), image, memos);
@@ -89,6 +108,7 @@ int Add(CtlContext& ctx) {
 int Set(CtlContext& ctx) {
     if (ctx.args.size() < 2) throw UsageError{QStringLiteral("set needs a table and a key")};
     Tdb& table = TableNamed(ctx, ctx.args.at(0));
+    RequireTableRight(ctx, table, TableRight::Edit);
     table.LocateForEdit(KeyValue(table, ctx.args.at(1)));
     Record image = *table.Current();
     MemoPairs memos;
@@ -101,6 +121,7 @@ int Set(CtlContext& ctx) {
 int Delete(CtlContext& ctx) {
     if (ctx.args.size() != 2) throw UsageError{QStringLiteral("delete needs a table and a key")};
     Tdb& table = TableNamed(ctx, ctx.args.at(0));
+    RequireTableRight(ctx, table, TableRight::Delete);
     table.LocateForEdit(KeyValue(table, ctx.args.at(1)));
     table.DeleteLogged();
     return 0;
@@ -110,10 +131,17 @@ int Delete(CtlContext& ctx) {
 
 void AddTableCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"dump", "dump TABLE [--fields A,B,...] [--where FIELD=VALUE]",
-                        "prints a table as CSV in definition order", Dump});
-    commands.push_back({"add", "add TABLE FIELD=VALUE ...", "adds a record and prints its key", Add});
-    commands.push_back({"set", "set TABLE KEY FIELD=VALUE ...", "changes a record", Set});
-    commands.push_back({"delete", "delete TABLE KEY", "deletes a record", Delete});
+                        "prints a table as CSV in definition order (needs the table's view right, FV + table); a "
+                        "password shows as ******** when set",
+                        Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept", CtlDatabase::Reads});
+    commands.push_back({"add", "add TABLE FIELD=VALUE ...",
+                        "adds a record and prints its key (needs the table's add right, FA + table)", Add,
+                        "horvikctl --data DIR --user ADMIN add Dept ID=SHOP PaychexDept=W1"});
+    commands.push_back({"set", "set TABLE KEY FIELD=VALUE ...",
+                        "changes a record (needs the table's edit right, FE + table)", Set,
+                        "horvikctl --data DIR --user ADMIN set Dept 1-2 PaychexDept=G2"});
+    commands.push_back({"delete", "delete TABLE KEY", "deletes a record (needs the table's delete right, FD + table)",
+                        Delete, "horvikctl --data DIR --user ADMIN delete Dept 1-2"});
 }
 
 }  // namespace horvik::ctl

@@ -9,6 +9,7 @@ namespace {
 
 
 int Workstation(CtlContext& ctx) {
+    RequireRight(ctx, "cmWS");
     Session& session = ctx.Open();
     Settings& store = session.Store();
     WorkstationSettings settings = ReadWorkstationSettings(store, session.Location().Configuration());
@@ -31,7 +32,8 @@ int Workstation(CtlContext& ctx) {
 
 void AddWorkstationCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"workstation", "workstation [NAME=VALUE ...]",
-                        "prints this workstation's settings, or writes the ones given", Workstation});
+                        "prints this workstation's settings, or writes the ones given (needs cmWS)", Workstation,
+                        "horvikctl --data DIR --user ADMIN workstation IdleLogout=5"});
 }
 
 }  // namespace horvik::ctl

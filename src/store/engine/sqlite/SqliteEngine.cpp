@@ -11,9 +11,28 @@ namespace horvik {
 
 namespace {
 
+// The failures a person can act on name the file and what to do; the others keep the engine's text.
+QString StorageText(int rc, const QString& path, const QString& engineText) {
+    const QString file = QDir::toNativeSeparators(path);
+    switch (rc & 0xff) {
+        case SQLITE_READONLY:
+            return SqliteEngine::ReadOnlyText(path);
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return file + QStringLiteral(" is not a Horvik database or is damaged; restore a backup.");
+        default:
+            return engineText;
+    }
+}
+
+QString FileOf(sqlite3* db) {
+    const char* name = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+    return name != nullptr ? QString::fromUtf8(name) : QString();
+}
+
 [[noreturn]] void ThrowSqlite(sqlite3* db, int rc) {
     QString text = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    throw HorvikError(text, rc);
+    throw HorvikError(StorageText(rc, FileOf(db), text), rc);
 }
 
 class SqliteStatement final : public Statement {
@@ -93,24 +112,33 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SqliteEngine> SqliteEngine::OpenFolder(const QString& folder) {
-    QString path = QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
-    auto engine = OpenFile(path);
+QString SqliteEngine::ReadOnlyText(const QString& path) {
+    return QStringLiteral("The database ") + QDir::toNativeSeparators(path) + QStringLiteral(" is read-only.");
+}
+
+QString SqliteEngine::DatabaseFile(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(kDatabaseFileName));
+}
+
+std::unique_ptr<SqliteEngine> SqliteEngine::OpenFolder(const QString& folder, OpenMode mode) {
+    auto engine = OpenFile(DatabaseFile(folder), mode);
     engine->m_folder = folder;
     return engine;
 }
 
-std::unique_ptr<SqliteEngine> SqliteEngine::OpenFile(const QString& path) {
+std::unique_ptr<SqliteEngine> SqliteEngine::OpenFile(const QString& path, OpenMode mode) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString text = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw HorvikError(text + QStringLiteral(": ") + path, rc);
+        throw HorvikError(StorageText(rc, path, text + QStringLiteral(": ") + path), rc);
     }
     std::unique_ptr<SqliteEngine> engine(new SqliteEngine(db, path, QFileInfo(path).absolutePath()));
     engine->SetLockTimeout(10);
-    engine->Execute(QString::fromLatin1(kConnectionSettings));
+    // A read-only file keeps the journal mode it was written with.
+    engine->Execute(QString::fromLatin1(mode == OpenMode::ReadOnly ? kReadOnlySettings : kConnectionSettings));
     return engine;
 }
 
@@ -147,7 +175,7 @@ void SqliteEngine::Execute(const QString& sql) {
     if (rc != SQLITE_OK) {
         QString text = error != nullptr ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw HorvikError(text, rc);
+        throw HorvikError(StorageText(rc, m_path, text), rc);
     }
 }
 

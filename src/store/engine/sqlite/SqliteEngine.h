@@ -22,10 +22,19 @@ public:
     static constexpr const char* kConnectionSettings =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000; PRAGMA cache_size=-32768";
 
-    // Opens (creating when missing) the database file of a folder.
-    static std::unique_ptr<SqliteEngine> OpenFolder(const QString& folder);
+    static constexpr const char* kReadOnlySettings = "PRAGMA cache_size=-32768";
+
+    // ReadOnly opens an existing file and never writes it; a write fails with "The database FILE is
+    // read-only.".
+    enum class OpenMode { ReadWrite, ReadOnly };
+    // The database file of a folder.
+    static QString DatabaseFile(const QString& folder);
+    // "The database FILE is read-only."
+    static QString ReadOnlyText(const QString& path);
+    // Opens (creating when missing, unless read-only) the database file of a folder.
+    static std::unique_ptr<SqliteEngine> OpenFolder(const QString& folder, OpenMode mode = OpenMode::ReadWrite);
     // Opens a database file by path (table files of backups and exchanges).
-    static std::unique_ptr<SqliteEngine> OpenFile(const QString& path);
+    static std::unique_ptr<SqliteEngine> OpenFile(const QString& path, OpenMode mode = OpenMode::ReadWrite);
 
     ~SqliteEngine() override;
     SqliteEngine(const SqliteEngine&) = delete;
