@@ -1,3 +1,4 @@
+#include "shell/CommandLine.h"
 #include "shell/HostEnvironment.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/windows/MainWindow.h"
@@ -6,10 +7,18 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 // The desktop program: the time clock and the office tool on one database.
 int main(int argc, char** argv) {
+    // Answered before any window exists, so it works without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (horvik::HasHelpParameter(arguments)) {
+        std::fputs(horvik::DesktopUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     horvik::ui::DesktopOptions options;
     options.arguments = QCoreApplication::arguments().mid(1);

@@ -102,6 +102,34 @@ private:
 
 }  // namespace
 
+bool EndsByItself(const StartupPlan& plan) { return plan.rebuild || plan.backup || plan.dataTel.has_value(); }
+
+bool HasHelpParameter(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+QString DesktopUsage() {
+    return QStringLiteral(
+        "Usage: horvik [NODUPCHECK] [demo | D FOLDER | D NAME@HOST[:PORT]] [L ID PASSWORD] [BACKUP]\n"
+        "              [R datatel PAYCYCLE MMDDYYYY FILE] [T FOLDER]\n"
+        "\n"
+        "The time clock and the office tool on one database. Parameter names are not case-sensitive.\n"
+        "\n"
+        "  NODUPCHECK            first parameter only: start even when Horvik already runs on this computer\n"
+        "  demo                  open the sample database\n"
+        "  D FOLDER              open the database in FOLDER (local access)\n"
+        "  D NAME@HOST[:PORT]    open the database on this server (network access)\n"
+        "  L ID PASSWORD         log in as the employee with this ID at start\n"
+        "  BACKUP                make a full backup after start and end; exit status 0 when it was made\n"
+        "  R datatel PAYCYCLE MMDDYYYY FILE\n"
+        "                        export the 14 days ending on the date to FILE for DataTel and end\n"
+        "  T FOLDER              use FOLDER for temporary files\n"
+        "  rebuild               start the table repair utility instead of the program\n"
+        "  --help, -h            print this text and end\n"
+        "\n"
+        "A run that ends by itself writes its messages to the program log and to standard error.\n");
+}
+
 bool HasRebuildParameter(const QStringList& arguments) {
     return arguments.contains(QStringLiteral("REBUILD"), Qt::CaseInsensitive);
 }

@@ -48,6 +48,15 @@ struct StartupPlan {
     std::optional<QString> temporaryFolder;
 };
 
+// A run that ends by itself once its action is done (BACKUP, the DataTel export, the repair utility):
+// nobody waits at the screen for it.
+[[nodiscard]] bool EndsByItself(const StartupPlan& plan);
+
+// "--help" or "-h" anywhere on the line: the desktop program prints DesktopUsage() and ends.
+[[nodiscard]] bool HasHelpParameter(const QStringList& arguments);
+// The desktop program's command line, one parameter a line, for standard output.
+[[nodiscard]] QString DesktopUsage();
+
 // "rebuild" anywhere on the line, in any case.
 [[nodiscard]] bool HasRebuildParameter(const QStringList& arguments);
 // NODUPCHECK as the first parameter, in any case.

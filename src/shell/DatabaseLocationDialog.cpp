@@ -2,6 +2,9 @@
 
 #include "core/HorvikError.h"
 #include "core/LogCodes.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Zip.h"
+#include "shell/Folders.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 
 #include <QDir>
@@ -67,14 +70,25 @@ DatabaseLocation DatabaseLocationDialog::Result() const {
     return out;
 }
 
+QString DatabaseLocationDialog::DataFileName() { return QString::fromLatin1(SqliteEngine::kDatabaseFileName); }
+
 LocationChoice ChooseLocation(Interaction& interaction, Settings& settings, DatabaseLocation& location,
-                              ServerFinder* finder, bool afterStartup) {
+                              ServerFinder* finder, bool afterStartup, const DataCopyPorts* dataCopy) {
     if (location.accessMethod == AccessMethod::Local && IsSampleFolder(location.dataLocation)) {
         interaction.ShowError(QStringLiteral("You are using the demo database in ") + location.dataLocation +
                               QStringLiteral(" Unable to change demo database location."));
         return LocationChoice::Cancelled;
     }
     DatabaseLocationDialog dialog(location, finder);
+    if (dataCopy != nullptr) {
+        const QString dataFolder = location.dataLocation;
+        dialog.findMyData = [&interaction, dataCopy, dataFolder](const QString& chosenFile) {
+            const auto backup = [dataCopy, &dataFolder] {
+                return BackupDataFiles(dataFolder, dataCopy->backupFolder, dataCopy->clock.NowLocal());
+            };
+            CopyDataFrom(interaction, dataCopy->log, chosenFile, dataFolder, backup, dataCopy->disconnect);
+        };
+    }
     // Cancel restores nothing: the stored values were never touched.
     if (!interaction.RunDialog(dialog)) return LocationChoice::Cancelled;
     const QString refusal = dialog.Validate();
@@ -97,6 +111,17 @@ bool FolderHoldsDatabase(const QString& folder) {
     } catch (const HorvikError&) {
         return false;
     }
+}
+
+QString BackupDataFiles(const QString& dataFolder, const QString& backupFolder, DateTime when) {
+    const QStringList files = DataFiles(dataFolder);
+    if (files.isEmpty()) return QString();
+    Folders::EnsureFolder(backupFolder);
+    const QString archive = PathInFolder(backupFolder, BackupArchiveName(when));
+    ZipWriter zip(archive);
+    for (const QString& file : files) zip.AddFile(QFileInfo(file).fileName(), file);
+    zip.Commit();
+    return archive;
 }
 
 void CopyDataFrom(Interaction& interaction, const ProgramLog& log, const QString& chosenFile,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+#include "core/DateTime.h"
 #include "core/Interaction.h"
 #include "core/ProgramLog.h"
 #include "core/Settings.h"
@@ -59,6 +61,15 @@ public:
     // The chosen location, the server name cut before " [".
     [[nodiscard]] DatabaseLocation Result() const;
 
+    // "Find My Data": copies the database whose data file the person found into the data folder. Unset
+    // where the caller cannot give the database up; the button is then disabled.
+    std::function<void(const QString& chosenFile)> findMyData;
+    [[nodiscard]] bool CanFindMyData() const { return static_cast<bool>(findMyData); }
+    // The file search's caption, accept button and the name of the file it looks for.
+    [[nodiscard]] static QString SearchCaption() { return QStringLiteral("Search for data files"); }
+    [[nodiscard]] static QString SearchAcceptText() { return QStringLiteral("Use data in selected folder"); }
+    [[nodiscard]] static QString DataFileName();
+
 private:
     DatabaseLocation m_current;
     ServerFinder* m_finder;
@@ -75,10 +86,20 @@ QString StoredServerName(const QString& listed);
 
 enum class LocationChoice { Cancelled, Unchanged, Changed };
 
+// What "Find My Data" needs of the running program: the program log, the backup folder for the archive of
+// the data it overwrites, and how to let go of the database before its files are replaced.
+struct DataCopyPorts {
+    const ProgramLog& log;
+    const Clock& clock;
+    QString backupFolder;
+    std::function<void()> disconnect{};
+};
+
 // The Database Location dialog from start to end: refused on the sample database, stored on OK, and
 // after start-up a changed location ends the program with "Data location changed. Please restart Horvik".
+// With dataCopy the local panel's "Find My Data" copies a found database into the data folder.
 LocationChoice ChooseLocation(Interaction& interaction, Settings& settings, DatabaseLocation& location,
-                              ServerFinder* finder, bool afterStartup);
+                              ServerFinder* finder, bool afterStartup, const DataCopyPorts* dataCopy = nullptr);
 
 // "Find My Data": copies the database of another folder into the data folder after backing up what is
 // there. chosenFile is the data file the person found (empty: "No folder selected"). backup makes the
@@ -86,6 +107,10 @@ LocationChoice ChooseLocation(Interaction& interaction, Settings& settings, Data
 void CopyDataFrom(Interaction& interaction, const ProgramLog& log, const QString& chosenFile,
                   const QString& dataFolder, const std::function<QString()>& backup,
                   const std::function<void()>& disconnect);
+
+// Zips the data files of a folder into "HVBackup " + date and time + ".zip" in the backup folder and
+// returns the archive's path; nothing is written when the folder holds no data files. Fails with the reason.
+QString BackupDataFiles(const QString& dataFolder, const QString& backupFolder, DateTime when);
 
 // Whether a folder holds a database: its data file holds the time records' table.
 bool FolderHoldsDatabase(const QString& folder);

@@ -130,9 +130,10 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_caches->ReloadCaches();
     m_administrator =
         EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
+    // A passing message: it must never hold the start-up of a time clock or of a run that ends by itself.
     if (m_administrator.initialPassword && m_warnInitialAdminPassword) {
         interaction.ShowTimedMessage(
-            {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, true});
+            {QString::fromLatin1(kChangeAdminPasswordWarning), MessageKind::Warning, kInformationSeconds, false});
     }
 }
 

@@ -38,6 +38,7 @@ TimeClockStation::TimeClockStation(Session& session, const WorkstationSettings& 
         };
     }
     punchPorts.showDialog = m_ports.showDialog;
+    if (m_ports.unreadMail) punchPorts.unreadMail = m_ports.unreadMail;
     m_punches = std::make_unique<PunchContext>(data, location, m_ports.interaction, std::move(punchPorts));
     m_punches->alwaysIn = settings.alwaysIn;
     m_filter = MakePunchFilter(*m_punches);

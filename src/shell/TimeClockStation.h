@@ -41,6 +41,9 @@ struct StationPorts {
     std::function<bool(PunchDialogModel&)> showDialog{};
     // Whether this program holds the only connection to the database; unset asks the engine.
     std::function<bool()> exclusiveTest{};
+    // Unread internal mail of an employee, for the new-mail question after a punch; unset counts the Mail
+    // table. A program without a mail screen answers 0, so the question is never asked.
+    std::function<int(const QString& employee)> unreadMail{};
 };
 
 // One workstation's time clock put together from an open session: who is logged in and what the

@@ -54,6 +54,16 @@ QString PlainCaption(const char* caption) {
     return text;
 }
 
+// Reads the command line without showing anything: the complaints come once, on the real reading.
+class SilentInteraction final : public Interaction {
+public:
+    using Interaction::Interaction;
+
+protected:
+    void DoShowMessage(const MessageRequest&) override {}
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+};
+
 }  // namespace
 
 // Closing the program as the close rules reach it.
@@ -98,20 +108,31 @@ void DesktopProgram::ShowStartup(const char* activity) {
 
 bool DesktopProgram::Start() {
     const QStringList& arguments = m_options.arguments;
+    // The folders and the program log come first: a run that ends by itself writes its messages there,
+    // the complaints about its own command line included, so the line is read once without a word.
+    CreateSession();
+    {
+        ReadyCounter unused;
+        SilentInteraction silent(unused);
+        if (EndsByItself(ParseCommandLine(arguments, silent))) m_interaction->RunUnattended(m_session->Log());
+    }
     if (HasRebuildParameter(arguments)) {
         m_interaction->ShowInformation(QStringLiteral("The table repair utility") +
                                        QString::fromLatin1(kNotAvailableSuffix));
+        m_exitCode = 1;
         return false;
     }
     m_instance = std::make_unique<SingleInstance>(m_options.lockFolder.isEmpty() ? SingleInstance::DefaultLockFolder()
                                                                                  : m_options.lockFolder);
-    if (!CheckSingleInstance(*m_instance, HasNoDupCheckParameter(arguments), *m_interaction)) return false;
+    if (!CheckSingleInstance(*m_instance, HasNoDupCheckParameter(arguments), *m_interaction)) {
+        m_exitCode = 1;
+        return false;
+    }
 
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));
     m_startup = std::make_unique<StartupWindow>();
     ShowStartup(kStartingText);
-    CreateSession();
     BuildWindow();
 
     m_plan = ParseCommandLine(arguments, *m_interaction, [this] { return m_ending; });
@@ -148,6 +169,8 @@ bool DesktopProgram::OpenDatabase() {
     DatabaseLocation location = ReadDatabaseLocation(store, folders);
     ApplyLocationParameter(m_plan, folders, location);
     AvahiServerFinder finder;
+    // The database is closed while the dialog is open, so "Find My Data" may replace its files.
+    const DataCopyPorts dataCopy{m_session->Log(), m_session->TheClock(), folders.Backup()};
     if (location.accessMethod == AccessMethod::Network && location.serverName.isEmpty()) {
         const std::vector<FoundServer> servers = finder.FindServers(kServerSearchMs);
         if (!servers.empty()) {
@@ -157,7 +180,8 @@ bool DesktopProgram::OpenDatabase() {
             } catch (const HorvikError&) {
                 // The server found serves this run; the next start searches again.
             }
-        } else if (ChooseLocation(*m_interaction, store, location, &finder, false) == LocationChoice::Cancelled) {
+        } else if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) ==
+                   LocationChoice::Cancelled) {
             throw HorvikError(QStringLiteral("No database location selected."));
         }
     }
@@ -169,9 +193,13 @@ bool DesktopProgram::OpenDatabase() {
         }
     };
     useLocation(location);
-    m_session->chooseLocation = [this, &store, &location, &finder, useLocation](const HorvikError& failure) {
+    m_session->chooseLocation = [this, &store, &location, &finder, useLocation,
+                                 &dataCopy](const HorvikError& failure) {
+        m_startup->hide();
         m_interaction->ShowError(failure.Text());
-        if (ChooseLocation(*m_interaction, store, location, &finder, false) == LocationChoice::Cancelled) return false;
+        if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) == LocationChoice::Cancelled) {
+            return false;
+        }
         useLocation(location);
         return true;
     };
@@ -193,10 +221,14 @@ void DesktopProgram::ReadStartupData() {
     m_sound = std::make_unique<QtSoundPlayer>();
     StationPorts ports{*m_interaction, m_launcher, m_launcher, m_taskbar, *m_sound, m_options.programFolder};
     ports.showDialog = [this](PunchDialogModel& dialog) { return ShowPunchDialog(dialog, m_window.get()); };
+    // Until the mail screens exist a Yes would open nothing, so the new-mail question is not asked.
+    ports.unreadMail = [](const QString&) { return 0; };
     m_station = std::make_unique<TimeClockStation>(session, m_settings, std::move(ports));
 
     // The sample database never shows the wizard; its locations have completed it.
     if (ShouldOfferSetupWizard(configuration, m_station->IsSampleDatabase())) {
+        // The start-up window stays on top; the wizard must not open underneath it.
+        m_startup->hide();
         (void)RunSetupWizard(session.Location(), session.Data().Loc(), *m_interaction);
     }
 
@@ -242,6 +274,7 @@ bool DesktopProgram::FinishStartup() {
 
     if (m_plan.dataTel) {
         ShowNotAvailable(QStringLiteral("CMEXPORTDATATEL"));
+        m_exitCode = 1;
         return false;
     }
     if (m_plan.backup) {
@@ -396,6 +429,8 @@ void DesktopProgram::Dispatch(const QString& name) {
         ReloadList();
     } else if (key == QStringLiteral("cmExitProgram")) {
         (void)RequestClose(CloseOrigin::MainWindow);
+    } else if (key == QStringLiteral("feNetwork")) {
+        ChangeLocation();
     } else if (key == QStringLiteral("cmReports")) {
         m_window->ShowReportList(!m_window->IsReportListShown());
     } else if (WindowViewCommands().count(key) != 0) {
@@ -403,6 +438,16 @@ void DesktopProgram::Dispatch(const QString& name) {
     } else {
         ShowNotAvailable(key);
     }
+}
+
+void DesktopProgram::ChangeLocation() {
+    DatabaseLocation location = ReadDatabaseLocation(m_session->Store(), m_session->TheFolders());
+    location.accessMethod = m_session->IsLocal() ? AccessMethod::Local : AccessMethod::Network;
+    if (m_session->IsLocal()) location.dataLocation = m_session->DataFolder();
+    AvahiServerFinder finder;
+    // Without data-copy ports: the open database cannot be given up under the running time clock, so
+    // "Find My Data" is offered only while start-up looks for the data.
+    if (ChooseLocation(*m_interaction, m_session->Store(), location, &finder, true) == LocationChoice::Changed) End();
 }
 
 void DesktopProgram::ShowNotAvailable(const QString& name) {

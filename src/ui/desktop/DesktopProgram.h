@@ -108,6 +108,8 @@ private:
     void Punch(const QString& command, const QString& employee);
     void Dispatch(const QString& name);
     void ShowNotAvailable(const QString& name);
+    // The Database Location dialog of a running program: a new location takes effect at the next start.
+    void ChangeLocation();
     void End();
     void ShowStartup(const char* activity);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,10 +31,11 @@ DatabaseLocationForm::DatabaseLocationForm(DatabaseLocationDialog& model, Intera
     m_localPanel->setObjectName(QStringLiteral("localPanel"));
     auto* folder = PlainLabel(model.DataFolderText(), QStringLiteral("dataFolder"), m_localPanel);
     folder->setWordWrap(true);
-    // The model has no way yet to run the copy that "Find My Data" starts; the button waits for it.
     auto* findMyData = new QPushButton(QStringLiteral("Find My Data"), m_localPanel);
     findMyData->setObjectName(QStringLiteral("findMyData"));
-    findMyData->setEnabled(false);
+    findMyData->setAutoDefault(false);
+    findMyData->setEnabled(model.CanFindMyData());
+    connect(findMyData, &QPushButton::clicked, this, &DatabaseLocationForm::FindMyData);
     auto* local = new QVBoxLayout(m_localPanel);
     local->addWidget(folder);
     local->addWidget(findMyData, 0, Qt::AlignLeft);
@@ -84,6 +86,20 @@ void DatabaseLocationForm::MethodChosen(int index) {
     if (method == AccessMethod::Network) QApplication::restoreOverrideCursor();
     ShowServers();
     ShowPanels();
+}
+
+void DatabaseLocationForm::FindMyData() {
+    // The engine's own dialog, so it looks and behaves the same everywhere and a test can answer it.
+    QFileDialog search(this, DatabaseLocationDialog::SearchCaption());
+    search.setObjectName(QStringLiteral("searchForDataFiles"));
+    search.setOption(QFileDialog::DontUseNativeDialog);
+    search.setFileMode(QFileDialog::ExistingFile);
+    search.setNameFilter(DatabaseLocationDialog::DataFileName());
+    search.setLabelText(QFileDialog::Accept, DatabaseLocationDialog::SearchAcceptText());
+    const QString chosen = search.exec() == QDialog::Accepted && !search.selectedFiles().isEmpty()
+                               ? search.selectedFiles().front()
+                               : QString();
+    RunGuarded(m_interaction, [&] { m_model.findMyData(chosen); });
 }
 
 void DatabaseLocationForm::Search() {

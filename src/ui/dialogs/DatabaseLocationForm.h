@@ -24,6 +24,7 @@ public:
 private:
     void MethodChosen(int index);
     void Search();
+    void FindMyData();
     void ShowServers();
     void ShowPanels();
     void Ok();

@@ -12,11 +12,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace horvik::ui {
 
 namespace {
 
 constexpr int kMinimumWidth = 200;
+// The window's icon and its three buttons on the title bar, each about as wide as the bar is high.
+constexpr int kTitleBarItems = 4;
 constexpr int kTextWidth = 480;
 constexpr int kTickMs = 1000;
 
@@ -42,7 +46,6 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     setObjectName(QStringLiteral("MessageWindow"));
     // A time clock left alone must show its message above everything else.
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setMinimumWidth(kMinimumWidth);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -78,6 +81,15 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setWindowTitle(m_countdown.Caption());
+    // The title bar must hold the longest caption the countdown writes beside the window's icon and
+    // buttons, or a short message hides its own countdown.
+    const QString longest = MessageCaption(request.kind) +
+                            (request.seconds > 0 ? QStringLiteral(" (closing in 20)") : QString());
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    // A strut, because the fixed-size layout would overrule a minimum width of the window itself.
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(std::max(kMinimumWidth, fontMetrics().horizontalAdvance(longest) + kTitleBarItems * titleBar) -
+                     margins.left() - margins.right());
     connect(&m_timer, &QTimer::timeout, this, &MessageWindow::Tick);
     m_timer.start(kTickMs);
     adjustSize();

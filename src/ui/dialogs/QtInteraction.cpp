@@ -6,8 +6,11 @@
 #include "ui/dialogs/MessageWindow.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/dialogs/WizForm.h"
+#include "core/LogCodes.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace horvik::ui {
 
@@ -20,16 +23,36 @@ QWidget* QtInteraction::ModalParent() const {
     return modal != nullptr ? modal : m_parent.data();
 }
 
+void QtInteraction::LogUnattended(int code, const QString& text) const {
+    const QString line = m_unattendedLog->WriteProgramLog(code, QString(), QString(), DisplayText(text));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void QtInteraction::DoShowMessage(const MessageRequest& request) {
+    if (m_unattendedLog != nullptr) {
+        LogUnattended(static_cast<int>(request.kind == MessageKind::Error ? LogCode::Error : LogCode::Status),
+                      FormatMessageText(request.text, request.seconds));
+        return;
+    }
     // A message that does not wait outlives the dialog in front; it belongs to the main window.
     ShowMessageWindow(request, request.wait ? ModalParent() : m_parent.data());
 }
 
 bool QtInteraction::DoQuestion(const QString& text, bool defaultYes) {
+    if (m_unattendedLog != nullptr) {
+        LogUnattended(static_cast<int>(LogCode::Status),
+                      text + (defaultYes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+        return defaultYes;
+    }
     return AskQuestion(text, defaultYes, ModalParent());
 }
 
 bool QtInteraction::DoRunDialog(DialogModel& dialog) {
+    if (m_unattendedLog != nullptr) {
+        LogUnattended(static_cast<int>(LogCode::Status), dialog.DialogName() + QStringLiteral(" cancelled"));
+        return false;
+    }
     QWidget* parent = ModalParent();
     for (const DialogRunner& runner : m_runners) {
         if (std::optional<bool> result = runner(dialog, parent)) return *result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Interaction.h"
+#include "core/ProgramLog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +27,11 @@ public:
     void SetParentWindow(QWidget* parent) { m_parent = parent; }
     [[nodiscard]] QWidget* ParentWindow() const { return m_parent; }
     void AddDialogRunner(DialogRunner runner);
+    // A run that ends by itself (BACKUP and the like) has nobody to answer a window: from now on every
+    // message is a line of the program log and of standard error, a question takes its default and a
+    // dialog is cancelled. The log must outlive this.
+    void RunUnattended(const ProgramLog& log) { m_unattendedLog = &log; }
+    [[nodiscard]] bool IsUnattended() const { return m_unattendedLog != nullptr; }
 
 protected:
     void DoShowMessage(const MessageRequest& request) override;
@@ -36,9 +42,11 @@ protected:
 private:
     // The modal window in front when there is one, so that a message raised by a dialog sits over it.
     [[nodiscard]] QWidget* ModalParent() const;
+    void LogUnattended(int code, const QString& text) const;
 
     QPointer<QWidget> m_parent;
     std::vector<DialogRunner> m_runners;
+    const ProgramLog* m_unattendedLog = nullptr;
 };
 
 }  // namespace horvik::ui

@@ -19,6 +19,8 @@ ClockedInListWidget::ClockedInListWidget(ClockedInList& list, QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    // One line a person: a name that does not fit widens its column instead of wrapping.
+    setWordWrap(false);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_model->LineOf(current.row())) m_model->List().Select(current.row());
@@ -52,6 +54,8 @@ void ClockedInListWidget::AfterFill(const ClockedInViewer& viewer) {
         setColumnHidden(column, !columns[c].visible);
         if (columns[c].visible && firstShown < 0) firstShown = column;
     }
+    // Each shown column as wide as its caption and its widest text; the last one takes what room is left.
+    resizeColumnsToContents();
     // The reset cleared the view's selection; the list kept its own.
     if (const std::optional<int> selected = list.Selected(); selected && firstShown >= 0) {
         const QModelIndex index = m_model->index(*selected, firstShown);

@@ -45,12 +45,12 @@ void ClockFace::SetTime(QTime time) {
 QString ClockFace::DigitalText() const {
     if (!m_time.isValid()) return QString();
     if (m_militaryTime) return m_time.toString(QStringLiteral("HH:mm"));
-    // The 12-hour form without the locale's AM/PM words, so the face reads the same everywhere.
-    const int hour = m_time.hour() % 12 == 0 ? 12 : m_time.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(hour)
-        .arg(m_time.minute(), 2, 10, QLatin1Char('0'))
-        .arg(m_time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    // Otherwise the workstation's own short form: 24 hours where the region counts so, 12 elsewhere. The
+    // seconds never show on the face, and the blanks some locales put before AM/PM are plain ones here.
+    QString text = locale().toString(m_time, QLocale::ShortFormat);
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
 }
 
 QSize ClockFace::sizeHint() const { return {kFaceSide, kFaceSide}; }

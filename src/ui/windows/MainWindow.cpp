@@ -38,6 +38,8 @@ namespace {
 // The class name the placement is kept under: "Windows\MainWindow".
 const QString kMainWindowClass = QStringLiteral("MainWindow");
 constexpr QSize kDefaultSize(900, 640);
+// Wide enough for a report's description on one line.
+constexpr int kReportPanelWidth = 240;
 
 const char* const kTimeClock = "cmTimeClock";
 const char* const kShowToolbar = "cmShowToolbar";
@@ -227,6 +229,13 @@ void MainWindow::MakeCentre() {
     m_reportPanel->setObjectName(QStringLiteral("ReportListPanel"));
     m_reportPanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_reportPanel->setTitleBarWidget(new QWidget(m_reportPanel));
+    // Until the report library fills it, the panel says so instead of opening as an empty sliver.
+    auto* noReports = new QLabel(QString::fromLatin1(kNoReportsText), m_reportPanel);
+    noReports->setObjectName(QStringLiteral("NoReports"));
+    noReports->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    noReports->setMargin(12);
+    m_reportPanel->setWidget(noReports);
+    m_reportPanel->setMinimumWidth(kReportPanelWidth);
     addDockWidget(Qt::LeftDockWidgetArea, m_reportPanel);
     m_reportPanel->hide();
 }
@@ -298,7 +307,10 @@ void MainWindow::SetReportList(QWidget* list) {
     m_reportPanel->setWidget(list);
 }
 
-void MainWindow::ShowReportList(bool show) { m_reportPanel->setVisible(show); }
+void MainWindow::ShowReportList(bool show) {
+    m_reportPanel->setVisible(show);
+    if (show) resizeDocks({m_reportPanel}, {kReportPanelWidth}, Qt::Horizontal);
+}
 
 bool MainWindow::IsReportListShown() const { return !m_reportPanel->isHidden(); }
 

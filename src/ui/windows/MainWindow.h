@@ -21,6 +21,9 @@ class QToolBar;
 
 namespace horvik::ui {
 
+// The report list panel before any report exists.
+inline constexpr const char* kNoReportsText = "No reports yet";
+
 class ClockPanel;
 class TinyToolbar;
 class TrayIcon;

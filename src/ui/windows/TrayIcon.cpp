@@ -8,18 +8,32 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <utility>
+
 namespace horvik::ui {
 
-TrayIcon::TrayIcon(QWidget* menuParent) : QObject(menuParent), m_picture(kTrayPictureNobody) {
+TrayIcon::TrayIcon(QWidget* menuParent, std::function<bool()> trayAvailable)
+    : QObject(menuParent), m_trayAvailable(std::move(trayAvailable)), m_picture(kTrayPictureNobody) {
     setObjectName(QStringLiteral("TrayIcon"));
+    if (!m_trayAvailable) m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_menu = new QMenu(menuParent);
     m_menu->setObjectName(QStringLiteral("TrayMenu"));
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_watch.setInterval(kTrayWatchMs);
+    connect(&m_watch, &QTimer::timeout, this, &TrayIcon::LookForTray);
+    LookForTray();
+    if (m_icon == nullptr) m_watch.start();
+}
+
+void TrayIcon::LookForTray() {
+    if (m_icon != nullptr || !m_trayAvailable()) return;
+    m_watch.stop();
     m_icon = new QSystemTrayIcon(PictureIcon(m_picture), this);
     m_icon->setContextMenu(m_menu);
+    m_icon->setToolTip(m_hint);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) Q_EMIT restoreRequested();
     });
+    m_icon->setVisible(m_active);
 }
 
 TrayIcon::~TrayIcon() = default;

@@ -10,6 +10,7 @@
 #include "ui/windows/ClockPanel.h"
 #include "ui/windows/MainWindow.h"
 #include "support/DialogScript.h"
+#include "ui/desktop/DesktopFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,36 +31,6 @@ namespace horvik::ui {
 namespace {
 
 using test::DialogScript;
-
-// Closes every message window that comes up and keeps its text, so a warning of start-up or a
-// refusal of a punch shows in the test instead of holding it. The offer to read new mail after a punch
-// (the demo employees have mail) is declined the same way.
-class MessageCloser {
-public:
-    MessageCloser() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* message = qobject_cast<MessageWindow*>(widget);
-                if (message == nullptr || !message->isVisible()) continue;
-                m_texts.push_back(message->Text());
-                message->close();
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                box != nullptr && box->text().contains(QStringLiteral("new Email messages"))) {
-                ++m_mailOffers;
-                if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
-            }
-        });
-        m_timer.start(10);
-    }
-    [[nodiscard]] const std::vector<QString>& Texts() const { return m_texts; }
-    [[nodiscard]] int MailOffers() const { return m_mailOffers; }
-
-private:
-    QTimer m_timer;
-    std::vector<QString> m_texts;
-    int m_mailOffers = 0;
-};
 
 // Types the employee ID into the identification window and, where the window asks for it, the
 // password (the demo employees' passwords are their IDs), then presses Enter.
@@ -88,18 +60,8 @@ const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
 class DesktopProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DesktopOptions options;
-        options.arguments = {QStringLiteral("demo")};
-        options.programFolder = m_dir.File(QStringLiteral("program"));
-        options.env = HostEnvironment::FromSystem();
-        options.env.variables.insert(QStringLiteral("HORVIK_HOME"), m_dir.File(QStringLiteral("home")));
-        options.env.variables.insert(QStringLiteral("HORVIK_SETTINGS"), m_dir.File(QStringLiteral("settings")));
-        options.env.variables.insert(QStringLiteral("COMPUTERNAME"), QStringLiteral("CLOCK1"));
-        options.lockFolder = m_dir.File(QStringLiteral("lock"));
-        ASSERT_TRUE(QDir().mkpath(options.lockFolder));
-        options.fixedLocalNow = kStart;
-        options.startTimer = false;
-        m_program = std::make_unique<DesktopProgram>(std::move(options));
+        m_program =
+            std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
         ASSERT_TRUE(m_program->Start()) << (m_messages.Texts().empty() ? "" : qPrintable(m_messages.Texts().back()));
         MainWindow& window = *m_program->Window();
         window.show();
@@ -217,9 +179,13 @@ TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
         EXPECT_EQ(times[i].Int(Times::TimeHT), static_cast<int>(expected[i].type));
     }
     EXPECT_EQ(m_program->Station()->List().LineCount(), 2);
-    EXPECT_TRUE(m_messages.Texts().size() <= 1U) << "only the administrator password warning of start-up: "
-                                                  << qPrintable(m_messages.Texts().back());
-    EXPECT_GE(m_messages.MailOffers(), 1) << "David has unread mail in the demo data";
+    // The administrator password warning of start-up and one status text a punch, nothing else.
+    EXPECT_LE(m_messages.Texts().size(), 5U) << qPrintable(m_messages.Texts().back());
+    EXPECT_TRUE(std::any_of(m_messages.Texts().begin(), m_messages.Texts().end(),
+                            [](const QString& text) { return text.contains(QStringLiteral(" CLOCKED IN at ")); }))
+        << "the status text shows where the new-mail question would have been";
+    // David has unread mail in the demo data, but there is no mail screen to open on a Yes.
+    EXPECT_EQ(m_messages.MailOffers(), 0);
 }
 
 TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {

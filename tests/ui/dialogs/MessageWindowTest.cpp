@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStyle>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,6 +91,24 @@ TEST_F(MessageTest, TheCaptionCountsDownTheLastTwentySeconds) {
         EXPECT_EQ(window.windowTitle(), c.caption);
         EXPECT_EQ(window.isVisible(), c.open);
         EXPECT_EQ(!Child<QLabel>(window, "icon").isHidden(), c.icon);
+    }
+}
+
+// A one-word message still leaves its title bar room for the countdown beside the title bar's buttons.
+TEST_F(MessageTest, AShortMessageIsWideEnoughForItsCountdownCaption) {
+    struct Case {
+        MessageKind kind;
+        const char* caption;
+    };
+    const Case cases[] = {{MessageKind::Information, "Information (closing in 20)"},
+                          {MessageKind::Warning, "Warning (closing in 20)"},
+                          {MessageKind::Error, "Error (closing in 20)"}};
+    for (const Case& c : cases) {
+        MessageWindow window({QStringLiteral("OK"), c.kind, 120, false});
+        window.show();
+        const int titleBar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+        EXPECT_GE(window.width(), window.fontMetrics().horizontalAdvance(QLatin1String(c.caption)) + 3 * titleBar)
+            << c.caption;
     }
 }
 

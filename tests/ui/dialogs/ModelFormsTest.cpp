@@ -1,4 +1,8 @@
+#include "core/Clock.h"
+#include "core/ProgramLog.h"
+#include "core/Settings.h"
 #include "maintenance/SetupWizard.h"
+#include "maintenance/Zip.h"
 #include "shell/DatabaseLocationDialog.h"
 #include "shell/ServerLogOnDialog.h"
 #include "ui/dialogs/DatabaseLocationForm.h"
@@ -10,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +29,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/DialogScript.h"
+#include "support/TempDir.h"
 
 namespace horvik::test {
 namespace {
@@ -171,6 +180,75 @@ TEST_F(ModelFormsTest, TheServerSearchButtonFillsTheListAgain) {
     EXPECT_FALSE(m_interaction.RunDialog(model));
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(finder.searches, 1);
+}
+
+// "Find My Data" from the button to the copied files: the file search, the archive of what was there and
+// the copy. The folders hold stand-in files; which files make a database is the copy's own business.
+TEST_F(ModelFormsTest, FindMyDataBacksUpTheDataFolderAndCopiesTheFoundFiles) {
+    TempDir dir;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString data = dir.File(QStringLiteral("Data")) + QLatin1Char('/');
+    const QString found = dir.File(QStringLiteral("old/horvik.db"));
+    write(data + QStringLiteral("horvik.db"), "current");
+    write(found, "found");
+    const FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 19), QTime(13, 30, 5)));
+    const ProgramLog log(dir.Path(), clock);
+    const DataCopyPorts ports{log, clock, dir.File(QStringLiteral("Backup"))};
+    MemorySettings settings;
+    DatabaseLocation location{AccessMethod::Local, QString(), data};
+
+    QString copied;
+    DialogScript script;
+    script
+        .On<DatabaseLocationForm>("the dialog",
+                                  [](DatabaseLocationForm& form) {
+                                      auto& button = Child<QPushButton>(form, "findMyData");
+                                      EXPECT_TRUE(button.isEnabled());
+                                      QTest::mouseClick(&button, Qt::LeftButton);
+                                  })
+        .On<QFileDialog>("the search",
+                         [&](QFileDialog& search) {
+                             EXPECT_EQ(search.windowTitle(), QStringLiteral("Search for data files"));
+                             EXPECT_EQ(search.labelText(QFileDialog::Accept),
+                                       QStringLiteral("Use data in selected folder"));
+                             // Typed, as a person would: the folder's listing fills in only later.
+                             search.setDirectory(QFileInfo(found).absolutePath());
+                             Child<QLineEdit>(search, "fileNameEdit").setText(QStringLiteral("horvik.db"));
+                             static_cast<QDialog&>(search).accept();
+                         })
+        .On<MessageWindow>("the end of the copy",
+                           [&](MessageWindow& message) {
+                               copied = message.Text();
+                               message.close();
+                           })
+        .On<DatabaseLocationForm>("back in the dialog", [](DatabaseLocationForm& form) {
+            QTest::mouseClick(&Child<QPushButton>(form, "cancel"), Qt::LeftButton);
+        });
+    EXPECT_EQ(ChooseLocation(m_interaction, settings, location, nullptr, false, &ports), LocationChoice::Cancelled);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(copied, QStringLiteral("Copy complete"));
+    QFile result(data + QStringLiteral("horvik.db"));
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("found"));
+    const QString archive = dir.File(QStringLiteral("Backup/HVBackup 2026.12.19 13.30.05.zip"));
+    ASSERT_TRUE(QFileInfo::exists(archive)) << "the data it overwrote";
+    EXPECT_EQ(ZipReader(archive).EntryCount(), 1);
+}
+
+TEST_F(ModelFormsTest, FindMyDataIsDisabledWhereTheDatabaseCannotBeGivenUp) {
+    DatabaseLocationDialog model(DatabaseLocation{AccessMethod::Local, QString(), QStringLiteral("data/")}, nullptr);
+    DialogScript script;
+    script.On<DatabaseLocationForm>("the dialog", [](DatabaseLocationForm& form) {
+        EXPECT_FALSE(Child<QPushButton>(form, "findMyData").isEnabled());
+        QTest::mouseClick(&Child<QPushButton>(form, "cancel"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(m_interaction.RunDialog(model));
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(ModelFormsTest, TheServerLogOnKeepsWhatWasTypedUpToItsLength) {

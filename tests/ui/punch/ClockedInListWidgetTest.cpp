@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -155,6 +156,31 @@ TEST_F(ClockedInListWidgetTest, ModelShowsTheListsLinesColumnsColoursAndTotals) 
     m_data->In().DeleteLogged();
     m_widget->Reload(m_viewer, Dec(16, 11, 0));
     EXPECT_EQ(model.rowCount(), 4);
+}
+
+// A long name and the hours caption fit their columns in a narrow window: nothing wrapped, nothing clipped.
+TEST_F(ClockedInListWidgetTest, ColumnsAreAsWideAsTheirCaptionsAndTexts) {
+    const QString longName = AddEmployee(QStringLiteral("MAX"), QStringLiteral("Maximilian Alexander Montgomery-Smythe"), m_d1);
+    AddRow(longName, Dec(16, 9, 50), HoursType::Regular, {}, {}, m_d1, 0.0);
+    m_widget->Reload(m_viewer, Dec(16, 10, 0));
+    ShowWidget();
+    const QAbstractItemModel& model = m_widget->ItemModel();
+    const QFontMetrics header = m_widget->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = m_widget->fontMetrics();
+    bool sawHours = false;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (m_widget->isColumnHidden(column)) continue;
+        const QString caption = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        sawHours = sawHours || caption == QStringLiteral("Hours (hh:mm)");
+        const int width = m_widget->columnWidth(column);
+        EXPECT_GT(width, header.horizontalAdvance(caption)) << qPrintable(caption);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString text = model.data(model.index(row, column), Qt::DisplayRole).toString();
+            EXPECT_GT(width, cells.horizontalAdvance(text)) << qPrintable(caption) << " " << qPrintable(text);
+        }
+    }
+    EXPECT_TRUE(sawHours);
+    EXPECT_FALSE(m_widget->wordWrap());
 }
 
 TEST_F(ClockedInListWidgetTest, SelectedEmployeeStaysSelectedAcrossFills) {

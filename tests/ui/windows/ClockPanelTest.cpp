@@ -80,22 +80,28 @@ TEST(ClockPanelTest, BothClockFacesPaintTheTime) {
     EXPECT_NE(panel.Face()->grab().toImage(), analogFace);
 }
 
-TEST(ClockPanelTest, DigitalFiguresShowNoSecondsIn12Or24HourForm) {
+// Without the 24-hour setting the face follows the region: 24 hours in Germany, 12 in the United States.
+TEST(ClockPanelTest, DigitalFiguresShowNoSecondsInTheRegionsFormOr24Hours) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
     struct Case {
         QTime time;
         bool military;
+        const QLocale& locale;
         const char* expected;
     };
     const Case cases[] = {
-        {QTime(14, 5, 9), true, "14:05"},     {QTime(14, 5, 9), false, "2:05 PM"},
-        {QTime(0, 30, 0), false, "12:30 AM"}, {QTime(12, 0, 59), false, "12:00 PM"},
-        {QTime(7, 3, 0), true, "07:03"},
+        {QTime(14, 5, 9), true, us, "14:05"},     {QTime(14, 5, 9), false, us, "2:05 PM"},
+        {QTime(0, 30, 0), false, us, "12:30 AM"}, {QTime(12, 0, 59), false, us, "12:00 PM"},
+        {QTime(7, 3, 0), true, us, "07:03"},      {QTime(14, 5, 9), false, de, "14:05"},
+        {QTime(7, 3, 0), false, de, "07:03"},     {QTime(0, 30, 0), true, de, "00:30"},
     };
     for (const Case& c : cases) {
         ClockFace face;
+        face.setLocale(c.locale);
         face.SetDisplay(kDigitalClock, c.military, 0xFFFFFF);
         face.SetTime(c.time);
-        EXPECT_EQ(face.DigitalText(), QLatin1String(c.expected)) << c.expected;
+        EXPECT_EQ(face.DigitalText(), QLatin1String(c.expected)) << c.locale.name().toStdString() << " " << c.expected;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/WindowPlacement.h"
 #include "ui/windows/ClockPanel.h"
 #include "ui/windows/TinyToolbar.h"
+#include "shell/ClockTick.h"
 #include "ui/windows/TrayIcon.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -424,6 +426,43 @@ TEST_F(MainWindowTest, CloseHandlerDecidesAndKnowsWhereTheCloseCameFrom) {
     EXPECT_FALSE(window->Tiny()->isVisible());
     EXPECT_EQ(asked, (std::vector<CloseOrigin>{CloseOrigin::MainWindow, CloseOrigin::TinyToolbar,
                                                CloseOrigin::TinyToolbar}));
+}
+
+// F7 before any report exists: a panel a person can read, saying there is nothing in it yet.
+TEST_F(MainWindowTest, ReportListPanelOpensAtAUsableWidthAndSaysWhenItIsEmpty) {
+    window->resize(1000, 700);
+    ShowActive(*window);
+    window->ShowReportList(true);
+    QTest::qWait(20);
+    auto* panel = window->findChild<QWidget*>(QStringLiteral("ReportListPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GE(panel->width(), 200);
+    auto* empty = panel->findChild<QLabel*>(QStringLiteral("NoReports"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("No reports yet"));
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_GE(empty->width(), empty->fontMetrics().horizontalAdvance(empty->text()));
+}
+
+// A tray host that comes up after the program (the desktop session still starting) still gets the icon,
+// with the hint the tick gave meanwhile.
+TEST(TrayIconTest, TheIconAppearsOnceATrayHostAppears) {
+    QWidget owner;
+    bool host = false;
+    TrayIcon tray(&owner, [&host] { return host; });
+    tray.SetActive(true);
+    tray.ShowHint(QStringLiteral("2 employees clocked in"), kTrayPictureSomebody);
+    EXPECT_FALSE(tray.HasTray());
+    tray.LookForTray();
+    EXPECT_FALSE(tray.HasTray());
+    host = true;
+    tray.LookForTray();
+    ASSERT_TRUE(tray.HasTray());
+    auto* icon = tray.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("2 employees clocked in"));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "access/Administrator.h"
+#include "core/ProgramLog.h"
+#include "support/DialogScript.h"
+#include "support/TempDir.h"
+#include "ui/desktop/StartupWindow.h"
+#include "ui/dialogs/WizForm.h"
+#include "ui/desktop/DesktopFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+
+namespace horvik::ui {
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+
+QString ProgramLogText(const test::TempDir& dir) {
+    QFile file(QDir(dir.File(QStringLiteral("home"))).filePath(ProgramLog::FileNameFor(DateTime::FromLocal(kNow))));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool Contains(const std::vector<QString>& texts, const QString& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+struct BackupCase {
+    const char* name;
+    bool blockBackupFolder;
+    int exitCode;
+    const char* logged;
+};
+
+// A run with BACKUP has nobody at the screen: it must end by itself with its result in the exit status,
+// and what it would have said is in the program log instead of a window waiting for a click.
+TEST(UnattendedRun, BackupEndsByItselfWithItsResultInTheExitStatus) {
+    const BackupCase cases[] = {
+        {"good backup", false, 0, "Backup to "},
+        {"backup folder unusable", true, 1, "Error. Backup error: "},
+    };
+    for (const BackupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString backupFolder = QDir(dir.File(QStringLiteral("home"))).filePath(QStringLiteral("Backup"));
+        if (c.blockBackupFolder) {
+            ASSERT_TRUE(QDir().mkpath(dir.File(QStringLiteral("home"))));
+            QFile blocker(backupFolder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        MessageCloser messages;
+        DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("backup")}, kNow));
+        EXPECT_FALSE(program.Start());
+        EXPECT_EQ(program.ExitCode(), c.exitCode);
+        QTest::qWait(50);
+        EXPECT_TRUE(messages.Texts().empty()) << qPrintable(messages.Texts().front());
+        EXPECT_TRUE(ProgramLogText(dir).contains(QString::fromLatin1(c.logged))) << qPrintable(ProgramLogText(dir));
+        const QStringList archives =
+            QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files);
+        EXPECT_EQ(archives.size(), c.exitCode == 0 ? 1 : 0);
+    }
+}
+
+TEST(UnattendedRun, ParameterErrorsOfARunThatEndsByItselfAreLoggedNotShown) {
+    test::TempDir dir;
+    MessageCloser messages;
+    DesktopProgram program(
+        PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("-x"), QStringLiteral("BACKUP")}, kNow));
+    EXPECT_FALSE(program.Start());
+    EXPECT_EQ(program.ExitCode(), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("Error. Unknown command line parameter \"-X\"")));
+}
+
+TEST(UnattendedRun, TheAdministratorPasswordWarningNeverHoldsStartUp) {
+    test::TempDir dir;
+    MessageCloser messages;
+    DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo")}, kNow));
+    ASSERT_TRUE(program.Start());
+    QTest::qWait(50);
+    const QString warning = QString::fromLatin1(kChangeAdminPasswordWarning);
+    EXPECT_TRUE(Contains(messages.Texts(), warning)) << "the demo administrator keeps the initial password";
+    EXPECT_FALSE(Contains(messages.Waited(), warning)) << "start-up waited for the warning";
+}
+
+// The start-up window stays on top of everything; the wizard of a new database must not open beneath it.
+TEST(DesktopStart, TheStartupWindowStepsAsideForTheSetupWizard) {
+    test::TempDir dir;
+    MessageCloser messages;
+    DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("D"), dir.File(QStringLiteral("new"))}, kNow));
+    bool wizardShown = false;
+    bool startupWindowVisible = true;
+    horvik::test::DialogScript script;
+    script.On<WizForm>("the setup wizard", [&](WizForm& wizard) {
+        wizardShown = true;
+        startupWindowVisible = program.Startup() != nullptr && program.Startup()->isVisible();
+        wizard.reject();
+    });
+    (void)program.Start();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(wizardShown);
+    EXPECT_FALSE(startupWindowVisible);
+}
+
+// Asked on a terminal or by a script, with or without a display: the command line on standard output.
+TEST(DesktopHelp, HelpPrintsTheCommandLineWithoutADisplay) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        QProcess horvik;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        horvik.setProcessEnvironment(env);
+        horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM), {QString::fromLatin1(option)});
+        ASSERT_TRUE(horvik.waitForFinished(30000));
+        EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(horvik.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(horvik.readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: horvik "))) << qPrintable(out);
+        for (const char* parameter : {"NODUPCHECK", "demo", "D FOLDER", "L ID PASSWORD", "BACKUP", "T FOLDER"}) {
+            EXPECT_TRUE(out.contains(QString::fromLatin1(parameter))) << parameter;
+        }
+        EXPECT_TRUE(horvik.readAllStandardError().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace horvik::ui
