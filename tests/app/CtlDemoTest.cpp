@@ -78,6 +78,7 @@ protected:
 
 TEST_F(CtlDemoGuard, ADatabaseWithDataOutsideTheSampleFolderIsRefused) {
     const QStringList data = {QStringLiteral("--data"), m_ctl.DataFolder()};
+    m_ctl.Init();
     ASSERT_EQ(AsAdmin(data, {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=ANN"),
                              QStringLiteral("Name=Ann")})
                   .exitCode,
