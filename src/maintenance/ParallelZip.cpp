@@ -2,8 +2,6 @@
 
 #include "core/HorvikError.h"
 
-#include <zlib.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +13,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <zlib.h>
 
 namespace horvik {
 
@@ -264,10 +263,10 @@ void ParallelZipWriter::Commit() {
             Put32(record, 0x02014b50);
             Put16(record, (3u << 8) | 20u);  // made by: Unix, ZIP 2.0
             record += SharedFields(e);
-            Put16(record, 0);                 // comment length
-            Put16(record, 0);                 // disk
-            Put16(record, 0);                 // internal attributes
-            Put32(record, 0100644u << 16);    // a plain file, readable by all
+            Put16(record, 0);               // comment length
+            Put16(record, 0);               // disk
+            Put16(record, 0);               // internal attributes
+            Put32(record, 0100644u << 16);  // a plain file, readable by all
             Put32(record, static_cast<std::uint32_t>(e.offset));
             out.Write(record + e.name);
         }
