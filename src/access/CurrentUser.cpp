@@ -149,7 +149,8 @@ void CurrentUser::MakeCommandStates() {
         } else if (Named(command.name, "cmRegFP")) {
             enabled = enabled && m_workstation.fingerprintReader != 0;
         } else if (Named(command.name, "cmCreateDemoData")) {
-            enabled = enabled && m_workstation.sampleDatabase;
+            enabled = enabled && (m_workstation.demoDataAllowed ? m_workstation.demoDataAllowed()
+                                                                : m_workstation.sampleDatabase);
         }
         m_commandStates[QString::fromLatin1(command.name)] = enabled;
     }

@@ -23,6 +23,8 @@ struct AccessWorkstation {
     QString defaultDepartment;      // the department visible while nobody is logged in
     int fingerprintReader = 0;      // 0 none, 1 GrFinger, 2 DigitalPersona
     bool sampleDatabase = false;
+    // Whether the demo data may replace what the database holds now; unset: on the sample database only.
+    std::function<bool()> demoDataAllowed;
     QString programFolder;  // where the event scripts are
     bool serverAccess = false;
     QString serverName;

@@ -556,11 +556,12 @@ bool RefreshOldSampleData(DemoData& demo, Tdb& times, DateTime now, bool sampleD
 
 bool IsDemoDataAllowed(DataModule& data) {
     if (IsSampleDatabase(data.Db().Db())) return true;
-    for (Tdb* entered : {&data.Times(), &data.In(), &data.Acct(), &data.Dept(), &data.Est(), &data.Mail(),
-                         &data.Sent(), &data.User()}) {
-        if (entered->RecordCount() > 0) return false;
+    // Asked at every log-in: a look at the first records only, never a count of the time records.
+    for (Tdb* entered : {&data.Times(), &data.In(), &data.Acct(), &data.Dept(), &data.Est(), &data.Mail(), &data.Sent(),
+                         &data.User()}) {
+        if (entered->First(Query())) return false;
     }
-    return data.Per().RecordCount() <= 1 && data.Loc().RecordCount() <= 1;
+    return data.Per().Select(Query().Limit(2)).size() <= 1 && data.Loc().Select(Query().Limit(2)).size() <= 1;
 }
 
 RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool allowed) {
@@ -571,9 +572,12 @@ RecreateDemo RecreateDemoData(DemoData& demo, Interaction& interaction, bool all
     if (!interaction.Question(QString::fromLatin1(kReplaceDemoDataQuestion), false)) return RecreateDemo::Declined;
     if (demo.Hooks().closeAllScreens) demo.Hooks().closeAllScreens();
     switch (demo.BuildDemoData()) {
-        case DemoBuild::OtherCopiesOpen: return RecreateDemo::OtherCopiesOpen;
-        case DemoBuild::BackupFailed: return RecreateDemo::BackupFailed;
-        case DemoBuild::Built: break;
+        case DemoBuild::OtherCopiesOpen:
+            return RecreateDemo::OtherCopiesOpen;
+        case DemoBuild::BackupFailed:
+            return RecreateDemo::BackupFailed;
+        case DemoBuild::Built:
+            break;
     }
     interaction.ShowInformation(QString::fromLatin1(kDemoDataFinishedText));
     return RecreateDemo::Built;

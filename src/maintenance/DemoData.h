@@ -70,8 +70,9 @@ public:
              DemoHooks hooks);
 
     // Stops before touching anything, with its message, when another copy of the program has the
-    // database open or the backup of the data there fails ("Backup error: " + the reason). Audit stamping, copy synchronisation and the change log are off while the tables
-    // are filled and restored however the build ends.
+    // database open or the backup of the data there fails ("Backup error: " + the reason). Audit
+    // stamping, copy synchronisation and the change log are off while the tables are filled and
+    // restored however the build ends.
     DemoBuild BuildDemoData();
 
     [[nodiscard]] const DemoHooks& Hooks() const { return m_hooks; }

@@ -2,8 +2,6 @@
 
 #include "core/HorvikError.h"
 
-#include <zlib.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <zlib.h>
 
 namespace horvik {
 
@@ -28,6 +28,8 @@ constexpr qint64 kBlockBytes = qint64{1} << 20;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
 constexpr std::uint64_t kPlainLimit = 0xFFFFFFFFu;
 constexpr std::size_t kMaxEntries = 0xFFFF;
+// Each thread holds two blocks and their output at a time: more cores than this gain little.
+constexpr unsigned kMaxThreads = 16;
 
 struct Block {
     std::vector<unsigned char> raw;
@@ -179,8 +181,13 @@ private:
             for (std::size_t i = next++; i < batch.size(); i = next++) {
                 const std::vector<unsigned char>& prior = i == 0 ? before : batch[i - 1].raw;
                 const std::size_t dictionary = std::min(prior.size(), kWindowBytes);
-                DeflateBlock(batch[i], prior.data() + (prior.size() - dictionary), dictionary,
-                             end && i + 1 == batch.size());
+                // Nothing may leave a helper thread: a failure becomes the block's error.
+                try {
+                    DeflateBlock(batch[i], prior.data() + (prior.size() - dictionary), dictionary,
+                                 end && i + 1 == batch.size());
+                } catch (const std::exception& e) {
+                    batch[i].error = QString::fromLocal8Bit(e.what());
+                }
             }
         };
         std::vector<std::thread> helpers;
@@ -198,7 +205,8 @@ private:
 
 ParallelZipWriter::ParallelZipWriter(QString path, int threads)
     : m_path(std::move(path)),
-      m_threads(threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {}
+      m_threads(threads > 0 ? threads
+                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads))) {}
 
 void ParallelZipWriter::AddFile(const QString& entryName, const QString& filePath) {
     m_entries.emplace_back(entryName, filePath);
@@ -209,7 +217,7 @@ bool ParallelZipWriter::Fits(const QStringList& filePaths) {
     std::uint64_t total = 22;
     for (const QString& path : filePaths) {
         const auto size = static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(path).size()));
-        // Stored data grows by at most 5 bytes a 16 KiB block and 5 a flush point, with headers besides.
+        // Deflate grows data it cannot shrink by well under a thousandth, flush points included.
         const std::uint64_t worst = size + size / 1024 + 1024;
         if (worst > kPlainLimit) return false;
         total += worst + 2 * (46 + static_cast<std::uint64_t>(path.size()) * 4);
@@ -264,10 +272,10 @@ void ParallelZipWriter::Commit() {
             Put32(record, 0x02014b50);
             Put16(record, (3u << 8) | 20u);  // made by: Unix, ZIP 2.0
             record += SharedFields(e);
-            Put16(record, 0);                 // comment length
-            Put16(record, 0);                 // disk
-            Put16(record, 0);                 // internal attributes
-            Put32(record, 0100644u << 16);    // a plain file, readable by all
+            Put16(record, 0);               // comment length
+            Put16(record, 0);               // disk
+            Put16(record, 0);               // internal attributes
+            Put32(record, 0100644u << 16);  // a plain file, readable by all
             Put32(record, static_cast<std::uint32_t>(e.offset));
             out.Write(record + e.name);
         }

@@ -55,6 +55,8 @@ AccessWorkstation TimeClockStation::Workstation() const {
     ws.defaultDepartment = m_settings.defDept;
     ws.fingerprintReader = m_settings.useFP;
     ws.sampleDatabase = IsSampleDatabase();
+    Session& session = m_session;
+    ws.demoDataAllowed = [&session] { return session.IsOpen() && IsDemoDataAllowed(session.Data()); };
     ws.programFolder = m_ports.programFolder;
     ws.serverAccess = !m_session.IsLocal();
     ws.dataFolder = m_session.DataFolder();

@@ -218,6 +218,15 @@ TEST_F(CurrentUserTest, CommandsAreEnabledByTheirRightsWithTheirOwnExceptions) {
         EXPECT_EQ(m_user->CommandStates().size(), CommandCatalogue().size());
     }
 
+    // Outside the sample database the demo command follows the workstation's answer at each log-in.
+    bool allowed = true;
+    Workstation([&allowed](AccessWorkstation& ws) { ws.demoDataAllowed = [&allowed] { return allowed; }; });
+    m_user->LogIn(admin);
+    EXPECT_TRUE(m_user->IsCommandEnabled(QStringLiteral("cmCreateDemoData")));
+    allowed = false;
+    m_user->LogIn(admin);
+    EXPECT_FALSE(m_user->IsCommandEnabled(QStringLiteral("cmCreateDemoData")));
+
     // My Time follows the report right, not a right of its own.
     const QString noTime = AddProfile(QStringLiteral("NOTIME"), {{QStringLiteral("RPT00000000001A"), false}});
     (void)noTime;

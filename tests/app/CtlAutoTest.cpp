@@ -24,8 +24,8 @@ protected:
             QStringLiteral("Active=Yes")});
         Ok({QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"), QStringLiteral("boClkInNotes=No"),
             QStringLiteral("boClkoutNotes=No"), QStringLiteral("boAskLunch=No"), QStringLiteral("ShowTimeDlg=No"),
-            QStringLiteral("Use Auto Out=Yes"), QStringLiteral("AutoOut=23:00:00"),
-            QStringLiteral("AutoOut2=23:59:00"), QStringLiteral("LastBackup=2026-12-16 00:00:00")});
+            QStringLiteral("Use Auto Out=Yes"), QStringLiteral("AutoOut=23:00:00"), QStringLiteral("AutoOut2=23:59:00"),
+            QStringLiteral("LastBackup=2026-12-16 00:00:00")});
         Ok({QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("ANN")}, QStringLiteral("08:00:00"));
     }
 
@@ -103,8 +103,8 @@ TEST_F(CtlAuto, ALocalDatabaseHasItsRowsHandledAndItsDailyBackupHere) {
     // The next day the backup of the day before is more than a day old.
     m_ctl.SetVariable(QStringLiteral("COMPUTERNAME"), QStringLiteral("WS1"));
     const auto pass = [this](const QString& when) {
-        const CtlResult r = m_ctl.Run(
-            {QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"), when, QStringLiteral("auto-tasks")});
+        const CtlResult r = m_ctl.Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"), when,
+                                       QStringLiteral("auto-tasks")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return r.out;
     };

@@ -66,8 +66,8 @@ protected:
         m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("admin"));
     }
     CtlResult AsAdmin(const QStringList& place, const QStringList& args) {
-        return m_ctl.Run(place + QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--now"),
-                                             kNow} +
+        return m_ctl.Run(place +
+                         QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--now"), kNow} +
                          args);
     }
     [[nodiscard]] QStringList Archives() const {
@@ -91,10 +91,9 @@ TEST_F(CtlDemoGuard, ADatabaseWithDataOutsideTheSampleFolderIsRefused) {
         m_ctl.DataFolder()))
         << refused.err.toStdString();
     EXPECT_TRUE(refused.out.isEmpty());
-    const QList<QStringList> per =
-        ParseCsv(AsAdmin(data, {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
-                                QStringLiteral("ID")})
-                     .out);
+    const QList<QStringList> per = ParseCsv(
+        AsAdmin(data, {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID")})
+            .out);
     EXPECT_EQ(per, (QList<QStringList>{{QStringLiteral("ID")}, {QStringLiteral("ADMIN")}, {QStringLiteral("ANN")}}));
     EXPECT_TRUE(Archives().isEmpty());
 }
@@ -113,12 +112,14 @@ TEST_F(CtlDemoGuard, TheSampleFolderIsBackedUpBeforeItIsBuiltAgain) {
     ASSERT_EQ(archives.size(), 1);
     TempDir out;
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), m_ctl.Home().File(QStringLiteral("Backup/")) + archives[0],
-                                          QStringLiteral("-d"), out.Path()});
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-q"), m_ctl.Home().File(QStringLiteral("Backup/")) + archives[0], QStringLiteral("-d"),
+                 out.Path()});
     ASSERT_TRUE(unzip.waitForFinished(60'000));
     ASSERT_EQ(unzip.exitCode(), 0);
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"), {out.File(QStringLiteral("Dept.hvt")), QStringLiteral("SELECT ID FROM Dept ORDER BY ID")});
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {out.File(QStringLiteral("Dept.hvt")), QStringLiteral("SELECT ID FROM Dept ORDER BY ID")});
     ASSERT_TRUE(sqlite.waitForFinished(60'000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()), QStringLiteral("Legal\nMINE\nSales\n"));
 }

@@ -28,6 +28,17 @@ ToolResult RunTool(const QString& program, const QStringList& arguments) {
     return r;
 }
 
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
 void MaintenanceFixture::OpenDatabase(const QString& serverName) {
     QDir().mkpath(DataFolder());
     std::unique_ptr<Engine> engine = SqliteEngine::OpenFolder(DataFolder());

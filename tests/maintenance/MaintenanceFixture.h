@@ -28,6 +28,11 @@ struct ToolResult {
 };
 ToolResult RunTool(const QString& program, const QStringList& arguments);
 
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+// Writes the bytes as the whole file; a failure fails the test.
+void WriteAll(const QString& path, const QByteArray& bytes);
+
 // Test names from the cases' own names, for INSTANTIATE_TEST_SUITE_P.
 struct CaseName {
     template <class Case>

@@ -3,6 +3,7 @@
 #include "maintenance/Zip.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <random>
@@ -30,15 +31,10 @@ QByteArray Repeating(qsizetype size) {
     return bytes.left(size);
 }
 
-QByteArray ReadAll(const QString& path) {
+void SetModified(const QString& path, const QDateTime& when) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime)) << path.toStdString();
 }
 
 struct Entry {
@@ -54,6 +50,8 @@ protected:
         for (const Entry& e : entries) {
             const QString file = m_dir.File(QStringLiteral("in-") + QString::number(m_files++));
             WriteAll(file, e.bytes);
+            // The entries carry the files' times: one fixed time keeps two archives of the same bytes alike.
+            SetModified(file, QDateTime(QDate(2026, 12, 1), QTime(8, 30, 14)));
             zip.AddFile(e.name, file);
         }
         zip.Commit();

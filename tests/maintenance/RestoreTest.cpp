@@ -22,17 +22,6 @@ QString Sqlite(const QString& file, const QString& sql) {
     return r.out;
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
 // An archive of the given entries: (entry name, file whose bytes it holds).
 QString MakeArchive(const QString& path, const std::vector<std::pair<QString, QString>>& entries) {
     ZipWriter zip(path);
@@ -152,9 +141,11 @@ TEST_F(Restore, IntoAnotherFolderBacksUpThatFoldersDatabaseFirst) {
     const QString target = m_home.File(QStringLiteral("Target")) + QLatin1Char('/');
     ASSERT_TRUE(QDir().rename(DataFolder(), target));
     const QString targetFile = DatabaseFile(target);
-    QStringList tables = Sqlite(targetFile, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                           "name NOT IN ('ID', 'HorvikDefinitions') AND name NOT LIKE 'sqlite_%' ORDER BY name"))
-                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList tables =
+        Sqlite(targetFile,
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                              "name NOT IN ('ID', 'HorvikDefinitions') AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(tables.size(), 10);
     const auto records = [](const QString& file, const QString& table) {
         return Sqlite(file, QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" ORDER BY 1"));

@@ -84,8 +84,8 @@ int AutoTasks(CtlContext& ctx) {
     NoArguments(ctx, "auto-tasks");
     AutoRunStation station(ctx);
     PunchContext& context = station.Punches();
-    const std::unique_ptr<AutomaticTasks> made = station.TheSession().MakeAutomaticTasks(
-        context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
+    const std::unique_ptr<AutomaticTasks> made =
+        station.TheSession().MakeAutomaticTasks(context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
     AutomaticTasks& tasks = *made;
 
     // As at a refresh of the time clock: the claim first, then the run.
@@ -112,8 +112,8 @@ int ClockEveryoneOut(CtlContext& ctx) {
     // The question is answered by --yes or on standard input; No at its end.
     ctx.interaction->AnswerFromInput(yes);
     PunchContext& context = station.Punches();
-    const std::unique_ptr<AutomaticTasks> tasks = station.TheSession().MakeAutomaticTasks(
-        context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
+    const std::unique_ptr<AutomaticTasks> tasks =
+        station.TheSession().MakeAutomaticTasks(context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
     const std::optional<std::vector<AutoEvent>> events = tasks->ClockEveryoneOut();
     if (!events) return 1;
     for (const AutoEvent& e : *events) ctx.out << EventLine(context, e) << Qt::endl;
