@@ -2,6 +2,7 @@
 
 #include "maintenance/Backup.h"
 #include "access/Passwords.h"
+#include "reports/functions/Functions.h"
 #include "shell/ServerLogOnDialog.h"
 #include "store/engine/postgres/PgEngine.h"
 #include "store/engine/sqlite/SqliteEngine.h"
@@ -33,9 +34,13 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
     m_programLog = std::make_unique<ProgramLog>(m_folders.Base(), *m_clock);
     m_dataFolder = options.dataFolder.isEmpty() ? m_folders.Data() : Folders::WithSeparator(options.dataFolder);
     m_serverName = options.serverName;
+    m_formulas = std::make_unique<FormulaEnvironment>();
+    RegisterGeneralFunctions(m_formulas->Registry());
+    m_formulaModule = std::make_unique<FormulaModule>(*m_formulas);
 }
 
 Session::~Session() {
+    m_formulaModule->Close();
     m_caches.reset();
     m_location.reset();
     m_restructurer.reset();
@@ -98,6 +103,7 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
         } catch (const HorvikError& e) {
             // An old server and a refused restructure end start-up; anything else asks where the data is.
             if (e.IsFatal() || e.Code() == PgEngine::kOldServerCode || !chooseLocation) throw;
+            m_formulaModule->Close();
             m_data.reset();
             m_database.reset();
             if (!chooseLocation(e)) throw HorvikError(QStringLiteral("No database location selected."));
@@ -111,6 +117,8 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_profiles = EnsureBuiltInProfiles(m_data->Sp());
     m_caches = std::make_unique<Caches>(*m_data, *m_location);
     m_caches->AttachCopies();
+    m_formulaModule->Open(*m_data, *m_caches, *m_location);
+    m_formulaModule->LocationKnown();
     m_caches->ReloadCaches();
     m_administrator =
         EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
@@ -140,6 +148,7 @@ void Session::ApplyConfiguration() {
     const Record& config = m_location->Configuration();
     m_data->SetHoursDisplay(
         {static_cast<HoursFormat>(config.Int(Loc::HoursFormat)), static_cast<int>(config.Int(Loc::HoursPlaces))});
+    m_formulaModule->LocationKnown();
 }
 
 }  // namespace horvik

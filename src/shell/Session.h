@@ -15,6 +15,8 @@
 #include "store/Restructure.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
+#include "reports/FormulaModule.h"
+#include "reports/formula/FormulaEnvironment.h"
 
 #include <QDateTime>
 
@@ -83,6 +85,9 @@ public:
     [[nodiscard]] const AdministratorCheck& Administrator() const { return m_administrator; }
     // The in-memory copies, loaded when the database is opened.
     [[nodiscard]] Caches& Copies() { return *m_caches; }
+    // The formula language: its registries from program start, the data module's side once it opens.
+    [[nodiscard]] FormulaEnvironment& Formulas() { return *m_formulas; }
+    [[nodiscard]] FormulaModule& FormulaData() { return *m_formulaModule; }
 
 private:
     // The engine of the location; a server that wants a log-on asks through the interaction, if any.
@@ -105,6 +110,8 @@ private:
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<Restructurer> m_restructurer;
     std::unique_ptr<Caches> m_caches;
+    std::unique_ptr<FormulaEnvironment> m_formulas;
+    std::unique_ptr<FormulaModule> m_formulaModule;
     BuiltInProfiles m_profiles;
     AdministratorCheck m_administrator;
 };
