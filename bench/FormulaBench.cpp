@@ -18,6 +18,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 #include "BenchRatios.h"
@@ -38,7 +39,7 @@ struct FormulaDb {
     std::unique_ptr<Caches> caches;
     FormulaEnvironment env;
     std::unique_ptr<FormulaModule> module;
-    MemTable work{QStringLiteral("TimesWork")};
+    MemTable work{QStringLiteral("TimesMem")};
     HoursDisplay display{HoursFormat::Decimal, 2};
 
     FormulaDb() {
@@ -98,6 +99,28 @@ QString AsciiUpper(QString s) {
     return s;
 }
 
+QString CppText(const FormulaDb& db, const MemTable& people, const Record& t) {
+    const Record* per = people.FindByKey(t.Get(Times::Emp));
+    const double hours = schema::PeriodHours(t.Date(Times::InDate), t.Date(Times::OutDate), db.display.places);
+    return AsciiUpper(per != nullptr ? per->Text(Per::Name) : QString()) + QLatin1Char(' ') +
+           QString::number(hours * t.Float(Times::PayRate), 'f', 2);
+}
+
+// Both ways must give the same texts, or the ratio compares different work.
+bool SameResults(FormulaDb& db) {
+    for (int k = 0; k < 1000; ++k) {
+        const Record& t = db.work.At(k);
+        const FormulaResult r = db.env.Evaluate(kFormula, FormulaSource::Of(db.work, t));
+        const QString expected = CppText(db, db.caches->PerMem(), t);
+        if (r.value.s != expected) {
+            std::fprintf(stderr, "record %d: formula gives \"%s\" (%s), C++ \"%s\"\n", k, qPrintable(r.value.s),
+                         qPrintable(r.message), qPrintable(expected));
+            return false;
+        }
+    }
+    return true;
+}
+
 void FormulaPerRecord(benchmark::State& state) {
     FormulaDb& db = Db();
     for (auto _ : state) {
@@ -116,11 +139,7 @@ void CppPerRecord(benchmark::State& state) {
     for (auto _ : state) {
         qsizetype total = 0;
         for (int k = 0; k < db.work.RecordCount(); ++k) {
-            const Record& t = db.work.At(k);
-            const Record* per = people.FindByKey(t.Get(Times::Emp));
-            const double hours = schema::PeriodHours(t.Date(Times::InDate), t.Date(Times::OutDate), db.display.places);
-            const QString text = AsciiUpper(per != nullptr ? per->Text(Per::Name) : QString()) + QLatin1Char(' ') +
-                                 QString::number(hours * t.Float(Times::PayRate), 'f', 2);
+            const QString text = CppText(db, people, db.work.At(k));
             total += text.size();
         }
         benchmark::DoNotOptimize(total);
@@ -134,5 +153,6 @@ BENCHMARK(CppPerRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace horvik::bench
 
 int main(int argc, char** argv) {
+    if (!horvik::bench::SameResults(horvik::bench::Db())) return 1;
     return horvik::bench::RunWithRatios(argc, argv, {{"FormulaPerRecord", "CppPerRecord"}});
 }

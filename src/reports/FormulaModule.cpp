@@ -153,9 +153,7 @@ std::optional<QString> FormulaModule::RelatedInfoText(const Tdb& table, int fiel
     if (node == nullptr || node->target == nullptr) return std::nullopt;
     const Record* target = CopyResolver::FindInCopy(*node->target, node->targetKey, value);
     if (target == nullptr) return value.ToString();
-    return m_resolver->InfoTextOf(node->target->Source() != nullptr ? node->target->Source()->TableName()
-                                                                    : node->target->Name(),
-                                  *target);
+    return m_resolver->InfoTextOf(CopiedTableName(*node->target), *target);
 }
 
 }  // namespace horvik

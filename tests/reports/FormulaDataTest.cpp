@@ -129,6 +129,17 @@ TEST_F(FormulaDataTest, WalksLeaveTheCopiesWhereTheyStand) {
     EXPECT_EQ(people.Current()->Text(Per::Link), m_ann);
 }
 
+TEST_F(FormulaDataTest, AWorkTableNamedLikeACopyReadsAsItsTable) {
+    const Record worked = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 16, 30));
+    MemTable work(QStringLiteral("TimesMem"));
+    work.Define(m_data->Times().Def(), QStringLiteral("Link"));
+    work.Append(worked);
+    const FormulaResult r = m_env.Evaluate(QStringLiteral("[Per.Name]+[Times.Per.ID]+[Job.ID]"),
+                                           FormulaSource::Of(work, work.At(0)));
+    ASSERT_EQ(r.code, 0) << r.message.toStdString();
+    EXPECT_EQ(r.value.s, QStringLiteral("Ann ArcherANNJ1"));
+}
+
 TEST_F(FormulaDataTest, OutTimeCountsTheDaysAfterTheInDateOfTheLastField) {
     const Record night = AddRecord(m_ann, HoursType::Regular, At(15, 22), At(16, 2));
     const Record toMidnight = AddRecord(m_ann, HoursType::Regular, At(15, 22), At(16, 0));
@@ -195,6 +206,33 @@ TEST_F(FormulaDataTest, GlobalVariablesReadTheirStorageAtEveryUse) {
     EXPECT_EQ(m_env.Registry().Globals().Entries().size(), 15u);
     EXPECT_EQ(m_env.Registry().RelationCount(), 32u);
     EXPECT_EQ(m_env.Registry().Functions().Entries().size(), 55u);
+}
+
+TEST_F(FormulaDataTest, InfoExpressionsOfTheTables) {
+    const Record worked = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 9));
+    Record mail = m_data->Mail().NewImage();
+    mail.Set(Mail::Subject, QStringLiteral("Hello"));
+    mail.Set(Mail::From, m_ann);
+    m_data->Mail().InsertImage(mail);
+    const auto storedMail = m_data->Mail().First(Query());
+    const auto logEntry = m_data->Log().First(Query());
+    ASSERT_TRUE(storedMail && logEntry);
+    EXPECT_EQ(m_data->Times().InfoText(worked), QStringLiteral("ANN 15/12/2026 08:00:00"));
+    EXPECT_EQ(m_data->Mail().InfoText(*storedMail), QStringLiteral("Hello 16/12/2026 10:15:20"));
+    EXPECT_EQ(m_data->Log().InfoText(*logEntry), QStringLiteral("Location: 0 16/12/2026 10:15:20"));
+    const FormulaResult sender =
+        m_env.Evaluate(QStringLiteral("[FROM.Name]"), FormulaSource::Of(m_data->Mail(), *storedMail));
+    EXPECT_EQ(PlainText(sender.value), QStringLiteral("Ann Archer"));
+}
+
+TEST_F(FormulaDataTest, AnInfoExpressionThatReadsItselfStopsAtTheDepthLimit) {
+    const Record worked = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 9));
+    m_data->Times().infoExpression = QStringLiteral("[Info]");
+    const FormulaResult r = m_env.Evaluate(QStringLiteral("[Info]"), FormulaSource::Of(m_data->Times(), worked));
+    EXPECT_EQ(r.code, 6140) << r.message.toStdString();
+    EXPECT_EQ(m_env.LastError().code, 6140);
+    EXPECT_EQ(m_env.Depth(), 0);
+    EXPECT_EQ(m_env.Evaluate(QStringLiteral("1+1"), FormulaSource::Of(m_data->Times(), worked)).code, 0);
 }
 
 TEST_F(FormulaDataTest, LogEntriesShowInfoTextsAndRelatedRecords) {

@@ -65,11 +65,6 @@ struct Walk {
     bool found = true;
 };
 
-QString CopiedName(const MemTable& copy) {
-    if (copy.Source() != nullptr) return copy.Source()->TableName();
-    return copy.Def().TableName().isEmpty() ? copy.Name() : copy.Def().TableName();
-}
-
 }  // namespace
 
 const Record* CopyResolver::FindInCopy(const MemTable& copy, const QString& field, const Value& value) {
@@ -123,34 +118,37 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
             const int master = w.def->FieldIndex(node->masterField);
             if (master >= 0) next = FindInCopy(*node->target, node->targetKey, w.record->Get(master));
         }
-        w = {CopiedName(*node->target), &node->target->Def(), next, node->target, node->target->Source(),
+        w = {CopiedTableName(*node->target), &node->target->Def(), next, node->target, node->target->Source(),
              next != nullptr};
     }
     const QString& name = segments.last();
     const int field = w.def->FieldIndex(name);
     if (field < 0) {
         // Calculated and lookup fields resolve like stored ones.
-        std::optional<Value> derived;
-        FieldKind kind = FieldKind::Text;
-        const std::vector<Tdb::CalcField>& calc =
-            w.mem != nullptr && !w.mem->CalcFields().empty()
-                ? w.mem->CalcFields()
-                : (w.tdb != nullptr ? w.tdb->CalcFields() : std::vector<Tdb::CalcField>{});
-        bool known = false;
-        for (const auto& c : calc) {
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
-                known = true;
-                kind = c.kind;
+        static const std::vector<Tdb::CalcField> kNone;
+        const std::vector<Tdb::CalcField>* calc = &kNone;
+        if (w.mem != nullptr && !w.mem->CalcFields().empty()) {
+            calc = &w.mem->CalcFields();
+        } else if (w.tdb != nullptr) {
+            calc = &w.tdb->CalcFields();
+        }
+        std::optional<FieldKind> kind;
+        for (const auto& c : *calc) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) kind = c.kind;
+        }
+        if (!kind && w.tdb != nullptr) {
+            for (const auto& l : w.tdb->LookupFields()) {
+                if (l.name.compare(name, Qt::CaseInsensitive) == 0) kind = FieldKind::Text;
             }
         }
-        if (!known && w.tdb != nullptr) {
-            for (const auto& l : w.tdb->LookupFields()) known = known || l.name.compare(name, Qt::CaseInsensitive) == 0;
-        }
-        if (known) {
-            if (w.found) derived = w.mem != nullptr ? w.mem->DerivedValue(name, *w.record) : w.tdb->DerivedValue(name, *w.record);
+        if (kind) {
+            std::optional<Value> derived;
+            if (w.found) {
+                derived = w.mem != nullptr ? w.mem->DerivedValue(name, *w.record) : w.tdb->DerivedValue(name, *w.record);
+            }
             FieldDef f;
-            f.kind = kind;
-            result = derived ? StoredValue(f, *derived) : EmptyOf(kind);
+            f.kind = *kind;
+            result = derived ? StoredValue(f, *derived) : EmptyOf(*kind);
             return true;
         }
         if (name.compare(QStringLiteral("Info"), Qt::CaseInsensitive) != 0) return false;
@@ -160,6 +158,7 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
         }
         Evaluator::Level level(state);
         result = FValue::String(InfoTextOf(w.name, *w.record));
+        if (m_env.TakeDepthExceeded()) state.Raise(6140);
         return true;
     }
     state.Last() = {w.def, field, w.record};

@@ -20,15 +20,18 @@ FormulaSource FormulaSource::Of(const Tdb& table, const Record& record) {
 }
 
 FormulaSource FormulaSource::Of(const MemTable& copy) {
-    FormulaSource s = Of(copy, Record());
-    s.record = copy.Current();
-    return s;
+    return {CopiedTableName(copy), &copy.Def(), copy.Current(), copy.Source(), &copy};
+}
+
+QString CopiedTableName(const MemTable& copy) {
+    if (copy.Source() != nullptr) return copy.Source()->TableName();
+    const QString& name = copy.Name();
+    if (name.size() > 3 && name.endsWith(QStringLiteral("Mem"), Qt::CaseInsensitive)) return name.chopped(3);
+    return name;
 }
 
 FormulaSource FormulaSource::Of(const MemTable& copy, const Record& record) {
-    QString name = copy.Source() != nullptr ? copy.Source()->TableName() : copy.Def().TableName();
-    if (name.isEmpty()) name = copy.Name();
-    return {name, &copy.Def(), &record, copy.Source(), &copy};
+    return {CopiedTableName(copy), &copy.Def(), &record, copy.Source(), &copy};
 }
 
 QString FormulaErrorText(int code) {
@@ -98,8 +101,13 @@ FormulaResult FormulaEnvironment::Evaluate(const QString& text, const FormulaSou
     } catch (const std::exception& error) {
         r.code = 6137;
         r.message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        r.code = 6137;
+        r.message = FormulaErrorText(6137);
     }
     --m_depth;
+    if (!outermost && r.code == 6140) m_depthExceeded = true;
+    if (outermost) m_depthExceeded = false;
     if (r.code != 0) r.value = FValue();
     if (outermost) m_lastError = r;
     return r;

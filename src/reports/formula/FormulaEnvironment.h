@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace horvik {
 
@@ -35,6 +36,10 @@ struct FormulaSource {
     static FormulaSource Of(const MemTable& copy);
     static FormulaSource Of(const MemTable& copy, const Record& record);
 };
+
+// The table name an in-memory table goes by in formulas: that of the table it copies, or for a work
+// table named like a copy ("TimesMem") that name without "Mem".
+[[nodiscard]] QString CopiedTableName(const MemTable& copy);
 
 // The outcome of one evaluation. position is the 0-based index where reading stopped (the text's length
 // at its end); message is empty on success.
@@ -106,6 +111,9 @@ public:
 
     // Depth bookkeeping of the reader.
     [[nodiscard]] int& Depth() { return m_depth; }
+    // Whether a nested evaluation ran into the depth limit since the last ask: the evaluation that
+    // reached it then stops with 6140 too, instead of reading the message as a text.
+    [[nodiscard]] bool TakeDepthExceeded() { return std::exchange(m_depthExceeded, false); }
 
 private:
     FormulaRegistry m_registry;
@@ -113,6 +121,7 @@ private:
     FormulaResult m_lastError;
     DisplayFormats m_formats;
     int m_depth = 0;
+    bool m_depthExceeded = false;
 };
 
 }  // namespace horvik
