@@ -55,13 +55,9 @@ FValue StoredValue(const FieldDef& field, const Value& v) {
     return FValue();
 }
 
-// Where a walk stands: the table's name, fields and record (none once a relation found nothing).
+// Where a walk stands; not found once a relation found no record.
 struct Walk {
-    QString name;
-    const TableDef* def = nullptr;
-    const Record* record = nullptr;
-    const MemTable* mem = nullptr;
-    const Tdb* tdb = nullptr;
+    FormulaSource at;
     bool found = true;
 };
 
@@ -98,13 +94,14 @@ QString CopyResolver::InfoTextOf(const QString& tableName, const Record& record)
 }
 
 bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const FormulaSource& table, FValue& result) {
-    Walk w{table.name, table.def, table.record, table.mem, table.tdb, table.record != nullptr};
+    Walk walk{table, table.record != nullptr};
+    FormulaSource& w = walk.at;
     QStringList segments = reference.split(QLatin1Char('.'));
     if (segments.size() > 1 && segments.first().compare(QStringLiteral("CURLOC"), Qt::CaseInsensitive) == 0) {
         MemTable& locations = m_copies.LocMem();
         const Record* here = FindInCopy(locations, QStringLiteral("ID"), Value(static_cast<int>(m_env.LocationNumber())));
         if (here == nullptr) return false;
-        w = {QStringLiteral("Loc"), &locations.Def(), here, &locations, locations.Source(), true};
+        walk = {FormulaSource::Of(locations, *here), true};
         segments.removeFirst();
     } else if (segments.size() > 1 && segments.first().compare(w.name, Qt::CaseInsensitive) == 0) {
         segments.removeFirst();
@@ -114,12 +111,12 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
         const tRelNode* node = m_env.Registry().RelationByName(w.name, segments.at(k));
         if (node == nullptr || node->target == nullptr) return false;
         const Record* next = nullptr;
-        if (w.found) {
+        if (walk.found) {
             const int master = w.def->FieldIndex(node->masterField);
             if (master >= 0) next = FindInCopy(*node->target, node->targetKey, w.record->Get(master));
         }
-        w = {CopiedTableName(*node->target), &node->target->Def(), next, node->target, node->target->Source(),
-             next != nullptr};
+        const MemTable& target = *node->target;
+        walk = {FormulaSource{CopiedTableName(target), &target.Def(), next, target.Source(), &target}, next != nullptr};
     }
     const QString& name = segments.last();
     const int field = w.def->FieldIndex(name);
@@ -143,7 +140,7 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
         }
         if (kind) {
             std::optional<Value> derived;
-            if (w.found) {
+            if (walk.found) {
                 derived = w.mem != nullptr ? w.mem->DerivedValue(name, *w.record) : w.tdb->DerivedValue(name, *w.record);
             }
             FieldDef f;
@@ -152,7 +149,7 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
             return true;
         }
         if (name.compare(QStringLiteral("Info"), Qt::CaseInsensitive) != 0) return false;
-        if (!w.found) {
+        if (!walk.found) {
             result = FValue::String(QStringLiteral("<blank>"));
             return true;
         }
@@ -162,7 +159,7 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
         return true;
     }
     state.Last() = {w.def, field, w.record};
-    result = w.found ? StoredValue(w.def->Field(field), w.record->Get(field)) : EmptyOf(w.def->Field(field).kind);
+    result = walk.found ? StoredValue(w.def->Field(field), w.record->Get(field)) : EmptyOf(w.def->Field(field).kind);
     return true;
 }
 

@@ -49,17 +49,8 @@ void MonthStr(Evaluator& e, int, const FValue* a, FValue& r) {
 }
 
 // The second argument is accepted and has no effect: dates are read by the regional order alone.
-void Stod(Evaluator& e, int, const FValue* a, FValue& r) {
-    const auto d = ReadDateText(a[0].s, e.Env().Formats().Locale());
-    if (!d) e.Raise(6145, a[0].s);
-    r = FValue::Date(d->Days());
-}
-
-void Dtos(Evaluator& e, int count, const FValue* a, FValue& r) {
-    const DateTime d = DateArgument(e, a[0]);
-    const QLocale& locale = e.Env().Formats().Locale();
-    r = FValue::String(count > 1 ? FormatPicture(d, a[1].s, locale) : ShortDateText(d, locale));
-}
+void Stod(Evaluator& e, int, const FValue* a, FValue& r) { r = ReadText(e, a[0], 6145, ReadDateText); }
+void Dtos(Evaluator& e, int count, const FValue* a, FValue& r) { r = PictureText(e, count, a, ShortDateText); }
 
 void Today(Evaluator& e, int, const FValue*, FValue& r) { r = FValue::Date(e.Env().Now().Days()); }
 void Day(Evaluator& e, int, const FValue* a, FValue& r) { r = FValue::Integer(DateOf(e, a[0]).day()); }
@@ -80,6 +71,20 @@ DateTime CheckedDate(const Evaluator& e, double days) {
 
 DateTime DateArgument(const Evaluator& e, const FValue& v) {
     return CheckedDate(e, v.kind == FKind::String ? horvik::DateOf(e, v) : v.Real());
+}
+
+FValue PictureText(const Evaluator& e, int count, const FValue* args,
+                   QString (*defaultForm)(DateTime, const QLocale&)) {
+    const DateTime d = DateArgument(e, args[0]);
+    const QLocale& locale = e.Env().Formats().Locale();
+    return FValue::String(count > 1 ? FormatPicture(d, args[1].s, locale) : defaultForm(d, locale));
+}
+
+FValue ReadText(const Evaluator& e, const FValue& text, int code,
+                std::optional<DateTime> (*reader)(const QString&, const QLocale&)) {
+    const auto d = reader(text.s, e.Env().Formats().Locale());
+    if (!d) e.Raise(code, text.s);
+    return FValue::Date(d->Days());
 }
 
 DateTime BeginningOfWeek(const Evaluator& e, DateTime d) { return WeekStart(d, e.Env().StartOfWeek()); }

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+
+#include <QLocale>
 
 namespace horvik {
 
@@ -32,6 +35,13 @@ inline void CheckLength(const Evaluator& e, qsizetype length) {
 [[nodiscard]] DateTime CheckedDate(const Evaluator& e, double days);
 // A date argument (Integer, Number or DateTime; a String through an unchecked position is read as a date).
 [[nodiscard]] DateTime DateArgument(const Evaluator& e, const FValue& v);
+
+// DTOS and TTOS: a date-time in the picture of the second argument when given, else in the default form.
+[[nodiscard]] FValue PictureText(const Evaluator& e, int count, const FValue* args,
+                                 QString (*defaultForm)(DateTime, const QLocale&));
+// STOD and STOT: the text read by the reader, or the code with the text.
+[[nodiscard]] FValue ReadText(const Evaluator& e, const FValue& text, int code,
+                              std::optional<DateTime> (*reader)(const QString&, const QLocale&));
 
 // The first day of the week that holds d by the Current location's SOW.
 [[nodiscard]] DateTime BeginningOfWeek(const Evaluator& e, DateTime d);

@@ -10,17 +10,8 @@ namespace horvik {
 
 namespace {
 
-void Stot(Evaluator& e, int, const FValue* a, FValue& r) {
-    const auto t = ReadTimeText(a[0].s, e.Env().Formats().Locale());
-    if (!t) e.Raise(6146, a[0].s);
-    r = FValue::Date(t->Days());
-}
-
-void Ttos(Evaluator& e, int count, const FValue* a, FValue& r) {
-    const DateTime d = DateArgument(e, a[0]);
-    const QLocale& locale = e.Env().Formats().Locale();
-    r = FValue::String(count > 1 ? FormatPicture(d, a[1].s, locale) : LongTimeText(d, locale));
-}
+void Stot(Evaluator& e, int, const FValue* a, FValue& r) { r = ReadText(e, a[0], 6146, ReadTimeText); }
+void Ttos(Evaluator& e, int count, const FValue* a, FValue& r) { r = PictureText(e, count, a, LongTimeText); }
 
 void Time(Evaluator& e, int count, const FValue* a, FValue& r) {
     const DateTime d = count > 0 ? DateArgument(e, a[0]) : e.Env().Now();

@@ -106,6 +106,12 @@ void Absent(Evaluator& e, int, const FValue* a, FValue& r) {
     r = FValue::Integer(days);
 }
 
+// Decimal hours rounded to the places, an exact half to the even neighbour.
+double RoundedHours(double hours, int places) {
+    const double scale = std::pow(10.0, std::clamp(places, 0, 9));
+    return std::nearbyint(hours * scale) / scale;
+}
+
 double EstimateHours(const Evaluator& e, const QString& job, const QString& phase) {
     if (e.Env().copies == nullptr) return 0.0;
     return CopyPhaseEstimates(*e.Env().copies).Hours(job, phase);
@@ -115,8 +121,7 @@ void PhaseEst(Evaluator& e, int, const FValue* a, FValue& r) {
     const double hours = EstimateHours(e, a[0].s, a[1].s);
     const HoursDisplay display = e.Env().Hours();
     if (display.format == HoursFormat::Decimal) {
-        const double scale = std::pow(10.0, std::clamp(display.places, 0, 9));
-        r = FValue::Number(std::nearbyint(hours * scale) / scale);
+        r = FValue::Number(RoundedHours(hours, display.places));
     } else {
         r = FValue::Number(std::trunc(hours * 3600.0));
     }
@@ -146,8 +151,7 @@ void JobPhaseHrs(Evaluator& e, int, const FValue* a, FValue& r) {
         });
     }
     if (display.format == HoursFormat::Decimal) {
-        const double scale = std::pow(10.0, std::clamp(display.places, 0, 9));
-        r = FValue::Number(std::nearbyint(static_cast<double>(seconds) / 3600.0 * scale) / scale);
+        r = FValue::Number(RoundedHours(static_cast<double>(seconds) / 3600.0, display.places));
     } else {
         r = FValue::Number(static_cast<double>(seconds));
     }
