@@ -302,6 +302,36 @@ TEST_F(FormulaTest, StringFunctions) {
     });
 }
 
+TEST_F(FormulaTest, CountsAreClampedBeforeTheyBecomeIntegers) {
+    const QString big = QStringLiteral("1") + QString(200, QLatin1Char('0'));
+    const QString infinite = big + QLatin1Char('*') + big;
+    const QString notANumber = QStringLiteral("(%1-%1)").arg(infinite);
+    struct Case {
+        QString formula;
+        int code;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("LEFT(\"abc\",%1)").arg(infinite), 0, QStringLiteral("abc")},
+        {QStringLiteral("RIGHT(\"abc\",%1)").arg(notANumber), 0, QString()},
+        {QStringLiteral("LEFT(\"abc\",0-%1)").arg(infinite), 0, QString()},
+        {QStringLiteral("PADL(\"a\",%1)").arg(notANumber), 0, QStringLiteral("a")},
+        {QStringLiteral("PADR(\"a\",%1)").arg(infinite), 6137, QString()},
+        {QStringLiteral("STR(1,0,%1)").arg(notANumber), 0, QStringLiteral("1")},
+        {QStringLiteral("STR(1,0,%1)").arg(infinite), 6137, QString()},
+        {QStringLiteral("VAL(\"nan\")"), 6130, QString()},
+        {QStringLiteral("VAL(\"inf\")"), 6130, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        const FormulaResult r = env.Evaluate(c.formula);
+        EXPECT_EQ(r.code, c.code) << r.message.toStdString();
+        if (c.code == 0) {
+            EXPECT_EQ(r.value.s, c.text);
+        }
+    }
+}
+
 TEST_F(FormulaTest, DateFunctions) {
     Check({
         WithSow({"WEEK({20/12/2026})", FKind::DateTime, "2026-12-14 00:00:00"}, 1),

@@ -1,6 +1,8 @@
 #include "reports/formula/Registry.h"
 #include "reports/functions/FunctionSupport.h"
 
+#include <cmath>
+
 namespace horvik {
 
 namespace {
@@ -60,7 +62,8 @@ void Val(Evaluator& e, int, const FValue* a, FValue& r) {
     }
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (!ok) e.Raise(6130, a[0].s);
+    // "nan" and "inf" are no numbers written in a text.
+    if (!ok || !std::isfinite(d)) e.Raise(6130, a[0].s);
     r = FValue::Number(d);
 }
 
