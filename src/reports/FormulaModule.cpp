@@ -144,7 +144,7 @@ void FormulaModule::RegisterReportVariable(const QString& name, int type, std::f
 }
 
 QString FormulaModule::Evaluate(const Tdb& table, const Record& record, const QString& expression) {
-    const FormulaResult r = m_env.Evaluate(expression, FormulaSource::Of(table, record));
+    const FormulaResult r = m_env.EvaluateNested(expression, FormulaSource::Of(table, record));
     return r.Ok() ? PlainText(r.value) : r.message;
 }
 

@@ -235,6 +235,12 @@ TEST_F(FormulaDataTest, AnInfoExpressionThatReadsItselfStopsAtTheDepthLimit) {
     EXPECT_EQ(m_env.Evaluate(QStringLiteral("1+1"), FormulaSource::Of(m_data->Times(), worked)).code, 0);
 }
 
+TEST_F(FormulaDataTest, TheWritePathsInfoTextLeavesTheLastErrorAlone) {
+    (void)m_env.Evaluate(QStringLiteral("1 2"));
+    (void)AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 9));
+    EXPECT_EQ(m_env.LastError().code, 6131);
+}
+
 TEST_F(FormulaDataTest, LogEntriesShowInfoTextsAndRelatedRecords) {
     const QString cat = AddEmployee(QStringLiteral("CAT"), QStringLiteral("Cat Cole"));
     Record r = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 9));

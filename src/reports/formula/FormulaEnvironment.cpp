@@ -83,6 +83,7 @@ DateTime FormulaEnvironment::Now() const {
 FormulaResult FormulaEnvironment::Evaluate(const QString& text, const FormulaSource& table) {
     FormulaResult r;
     const bool outermost = m_depth == 0;
+    if (outermost) m_depthExceeded = false;
     // A nested evaluation (an info text reached from a formula) counts towards the depth limit.
     ++m_depth;
     try {
@@ -110,6 +111,13 @@ FormulaResult FormulaEnvironment::Evaluate(const QString& text, const FormulaSou
     if (outermost) m_depthExceeded = false;
     if (r.code != 0) r.value = FValue();
     if (outermost) m_lastError = r;
+    return r;
+}
+
+FormulaResult FormulaEnvironment::EvaluateNested(const QString& text, const FormulaSource& table) {
+    ++m_depth;
+    FormulaResult r = Evaluate(text, table);
+    --m_depth;
     return r;
 }
 

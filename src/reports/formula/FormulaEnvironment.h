@@ -86,6 +86,9 @@ public:
     // nothing; the outermost evaluation leaves its outcome in the last-error store.
     FormulaResult Evaluate(const QString& text, const FormulaSource& table = {});
     [[nodiscard]] const FormulaResult& LastError() const { return m_lastError; }
+    // An evaluation inside the work of another (the write path's info texts): counted towards the depth
+    // limit and leaving the last-error store to the outer work.
+    FormulaResult EvaluateNested(const QString& text, const FormulaSource& table);
 
     void SetResolver(FieldResolver* resolver) { m_resolver = resolver; }
     [[nodiscard]] FieldResolver* Resolver() const { return m_resolver; }
