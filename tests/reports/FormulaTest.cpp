@@ -147,6 +147,10 @@ TEST_F(FormulaTest, DateLiteralsReadByTheRegionalOrder) {
         In({"{1.2.2026}", FKind::DateTime, "2026-02-01 00:00:00"}, QLocale::German, QLocale::Germany),
         In({"{1/2/26}", FKind::DateTime, "2026-02-01 00:00:00"}, QLocale::German, QLocale::Germany),
         In({"{31/2/2026}", FKind::DateTime, "1899-12-29 00:00:00"}, QLocale::German, QLocale::Germany),
+        // The C locale's "d MMM yyyy" reads day, month number and year; a month name is not read.
+        In({"{15/12/2026}", FKind::DateTime, "2026-12-15 00:00:00"}, QLocale::C, QLocale::AnyCountry),
+        In({"{15 Dec 2026}", FKind::DateTime, "1899-12-29 00:00:00"}, QLocale::C, QLocale::AnyCountry),
+        In({"DTOS({15/12/2026})", FKind::String, "15 Dec 2026"}, QLocale::C, QLocale::AnyCountry),
     });
 }
 
