@@ -1,3 +1,5 @@
+#include "access/BuiltInProfiles.h"
+#include "access/CurrentUser.h"
 #include "core/Link.h"
 #include "reports/FormulaModule.h"
 #include "reports/formula/Evaluator.h"
@@ -12,6 +14,16 @@ namespace horvik::test {
 namespace {
 
 DateTime At(int day, int hour, int minute = 0) { return DateTime::FromParts(2026, 12, day, hour, minute); }
+
+class NoLauncher final : public ProcessLauncher {
+public:
+    bool StartDetached(const QString&, const QStringList&) override { return true; }
+};
+
+class NoTaskbar final : public Taskbar {
+public:
+    void SetHidden(bool) override {}
+};
 
 // The data module of the time-clock fixture with the formula side opened on it: employees, a job with
 // estimates, time records and a clocked-in row.
@@ -193,9 +205,15 @@ TEST_F(FormulaDataTest, TimeKeepingFunctions) {
 }
 
 TEST_F(FormulaDataTest, GlobalVariablesReadTheirStorageAtEveryUse) {
+    NoLauncher launcher;
+    NoTaskbar taskbar;
+    CurrentUser user(*m_data, AccessWorkstation{}, launcher, taskbar);
+    user.SetProfiles(EnsureBuiltInProfiles(m_data->Sp()));
     EXPECT_EQ(PlainText(m_env.Evaluate(QStringLiteral("CURUSER")).value), QString());
-    m_db->Context().userLink = m_ann;
+    user.LogIn(m_ann);
     EXPECT_EQ(PlainText(m_env.Evaluate(QStringLiteral("CURUSER")).value), m_ann);
+    user.LogOut();
+    EXPECT_EQ(PlainText(m_env.Evaluate(QStringLiteral("CURUSER")).value), QString());
     m_module.Choices().sdate = At(1, 0);
     m_module.Choices().selJob = QStringLiteral("J1");
     EXPECT_EQ(PlainText(m_env.Evaluate(QStringLiteral("DTOS(sdate)+seljob")).value), QStringLiteral("01/12/2026J1"));
