@@ -2,6 +2,7 @@
 
 #include "maintenance/Backup.h"
 #include "access/Passwords.h"
+#include "reports/functions/Functions.h"
 #include "shell/ServerLogOnDialog.h"
 #include "store/engine/postgres/PgEngine.h"
 #include "store/engine/sqlite/SqliteEngine.h"
@@ -36,6 +37,9 @@ Session::Session(const SessionOptions& options, const HostEnvironment& env)
     m_serverName = options.serverName;
     m_readOnlyServes = options.readOnlyServes;
     m_warnInitialAdminPassword = options.warnInitialAdminPassword;
+    m_formulas = std::make_unique<FormulaEnvironment>();
+    RegisterGeneralFunctions(m_formulas->Registry());
+    m_formulaModule = std::make_unique<FormulaModule>(*m_formulas);
 }
 
 bool Session::HoldsDatabase() const {
@@ -45,6 +49,7 @@ bool Session::HoldsDatabase() const {
 }
 
 Session::~Session() {
+    m_formulaModule->Close();
     m_caches.reset();
     m_location.reset();
     m_restructurer.reset();
@@ -113,6 +118,7 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
         } catch (const HorvikError& e) {
             // An old server and a refused restructure end start-up; anything else asks where the data is.
             if (e.IsFatal() || e.Code() == PgEngine::kOldServerCode || !chooseLocation) throw;
+            m_formulaModule->Close();
             m_data.reset();
             m_database.reset();
             if (!chooseLocation(e)) throw HorvikError(QStringLiteral("No database location selected."));
@@ -127,6 +133,8 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_profiles = EnsureBuiltInProfiles(m_data->Sp());
     m_caches = std::make_unique<Caches>(*m_data, *m_location);
     m_caches->AttachCopies();
+    m_formulaModule->Open(*m_data, *m_caches, *m_location);
+    m_formulaModule->LocationKnown();
     m_caches->ReloadCaches();
     m_administrator =
         EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
@@ -157,6 +165,7 @@ void Session::ApplyConfiguration() {
     const Record& config = m_location->Configuration();
     m_data->SetHoursDisplay(
         {static_cast<HoursFormat>(config.Int(Loc::HoursFormat)), static_cast<int>(config.Int(Loc::HoursPlaces))});
+    m_formulaModule->LocationKnown();
 }
 
 AutomaticTaskSettings Session::TaskSettings(bool noAlarms) const {

@@ -16,6 +16,8 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "timeclock/AutomaticTasks.h"
+#include "reports/FormulaModule.h"
+#include "reports/formula/FormulaEnvironment.h"
 
 #include <QDateTime>
 
@@ -94,6 +96,9 @@ public:
     [[nodiscard]] const AdministratorCheck& Administrator() const { return m_administrator; }
     // The in-memory copies, loaded when the database is opened.
     [[nodiscard]] Caches& Copies() { return *m_caches; }
+    // The formula language: its registries from program start, the data module's side once it opens.
+    [[nodiscard]] FormulaEnvironment& Formulas() { return *m_formulas; }
+    [[nodiscard]] FormulaModule& FormulaData() { return *m_formulaModule; }
 
     // The automatic tasks of this workstation, as every front end runs them. A database opened locally
     // is this computer's alone: its rows are handled here whatever AutoWS names, and it gets the daily
@@ -128,6 +133,8 @@ private:
     std::unique_ptr<CurrentLocation> m_location;
     std::unique_ptr<Restructurer> m_restructurer;
     std::unique_ptr<Caches> m_caches;
+    std::unique_ptr<FormulaEnvironment> m_formulas;
+    std::unique_ptr<FormulaModule> m_formulaModule;
     BuiltInProfiles m_profiles;
     AdministratorCheck m_administrator;
 };

@@ -1,0 +1,166 @@
+#include "reports/formula/CopyResolver.h"
+
+#include "reports/formula/Evaluator.h"
+#include "store/Caches.h"
+#include "store/Database.h"
+#include "store/MemTable.h"
+#include "store/Tdb.h"
+
+#include <QStringList>
+
+namespace horvik {
+
+namespace {
+
+// The empty value of a field kind, for a Null field or a walk that found no record.
+FValue EmptyOf(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Word:
+        case FieldKind::Enum: return FValue::Integer(0, 16);
+        case FieldKind::Integer: return FValue::Integer(0, 32);
+        case FieldKind::Boolean: return FValue::Boolean(false);
+        case FieldKind::Float:
+        case FieldKind::Money: return FValue::Number(0.0);
+        case FieldKind::DateTime:
+        case FieldKind::Date:
+        case FieldKind::Time: return FValue::Date(0.0);
+        default: return FValue::String(QString());
+    }
+}
+
+FValue StoredValue(const FieldDef& field, const Value& v) {
+    if (v.IsEmpty() || v.IsNull()) return EmptyOf(field.kind);
+    switch (field.kind) {
+        case FieldKind::Link:
+        case FieldKind::Text: {
+            QString text = v.ToString();
+            return FValue::String(text.isEmpty() ? QStringLiteral("<blank>") : text);
+        }
+        case FieldKind::Memo: {
+            QString text = v.ToString();
+            text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return FValue::String(text);
+        }
+        case FieldKind::Enum: return FValue::String(field.enumItems.value(static_cast<qsizetype>(v.ToInteger())));
+        case FieldKind::Word: return FValue::Integer(v.ToInteger(), 16);
+        case FieldKind::Integer: return FValue::Integer(v.ToInteger(), 32);
+        case FieldKind::Boolean: return FValue::Boolean(v.ToBool());
+        case FieldKind::Float:
+        case FieldKind::Money: return FValue::Number(v.ToNumber());
+        case FieldKind::DateTime:
+        case FieldKind::Date:
+        case FieldKind::Time: return FValue::Date(v.ToDateTime().Days());
+        case FieldKind::Blob: return FValue::String(QString::fromLatin1(v.ToBytes()));
+    }
+    return FValue();
+}
+
+// Where a walk stands; not found once a relation found no record.
+struct Walk {
+    FormulaSource at;
+    bool found = true;
+};
+
+}  // namespace
+
+const Record* CopyResolver::FindInCopy(const MemTable& copy, const QString& field, const Value& value) {
+    if (copy.KeyField().compare(field, Qt::CaseInsensitive) == 0) return copy.FindByKey(value);
+    const int position = copy.Def().FieldIndex(field);
+    if (position < 0) return nullptr;
+    const QString& name = copy.Def().Field(position).name;
+    for (const IndexDef& index : copy.Def().Indexes()) {
+        if (!index.fields.isEmpty() && index.fields.first().compare(name, Qt::CaseInsensitive) == 0 &&
+            copy.HasIndex(index.name)) {
+            const auto rows = copy.Range(index.name, {value}, {value});
+            return rows.empty() ? nullptr : rows.front();
+        }
+    }
+    const Record* hit = nullptr;
+    const ValueKind kind = value.Kind();
+    copy.ForEach(QString(), [&](const Record& r) {
+        if (Value::CompareAs(kind, r.Get(position), value) != 0) return true;
+        hit = &r;
+        return false;
+    });
+    return hit;
+}
+
+QString CopyResolver::InfoTextOf(const QString& tableName, const Record& record) const {
+    const Tdb* table = m_db.FindTable(tableName);
+    if (table != nullptr && record.IsBound() && record.Def().FieldCount() == table->Def().FieldCount()) {
+        return table->InfoText(record);
+    }
+    return QStringLiteral("No Infostr set");
+}
+
+bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const FormulaSource& table, FValue& result) {
+    Walk walk{table, table.record != nullptr};
+    FormulaSource& w = walk.at;
+    QStringList segments = reference.split(QLatin1Char('.'));
+    if (segments.size() > 1 && segments.first().compare(QStringLiteral("CURLOC"), Qt::CaseInsensitive) == 0) {
+        MemTable& locations = m_copies.LocMem();
+        const Record* here = FindInCopy(locations, QStringLiteral("ID"), Value(static_cast<int>(m_env.LocationNumber())));
+        if (here == nullptr) return false;
+        walk = {FormulaSource::Of(locations, *here), true};
+        segments.removeFirst();
+    } else if (segments.size() > 1 && segments.first().compare(w.name, Qt::CaseInsensitive) == 0) {
+        segments.removeFirst();
+    }
+    if (w.def == nullptr) return false;
+    for (qsizetype k = 0; k + 1 < segments.size(); ++k) {
+        const tRelNode* node = m_env.Registry().RelationByName(w.name, segments.at(k));
+        if (node == nullptr || node->target == nullptr) return false;
+        const Record* next = nullptr;
+        if (walk.found) {
+            const int master = w.def->FieldIndex(node->masterField);
+            if (master >= 0) next = FindInCopy(*node->target, node->targetKey, w.record->Get(master));
+        }
+        const MemTable& target = *node->target;
+        walk = {FormulaSource{CopiedTableName(target), &target.Def(), next, target.Source(), &target}, next != nullptr};
+    }
+    const QString& name = segments.last();
+    const int field = w.def->FieldIndex(name);
+    if (field < 0) {
+        // Calculated and lookup fields resolve like stored ones.
+        static const std::vector<Tdb::CalcField> kNone;
+        const std::vector<Tdb::CalcField>* calc = &kNone;
+        if (w.mem != nullptr && !w.mem->CalcFields().empty()) {
+            calc = &w.mem->CalcFields();
+        } else if (w.tdb != nullptr) {
+            calc = &w.tdb->CalcFields();
+        }
+        std::optional<FieldKind> kind;
+        for (const auto& c : *calc) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) kind = c.kind;
+        }
+        if (!kind && w.tdb != nullptr) {
+            for (const auto& l : w.tdb->LookupFields()) {
+                if (l.name.compare(name, Qt::CaseInsensitive) == 0) kind = FieldKind::Text;
+            }
+        }
+        if (kind) {
+            std::optional<Value> derived;
+            if (walk.found) {
+                derived = w.mem != nullptr ? w.mem->DerivedValue(name, *w.record) : w.tdb->DerivedValue(name, *w.record);
+            }
+            FieldDef f;
+            f.kind = *kind;
+            result = derived ? StoredValue(f, *derived) : EmptyOf(*kind);
+            return true;
+        }
+        if (name.compare(QStringLiteral("Info"), Qt::CaseInsensitive) != 0) return false;
+        if (!walk.found) {
+            result = FValue::String(QStringLiteral("<blank>"));
+            return true;
+        }
+        Evaluator::Level level(state);
+        result = FValue::String(InfoTextOf(w.name, *w.record));
+        if (m_env.TakeDepthExceeded()) state.Raise(6140);
+        return true;
+    }
+    state.Last() = {w.def, field, w.record};
+    result = walk.found ? StoredValue(w.def->Field(field), w.record->Get(field)) : EmptyOf(w.def->Field(field).kind);
+    return true;
+}
+
+}  // namespace horvik
