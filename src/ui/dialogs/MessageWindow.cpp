@@ -62,6 +62,12 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setMaximumWidth(kTextWidth);
+    // A word-wrapped label would break even a short line in two; each line gets its width up to the limit.
+    int widest = 0;
+    for (const QString& line : text->text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, text->fontMetrics().horizontalAdvance(line));
+    }
+    text->setMinimumWidth(std::min(kTextWidth, widest));
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
