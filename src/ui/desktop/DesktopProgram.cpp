@@ -54,16 +54,6 @@ QString PlainCaption(const char* caption) {
     return text;
 }
 
-// Reads the command line without showing anything: the complaints come once, on the real reading.
-class SilentInteraction final : public Interaction {
-public:
-    using Interaction::Interaction;
-
-protected:
-    void DoShowMessage(const MessageRequest&) override {}
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
-
 }  // namespace
 
 // Closing the program as the close rules reach it.
@@ -109,13 +99,9 @@ void DesktopProgram::ShowStartup(const char* activity) {
 bool DesktopProgram::Start() {
     const QStringList& arguments = m_options.arguments;
     // The folders and the program log come first: a run that ends by itself writes its messages there,
-    // the complaints about its own command line included, so the line is read once without a word.
+    // the complaints about its own command line included.
     CreateSession();
-    {
-        ReadyCounter unused;
-        SilentInteraction silent(unused);
-        if (EndsByItself(ParseCommandLine(arguments, silent))) m_interaction->RunUnattended(m_session->Log());
-    }
+    if (EndsByItself(arguments)) m_interaction->RunUnattended(m_session->Log());
     if (HasRebuildParameter(arguments)) {
         m_interaction->ShowInformation(QStringLiteral("The table repair utility") +
                                        QString::fromLatin1(kNotAvailableSuffix));

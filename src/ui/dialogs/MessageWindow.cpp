@@ -67,7 +67,8 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     for (const QString& line : text->text().split(QLatin1Char('\n'))) {
         widest = std::max(widest, text->fontMetrics().horizontalAdvance(line));
     }
-    text->setMinimumWidth(std::min(kTextWidth, widest));
+    // A character of slack: the label lays its text out a little wider than the font measures it.
+    text->setMinimumWidth(std::min(kTextWidth, widest + text->fontMetrics().averageCharWidth()));
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));

@@ -107,16 +107,40 @@ TEST(DesktopStart, TheStartupWindowStepsAsideForTheSetupWizard) {
     EXPECT_FALSE(startupWindowVisible);
 }
 
+// The desktop program as a script or a scheduler starts it: no display, its own folders.
+QProcessEnvironment Headless(const test::TempDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HORVIK_HOME"), dir.File(QStringLiteral("home")));
+    env.insert(QStringLiteral("HORVIK_SETTINGS"), dir.File(QStringLiteral("settings")));
+    return env;
+}
+
+// The nightly backup started by a scheduler has no display: it runs, says what it did on standard
+// error and tells by its exit status whether the backup was made.
+TEST(UnattendedRun, ABackupRunNeedsNoDisplay) {
+    test::TempDir dir;
+    QProcess horvik;
+    horvik.setProcessEnvironment(Headless(dir));
+    horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM),
+                 {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")});
+    ASSERT_TRUE(horvik.waitForFinished(120000));
+    EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(horvik.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Status. Backup to "))) << qPrintable(err);
+    EXPECT_EQ(QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size(), 1);
+}
+
 // Asked on a terminal or by a script, with or without a display: the command line on standard output.
 TEST(DesktopHelp, HelpPrintsTheCommandLineWithoutADisplay) {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
+        test::TempDir dir;
         QProcess horvik;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        horvik.setProcessEnvironment(env);
+        horvik.setProcessEnvironment(Headless(dir));
         horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM), {QString::fromLatin1(option)});
         ASSERT_TRUE(horvik.waitForFinished(30000));
         EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
