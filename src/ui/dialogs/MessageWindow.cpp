@@ -62,13 +62,7 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setMaximumWidth(kTextWidth);
-    // A word-wrapped label would break even a short line in two; each line gets its width up to the limit.
-    int widest = 0;
-    for (const QString& line : text->text().split(QLatin1Char('\n'))) {
-        widest = std::max(widest, text->fontMetrics().horizontalAdvance(line));
-    }
-    // A character of slack: the label lays its text out a little wider than the font measures it.
-    text->setMinimumWidth(std::min(kTextWidth, widest + text->fontMetrics().averageCharWidth()));
+    KeepLinesWhole(*text, kTextWidth);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
