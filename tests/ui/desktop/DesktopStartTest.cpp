@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace horvik::ui {
 namespace {
@@ -29,21 +30,28 @@ bool Contains(const std::vector<QString>& texts, const QString& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-struct BackupCase {
+struct UnattendedCase {
     const char* name;
+    std::vector<const char*> arguments;
     bool blockBackupFolder;
     int exitCode;
     const char* logged;
+    int archives;
 };
 
-// A run with BACKUP has nobody at the screen: it must end by itself with its result in the exit status,
-// and what it would have said is in the program log instead of a window waiting for a click.
-TEST(UnattendedRun, BackupEndsByItselfWithItsResultInTheExitStatus) {
-    const BackupCase cases[] = {
-        {"good backup", false, 0, "Backup to "},
-        {"backup folder unusable", true, 1, "Error. Backup error: "},
+// A run with BACKUP (or another that ends by itself) has nobody at the screen: it must end with its result
+// in the exit status, and what it would have said is in the program log instead of a window waiting for a
+// click, the complaints about its own command line included.
+TEST(UnattendedRun, EndsByItselfWithItsResultInTheExitStatus) {
+    const UnattendedCase cases[] = {
+        {"good backup", {"demo", "backup"}, false, 0, "Status. Backup to ", 1},
+        {"backup folder unusable", {"demo", "BACKUP"}, true, 1, "Error. Backup error: ", 0},
+        {"parameter error", {"demo", "-x", "BACKUP"}, false, 0, "Error. Unknown command line parameter \"-X\"", 1},
+        {"export not in this version", {"demo", "R", "datatel", "W", "12312026", "out.txt"}, false, 1,
+         "DataTel Export is not available in this version.", 0},
+        {"repair utility", {"rebuild"}, false, 1, "The table repair utility is not available in this version.", 0},
     };
-    for (const BackupCase& c : cases) {
+    for (const UnattendedCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const QString backupFolder = QDir(dir.File(QStringLiteral("home"))).filePath(QStringLiteral("Backup"));
@@ -52,29 +60,17 @@ TEST(UnattendedRun, BackupEndsByItselfWithItsResultInTheExitStatus) {
             QFile blocker(backupFolder);
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         }
+        QStringList arguments;
+        for (const char* argument : c.arguments) arguments << QString::fromLatin1(argument);
         MessageCloser messages;
-        DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("backup")}, kNow));
+        DesktopProgram program(PrivateDesktop(dir, arguments, kNow));
         EXPECT_FALSE(program.Start());
         EXPECT_EQ(program.ExitCode(), c.exitCode);
         QTest::qWait(50);
         EXPECT_TRUE(messages.Texts().empty()) << qPrintable(messages.Texts().front());
         EXPECT_TRUE(ProgramLogText(dir).contains(QString::fromLatin1(c.logged))) << qPrintable(ProgramLogText(dir));
-        const QStringList archives =
-            QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files);
-        EXPECT_EQ(archives.size(), c.exitCode == 0 ? 1 : 0);
+        EXPECT_EQ(QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files).size(), c.archives);
     }
-}
-
-TEST(UnattendedRun, ParameterErrorsOfARunThatEndsByItselfAreLoggedNotShown) {
-    test::TempDir dir;
-    MessageCloser messages;
-    DesktopProgram program(
-        PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("-x"), QStringLiteral("BACKUP")}, kNow));
-    EXPECT_FALSE(program.Start());
-    EXPECT_EQ(program.ExitCode(), 0);
-    QTest::qWait(50);
-    EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("Error. Unknown command line parameter \"-X\"")));
 }
 
 TEST(UnattendedRun, TheAdministratorPasswordWarningNeverHoldsStartUp) {
