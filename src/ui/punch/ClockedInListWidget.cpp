@@ -56,11 +56,16 @@ void ClockedInListWidget::AfterFill(const ClockedInViewer& viewer) {
         if (columns[c].visible && firstShown < 0) firstShown = column;
         if (columns[c].visible) lastShown = column;
     }
-    // Each shown column as wide as its caption and its widest text. The last one is left to the header,
-    // which stretches it over the room that is left; sizing it would end the stretch.
+    // Each shown column as wide as its caption and its widest text: at the first fill exactly, later only
+    // wider, so the minute's refresh keeps what a person widened. The last one is left to the header, which
+    // stretches it over the room that is left; sizing it would end the stretch.
     for (int column = firstShown; column >= 0 && column < lastShown; ++column) {
-        if (!isColumnHidden(column)) resizeColumnToContents(column);
+        if (isColumnHidden(column)) continue;
+        const int before = columnWidth(column);
+        resizeColumnToContents(column);
+        if (m_fitted && columnWidth(column) < before) setColumnWidth(column, before);
     }
+    m_fitted = m_fitted || firstShown >= 0;
     // The reset cleared the view's selection; the list kept its own.
     if (const std::optional<int> selected = list.Selected(); selected && firstShown >= 0) {
         const QModelIndex index = m_model->index(*selected, firstShown);
