@@ -93,7 +93,8 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::ShowStartup(const char* activity) {
-    if (m_startup) m_startup->ShowStartup(QString::fromLatin1(activity));
+    // Nobody watches a run that ends by itself.
+    if (m_startup && !m_interaction->IsUnattended()) m_startup->ShowStartup(QString::fromLatin1(activity));
 }
 
 bool DesktopProgram::Start() {
@@ -284,7 +285,11 @@ void DesktopProgram::BuildWindow() {
     m_window = std::make_unique<MainWindow>(m_session->Store(), m_settings);
     m_window->setObjectName(QStringLiteral("MainWindow"));
     m_interaction->SetParentWindow(m_window.get());
-    m_progress = new ProgressWindow(m_window.get());
+    if (m_interaction->IsUnattended()) {
+        m_progress = &m_noProgress;
+    } else {
+        m_progress = new ProgressWindow(m_window.get());
+    }
     m_window->SetCommandHandler([this](const QString& name) { RunCommand(name); });
     m_window->SetCloseHandler([this](CloseOrigin origin) { return RequestClose(origin); });
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -111,6 +112,10 @@ QProcessEnvironment Headless(const test::TempDir& dir) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("HORVIK_HOME"), dir.File(QStringLiteral("home")));
     env.insert(QStringLiteral("HORVIK_SETTINGS"), dir.File(QStringLiteral("settings")));
+    const QString runtime = dir.File(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     return env;
 }
 
@@ -127,6 +132,11 @@ TEST(UnattendedRun, ABackupRunNeedsNoDisplay) {
     EXPECT_EQ(horvik.exitCode(), 0);
     const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("Status. Backup to "))) << qPrintable(err);
+    // Only the program log's lines: no window of the run tried to show itself.
+    static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
+    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+    }
     EXPECT_EQ(QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size(), 1);
 }
 
