@@ -167,9 +167,12 @@ bool DesktopProgram::OpenDatabase() {
             } catch (const HorvikError&) {
                 // The server found serves this run; the next start searches again.
             }
-        } else if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) ==
-                   LocationChoice::Cancelled) {
-            throw HorvikError(QStringLiteral("No database location selected."));
+        } else {
+            m_startup->hide();
+            if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) ==
+                LocationChoice::Cancelled) {
+                throw HorvikError(QStringLiteral("No database location selected."));
+            }
         }
     }
     const auto useLocation = [this](const DatabaseLocation& chosen) {

@@ -3,6 +3,7 @@
 #include "support/DialogScript.h"
 #include "support/TempDir.h"
 #include "ui/desktop/StartupWindow.h"
+#include "ui/dialogs/DatabaseLocationForm.h"
 #include "ui/dialogs/WizForm.h"
 #include "ui/desktop/DesktopFixture.h"
 
@@ -102,6 +103,33 @@ TEST(DesktopStart, TheStartupWindowStepsAsideForTheSetupWizard) {
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(wizardShown);
     EXPECT_FALSE(startupWindowVisible);
+}
+
+// A database that cannot be opened: its error, then the Database Location dialog in front of everything.
+TEST(DesktopStart, ADamagedDatabaseIsReportedAndTheLocationDialogIsNotCovered) {
+    test::TempDir dir;
+    const QString data = dir.File(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile damaged(QDir(data).filePath(QStringLiteral("horvik.db")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("this is no database, only a file of that name");
+    damaged.close();
+
+    MessageCloser messages;
+    DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("D"), data}, kNow));
+    bool startupWindowVisible = true;
+    horvik::test::DialogScript script;
+    script.On<DatabaseLocationForm>("the Database Location dialog", [&](DatabaseLocationForm& form) {
+        startupWindowVisible = program.Startup() != nullptr && program.Startup()->isVisible();
+        form.reject();
+    });
+    EXPECT_FALSE(program.Start());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(startupWindowVisible);
+    ASSERT_GE(messages.Texts().size(), 2U);
+    EXPECT_FALSE(messages.Texts().front().isEmpty()) << "the reason the database did not open";
+    EXPECT_EQ(messages.Texts().back(), QStringLiteral("No database location selected."));
 }
 
 // The desktop program as a script or a scheduler starts it: no display, its own folders.
