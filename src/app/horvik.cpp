@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
         std::fputs(horvik::DesktopUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // A run that ends by itself (a nightly BACKUP) may have no display at all; it opens no window that
+    // waits, so it runs on the platform that draws nowhere.
+    if (horvik::EndsByItself(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     horvik::ui::DesktopOptions options;
     options.arguments = QCoreApplication::arguments().mid(1);

@@ -26,6 +26,16 @@ std::optional<QDate> DateFromMmddyyyy(const QString& text) {
     return date;
 }
 
+// Reads a command line without showing anything: its complaints come once, when start-up reads it.
+class SilentInteraction final : public Interaction {
+public:
+    using Interaction::Interaction;
+
+protected:
+    void DoShowMessage(const MessageRequest&) override {}
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+};
+
 class Reader {
 public:
     Reader(const QStringList& arguments, Interaction& interaction)
@@ -103,6 +113,12 @@ private:
 }  // namespace
 
 bool EndsByItself(const StartupPlan& plan) { return plan.rebuild || plan.backup || plan.dataTel.has_value(); }
+
+bool EndsByItself(const QStringList& arguments) {
+    ReadyCounter unused;
+    SilentInteraction silent(unused);
+    return EndsByItself(ParseCommandLine(arguments, silent));
+}
 
 bool HasHelpParameter(const QStringList& arguments) {
     return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));

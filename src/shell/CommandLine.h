@@ -51,6 +51,8 @@ struct StartupPlan {
 // A run that ends by itself once its action is done (BACKUP, the DataTel export, the repair utility):
 // nobody waits at the screen for it.
 [[nodiscard]] bool EndsByItself(const StartupPlan& plan);
+// The same, read from the parameters without a word about the ones that are wrong.
+[[nodiscard]] bool EndsByItself(const QStringList& arguments);
 
 // "--help" or "-h" anywhere on the line: the desktop program prints DesktopUsage() and ends.
 [[nodiscard]] bool HasHelpParameter(const QStringList& arguments);

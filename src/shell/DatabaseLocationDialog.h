@@ -47,6 +47,7 @@ public:
     void ChooseMethod(AccessMethod method);
     void SearchForServers();
 
+    [[nodiscard]] const QString& DataFolder() const { return m_dataFolder; }
     [[nodiscard]] QString DataFolderText() const { return QStringLiteral("Data folder: ") + m_dataFolder; }
     // The list entries: each server name followed by " [" + host name + "]" when the host is known.
     [[nodiscard]] const QStringList& ServerList() const { return m_serverList; }

@@ -148,6 +148,33 @@ TEST(CommandLineTest, EarlyChecksBeforeTheLineIsRead) {
     EXPECT_TRUE(HasNoDupCheckParameter(list({"NoDupCheck", "demo"})));
     EXPECT_FALSE(HasNoDupCheckParameter(list({"demo", "NODUPCHECK"})));
     EXPECT_FALSE(HasNoDupCheckParameter({}));
+    EXPECT_TRUE(HasHelpParameter(list({"demo", "--help"})));
+    EXPECT_TRUE(HasHelpParameter(list({"-h"})));
+    EXPECT_FALSE(HasHelpParameter(list({"help", "H"})));
+}
+
+// Whether nobody waits at the screen: decided before start-up shows anything, from the whole line.
+TEST(CommandLineTest, RunsThatEndByThemselves) {
+    struct Case {
+        std::vector<const char*> line;
+        bool endsByItself;
+    };
+    const Case cases[] = {
+        {{"demo"}, false},
+        {{"demo", "backup"}, true},
+        {{"R", "datatel", "W", "12312026", "out.txt"}, true},
+        {{"R", "payroll", "W", "12312026", "out.txt"}, false},
+        {{"R", "datatel", "W", "1231", "out.txt"}, false},
+        {{"rebuild"}, true},
+        // A value is not read as a parameter: this is the folder named BACKUP.
+        {{"D", "BACKUP"}, false},
+        {{"-x", "BACKUP"}, true},
+    };
+    for (const Case& c : cases) {
+        QStringList line;
+        for (const char* item : c.line) line << QString::fromUtf8(item);
+        EXPECT_EQ(EndsByItself(line), c.endsByItself) << line.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 struct ApplyCase {

@@ -54,16 +54,6 @@ QString PlainCaption(const char* caption) {
     return text;
 }
 
-// Reads the command line without showing anything: the complaints come once, on the real reading.
-class SilentInteraction final : public Interaction {
-public:
-    using Interaction::Interaction;
-
-protected:
-    void DoShowMessage(const MessageRequest&) override {}
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
-
 }  // namespace
 
 // Closing the program as the close rules reach it.
@@ -103,19 +93,16 @@ DesktopProgram::~DesktopProgram() {
 }
 
 void DesktopProgram::ShowStartup(const char* activity) {
-    if (m_startup) m_startup->ShowStartup(QString::fromLatin1(activity));
+    // Nobody watches a run that ends by itself.
+    if (m_startup && !m_interaction->IsUnattended()) m_startup->ShowStartup(QString::fromLatin1(activity));
 }
 
 bool DesktopProgram::Start() {
     const QStringList& arguments = m_options.arguments;
     // The folders and the program log come first: a run that ends by itself writes its messages there,
-    // the complaints about its own command line included, so the line is read once without a word.
+    // the complaints about its own command line included.
     CreateSession();
-    {
-        ReadyCounter unused;
-        SilentInteraction silent(unused);
-        if (EndsByItself(ParseCommandLine(arguments, silent))) m_interaction->RunUnattended(m_session->Log());
-    }
+    if (EndsByItself(arguments)) m_interaction->RunUnattended(m_session->Log());
     if (HasRebuildParameter(arguments)) {
         m_interaction->ShowInformation(QStringLiteral("The table repair utility") +
                                        QString::fromLatin1(kNotAvailableSuffix));
@@ -180,9 +167,12 @@ bool DesktopProgram::OpenDatabase() {
             } catch (const HorvikError&) {
                 // The server found serves this run; the next start searches again.
             }
-        } else if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) ==
-                   LocationChoice::Cancelled) {
-            throw HorvikError(QStringLiteral("No database location selected."));
+        } else {
+            m_startup->hide();
+            if (ChooseLocation(*m_interaction, store, location, &finder, false, &dataCopy) ==
+                LocationChoice::Cancelled) {
+                throw HorvikError(QStringLiteral("No database location selected."));
+            }
         }
     }
     const auto useLocation = [this](const DatabaseLocation& chosen) {
@@ -292,7 +282,11 @@ void DesktopProgram::BuildWindow() {
     m_window = std::make_unique<MainWindow>(m_session->Store(), m_settings);
     m_window->setObjectName(QStringLiteral("MainWindow"));
     m_interaction->SetParentWindow(m_window.get());
-    m_progress = new ProgressWindow(m_window.get());
+    if (m_interaction->IsUnattended()) {
+        m_progress = &m_noProgress;
+    } else {
+        m_progress = new ProgressWindow(m_window.get());
+    }
     m_window->SetCommandHandler([this](const QString& name) { RunCommand(name); });
     m_window->SetCloseHandler([this](CloseOrigin origin) { return RequestClose(origin); });
 }

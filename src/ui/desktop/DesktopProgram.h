@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/ProcessLauncher.h"
+#include "core/Progress.h"
 #include "core/ReadyCounter.h"
 #include "shell/ClockTick.h"
 #include "shell/ClosingRules.h"
@@ -122,7 +123,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<StartupWindow> m_startup;
     std::unique_ptr<QtInteraction> m_interaction;
-    ProgressWindow* m_progress = nullptr;  // owned by the main window
+    // The progress window (owned by the main window), or for a run that ends by itself no window at all.
+    Progress* m_progress = nullptr;
+    NoProgress m_noProgress;
     std::unique_ptr<Session> m_session;
     WorkstationSettings m_settings;
     std::unique_ptr<QtSoundPlayer> m_sound;

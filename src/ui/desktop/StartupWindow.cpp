@@ -1,6 +1,7 @@
 #include "ui/desktop/StartupWindow.h"
 
 #include "core/Version.h"
+#include "ui/dialogs/DialogSupport.h"
 
 #include <QApplication>
 #include <QFont>
@@ -35,6 +36,11 @@ StartupWindow::StartupWindow(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt:
 
 void StartupWindow::ShowStartup(const QString& activity) {
     m_activity->setText(activity);
+    // In the middle of the screen, where the time clock is about to appear, not in a corner.
+    if (isHidden()) {
+        adjustSize();
+        CenterOnScreen(*this);
+    }
     show();
     raise();
     m_hideTimer.start();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -14,6 +16,13 @@
 #include <QVBoxLayout>
 
 namespace horvik::ui {
+
+namespace {
+
+// A data folder's path shows on one line up to this width.
+constexpr int kFolderTextWidth = 560;
+
+}  // namespace
 
 DatabaseLocationForm::DatabaseLocationForm(DatabaseLocationDialog& model, Interaction& interaction, QWidget* parent)
     : QDialog(parent), m_model(model), m_interaction(interaction) {
@@ -31,6 +40,7 @@ DatabaseLocationForm::DatabaseLocationForm(DatabaseLocationDialog& model, Intera
     m_localPanel->setObjectName(QStringLiteral("localPanel"));
     auto* folder = PlainLabel(model.DataFolderText(), QStringLiteral("dataFolder"), m_localPanel);
     folder->setWordWrap(true);
+    KeepLinesWhole(*folder, kFolderTextWidth);
     auto* findMyData = new QPushButton(QStringLiteral("Find My Data"), m_localPanel);
     findMyData->setObjectName(QStringLiteral("findMyData"));
     findMyData->setAutoDefault(false);
@@ -96,6 +106,9 @@ void DatabaseLocationForm::FindMyData() {
     search.setFileMode(QFileDialog::ExistingFile);
     search.setNameFilter(DatabaseLocationDialog::DataFileName());
     search.setLabelText(QFileDialog::Accept, DatabaseLocationDialog::SearchAcceptText());
+    // The data usually sits beside the data folder (an old install, a copy from another workstation).
+    const QDir beside = QFileInfo(QDir::cleanPath(m_model.DataFolder())).dir();
+    search.setDirectory(beside.exists() ? beside.absolutePath() : QDir::homePath());
     const QString chosen = search.exec() == QDialog::Accepted && !search.selectedFiles().isEmpty()
                                ? search.selectedFiles().front()
                                : QString();

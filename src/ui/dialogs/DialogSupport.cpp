@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace horvik::ui {
@@ -50,6 +51,15 @@ QLabel* PlainLabel(const QString& text, const QString& objectName, QWidget* pare
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+void KeepLinesWhole(QLabel& label, int limit) {
+    int widest = 0;
+    for (const QString& line : label.text().split(QLatin1Char('\n'))) {
+        widest = std::max(widest, label.fontMetrics().horizontalAdvance(line));
+    }
+    // A character of slack: the label lays its text out a little wider than the font measures it.
+    label.setMinimumWidth(std::min(limit, widest + label.fontMetrics().averageCharWidth()));
 }
 
 bool RunGuarded(Interaction& interaction, const std::function<void()>& action) {

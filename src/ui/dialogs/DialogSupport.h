@@ -29,6 +29,10 @@ QDialogButtonBox* AddOkCancel(QDialog& dialog);
 // A label that shows its text as it stands, never as markup.
 QLabel* PlainLabel(const QString& text, const QString& objectName, QWidget* parent);
 
+// A word-wrapped label would break even a short line in two: it gets the width of its widest line, up to
+// the limit, beyond which it wraps.
+void KeepLinesWhole(QLabel& label, int limit);
+
 // Runs a dialog action at the event loop's boundary: a failure is shown as an error message and the
 // dialog stays as it was. Returns whether the action completed.
 bool RunGuarded(Interaction& interaction, const std::function<void()>& action);

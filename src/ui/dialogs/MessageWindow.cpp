@@ -62,6 +62,7 @@ MessageWindow::MessageWindow(const MessageRequest& request, QWidget* parent)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setMaximumWidth(kTextWidth);
+    KeepLinesWhole(*text, kTextWidth);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));

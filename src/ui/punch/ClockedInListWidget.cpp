@@ -49,13 +49,23 @@ void ClockedInListWidget::AfterFill(const ClockedInViewer& viewer) {
     const ClockedInList& list = m_model->List();
     const std::vector<ClockedInColumnInfo>& columns = list.Columns();
     int firstShown = -1;
+    int lastShown = -1;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int column = static_cast<int>(c);
         setColumnHidden(column, !columns[c].visible);
         if (columns[c].visible && firstShown < 0) firstShown = column;
+        if (columns[c].visible) lastShown = column;
     }
-    // Each shown column as wide as its caption and its widest text; the last one takes what room is left.
-    resizeColumnsToContents();
+    // Each shown column as wide as its caption and its widest text: at the first fill exactly, later only
+    // wider, so the minute's refresh keeps what a person widened. The last one is left to the header, which
+    // stretches it over the room that is left; sizing it would end the stretch.
+    for (int column = firstShown; column >= 0 && column < lastShown; ++column) {
+        if (isColumnHidden(column)) continue;
+        const int before = columnWidth(column);
+        resizeColumnToContents(column);
+        if (m_fitted && columnWidth(column) < before) setColumnWidth(column, before);
+    }
+    m_fitted = m_fitted || firstShown >= 0;
     // The reset cleared the view's selection; the list kept its own.
     if (const std::optional<int> selected = list.Selected(); selected && firstShown >= 0) {
         const QModelIndex index = m_model->index(*selected, firstShown);

@@ -54,6 +54,8 @@ private:
 
     ClockedInItemModel* m_model;
     ClockedInViewer m_viewer;
+    // The columns have been fitted once; from then on a fill only widens them.
+    bool m_fitted = false;
 };
 
 }  // namespace horvik

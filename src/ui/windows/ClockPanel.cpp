@@ -47,7 +47,10 @@ QString ClockFace::DigitalText() const {
     if (m_militaryTime) return m_time.toString(QStringLiteral("HH:mm"));
     // Otherwise the workstation's own short form: 24 hours where the region counts so, 12 elsewhere. The
     // seconds never show on the face, and the blanks some locales put before AM/PM are plain ones here.
-    QString text = locale().toString(m_time, QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?|\\s*t+"));
+    QString format = locale().timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    QString text = locale().toString(m_time, format.trimmed());
     text.replace(QChar(0x202F), QLatin1Char(' '));
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     return text;

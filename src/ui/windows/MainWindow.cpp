@@ -37,7 +37,8 @@ namespace {
 
 // The class name the placement is kept under: "Windows\MainWindow".
 const QString kMainWindowClass = QStringLiteral("MainWindow");
-constexpr QSize kDefaultSize(900, 640);
+// Room for the clocked-in list's columns at their natural widths on a first start.
+constexpr QSize kDefaultSize(1040, 680);
 // Wide enough for a report's description on one line.
 constexpr int kReportPanelWidth = 240;
 

@@ -219,6 +219,17 @@ TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {
     check(&Case::defaultProfile, "a DEFAULT profile");
 }
 
+// The Database Location command reaches its dialog, which the sample database refuses.
+TEST_F(DesktopProgramTest, DatabaseLocationOnTheSampleDatabaseSaysItCannotBeChanged) {
+    m_program->RunCommand(QStringLiteral("feNetwork"));
+    QTest::qWait(50);
+    ASSERT_FALSE(m_messages.Texts().empty());
+    const QString& said = m_messages.Texts().back();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("You are using the demo database in "))) << qPrintable(said);
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" Unable to change demo database location."))) << qPrintable(said);
+    EXPECT_FALSE(m_program->IsEnding());
+}
+
 TEST_F(DesktopProgramTest, TickShowsTheTimeButDoesNoWorkWhileADialogIsOpen) {
     ClockPanel& panel = *m_program->Window()->Panel();
     bool workedDuringDialog = true;

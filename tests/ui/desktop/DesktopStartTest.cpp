@@ -3,6 +3,7 @@
 #include "support/DialogScript.h"
 #include "support/TempDir.h"
 #include "ui/desktop/StartupWindow.h"
+#include "ui/dialogs/DatabaseLocationForm.h"
 #include "ui/dialogs/WizForm.h"
 #include "ui/desktop/DesktopFixture.h"
 
@@ -11,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace horvik::ui {
 namespace {
@@ -29,21 +32,28 @@ bool Contains(const std::vector<QString>& texts, const QString& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-struct BackupCase {
+struct UnattendedCase {
     const char* name;
+    std::vector<const char*> arguments;
     bool blockBackupFolder;
     int exitCode;
     const char* logged;
+    int archives;
 };
 
-// A run with BACKUP has nobody at the screen: it must end by itself with its result in the exit status,
-// and what it would have said is in the program log instead of a window waiting for a click.
-TEST(UnattendedRun, BackupEndsByItselfWithItsResultInTheExitStatus) {
-    const BackupCase cases[] = {
-        {"good backup", false, 0, "Backup to "},
-        {"backup folder unusable", true, 1, "Error. Backup error: "},
+// A run with BACKUP (or another that ends by itself) has nobody at the screen: it must end with its result
+// in the exit status, and what it would have said is in the program log instead of a window waiting for a
+// click, the complaints about its own command line included.
+TEST(UnattendedRun, EndsByItselfWithItsResultInTheExitStatus) {
+    const UnattendedCase cases[] = {
+        {"good backup", {"demo", "backup"}, false, 0, "Status. Backup to ", 1},
+        {"backup folder unusable", {"demo", "BACKUP"}, true, 1, "Error. Backup error: ", 0},
+        {"parameter error", {"demo", "-x", "BACKUP"}, false, 0, "Error. Unknown command line parameter \"-X\"", 1},
+        {"export not in this version", {"demo", "R", "datatel", "W", "12312026", "out.txt"}, false, 1,
+         "DataTel Export is not available in this version.", 0},
+        {"repair utility", {"rebuild"}, false, 1, "The table repair utility is not available in this version.", 0},
     };
-    for (const BackupCase& c : cases) {
+    for (const UnattendedCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const QString backupFolder = QDir(dir.File(QStringLiteral("home"))).filePath(QStringLiteral("Backup"));
@@ -52,29 +62,17 @@ TEST(UnattendedRun, BackupEndsByItselfWithItsResultInTheExitStatus) {
             QFile blocker(backupFolder);
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         }
+        QStringList arguments;
+        for (const char* argument : c.arguments) arguments << QString::fromLatin1(argument);
         MessageCloser messages;
-        DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("backup")}, kNow));
+        DesktopProgram program(PrivateDesktop(dir, arguments, kNow));
         EXPECT_FALSE(program.Start());
         EXPECT_EQ(program.ExitCode(), c.exitCode);
         QTest::qWait(50);
         EXPECT_TRUE(messages.Texts().empty()) << qPrintable(messages.Texts().front());
         EXPECT_TRUE(ProgramLogText(dir).contains(QString::fromLatin1(c.logged))) << qPrintable(ProgramLogText(dir));
-        const QStringList archives =
-            QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files);
-        EXPECT_EQ(archives.size(), c.exitCode == 0 ? 1 : 0);
+        EXPECT_EQ(QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files).size(), c.archives);
     }
-}
-
-TEST(UnattendedRun, ParameterErrorsOfARunThatEndsByItselfAreLoggedNotShown) {
-    test::TempDir dir;
-    MessageCloser messages;
-    DesktopProgram program(
-        PrivateDesktop(dir, {QStringLiteral("demo"), QStringLiteral("-x"), QStringLiteral("BACKUP")}, kNow));
-    EXPECT_FALSE(program.Start());
-    EXPECT_EQ(program.ExitCode(), 0);
-    QTest::qWait(50);
-    EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("Error. Unknown command line parameter \"-X\"")));
 }
 
 TEST(UnattendedRun, TheAdministratorPasswordWarningNeverHoldsStartUp) {
@@ -107,16 +105,76 @@ TEST(DesktopStart, TheStartupWindowStepsAsideForTheSetupWizard) {
     EXPECT_FALSE(startupWindowVisible);
 }
 
+// A database that cannot be opened: its error, then the Database Location dialog in front of everything.
+TEST(DesktopStart, ADamagedDatabaseIsReportedAndTheLocationDialogIsNotCovered) {
+    test::TempDir dir;
+    const QString data = dir.File(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile damaged(QDir(data).filePath(QStringLiteral("horvik.db")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("this is no database, only a file of that name");
+    damaged.close();
+
+    MessageCloser messages;
+    DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("D"), data}, kNow));
+    bool startupWindowVisible = true;
+    horvik::test::DialogScript script;
+    script.On<DatabaseLocationForm>("the Database Location dialog", [&](DatabaseLocationForm& form) {
+        startupWindowVisible = program.Startup() != nullptr && program.Startup()->isVisible();
+        form.reject();
+    });
+    EXPECT_FALSE(program.Start());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(startupWindowVisible);
+    ASSERT_GE(messages.Texts().size(), 2U);
+    EXPECT_FALSE(messages.Texts().front().isEmpty()) << "the reason the database did not open";
+    EXPECT_EQ(messages.Texts().back(), QStringLiteral("No database location selected."));
+}
+
+// The desktop program as a script or a scheduler starts it: no display, its own folders.
+QProcessEnvironment Headless(const test::TempDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HORVIK_HOME"), dir.File(QStringLiteral("home")));
+    env.insert(QStringLiteral("HORVIK_SETTINGS"), dir.File(QStringLiteral("settings")));
+    const QString runtime = dir.File(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return env;
+}
+
+// The nightly backup started by a scheduler has no display: it runs, says what it did on standard
+// error and tells by its exit status whether the backup was made.
+TEST(UnattendedRun, ABackupRunNeedsNoDisplay) {
+    test::TempDir dir;
+    QProcess horvik;
+    horvik.setProcessEnvironment(Headless(dir));
+    horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM),
+                 {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")});
+    ASSERT_TRUE(horvik.waitForFinished(120000));
+    EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(horvik.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Status. Backup to "))) << qPrintable(err);
+    // Only the program log's lines: no window of the run tried to show itself.
+    static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
+    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+    }
+    EXPECT_EQ(QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size(), 1);
+}
+
 // Asked on a terminal or by a script, with or without a display: the command line on standard output.
 TEST(DesktopHelp, HelpPrintsTheCommandLineWithoutADisplay) {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
+        test::TempDir dir;
         QProcess horvik;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        horvik.setProcessEnvironment(env);
+        horvik.setProcessEnvironment(Headless(dir));
         horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM), {QString::fromLatin1(option)});
         ASSERT_TRUE(horvik.waitForFinished(30000));
         EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);

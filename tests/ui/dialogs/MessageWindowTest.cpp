@@ -112,6 +112,16 @@ TEST_F(MessageTest, AShortMessageIsWideEnoughForItsCountdownCaption) {
     }
 }
 
+// A status line is read at a glance: one that fits the window's width limit is not broken in two.
+TEST_F(MessageTest, ALineThatFitsIsNotWrapped) {
+    const QString line = QStringLiteral("DAVID - David Okafor CLOCKED IN at 04:54:00");
+    MessageWindow window({line, MessageKind::Information, 5, false});
+    window.show();
+    auto* text = window.findChild<QLabel*>(QStringLiteral("text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(line));
+}
+
 TEST_F(MessageTest, AClickOnTheBodyStopsTheCountdownAndTheNextResumesIt) {
     MessageWindow window({QStringLiteral("Stop me"), MessageKind::Error, 21, false});
     window.show();

@@ -192,7 +192,7 @@ TEST_F(ModelFormsTest, FindMyDataBacksUpTheDataFolderAndCopiesTheFoundFiles) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    const QString data = dir.File(QStringLiteral("Data")) + QLatin1Char('/');
+    const QString data = dir.File(QStringLiteral("Data of the front office time clock")) + QLatin1Char('/');
     const QString found = dir.File(QStringLiteral("old/horvik.db"));
     write(data + QStringLiteral("horvik.db"), "current");
     write(found, "found");
@@ -207,6 +207,9 @@ TEST_F(ModelFormsTest, FindMyDataBacksUpTheDataFolderAndCopiesTheFoundFiles) {
     script
         .On<DatabaseLocationForm>("the dialog",
                                   [](DatabaseLocationForm& form) {
+                                      // The data folder's path on one line, not broken at a slash.
+                                      const QLabel& folder = Child<QLabel>(form, "dataFolder");
+                                      EXPECT_GE(folder.width(), folder.fontMetrics().horizontalAdvance(folder.text()));
                                       auto& button = Child<QPushButton>(form, "findMyData");
                                       EXPECT_TRUE(button.isEnabled());
                                       QTest::mouseClick(&button, Qt::LeftButton);
@@ -216,6 +219,8 @@ TEST_F(ModelFormsTest, FindMyDataBacksUpTheDataFolderAndCopiesTheFoundFiles) {
                              EXPECT_EQ(search.windowTitle(), QStringLiteral("Search for data files"));
                              EXPECT_EQ(search.labelText(QFileDialog::Accept),
                                        QStringLiteral("Use data in selected folder"));
+                             EXPECT_EQ(QDir(search.directory()).absolutePath(), QDir(dir.Path()).absolutePath())
+                                 << "the search starts beside the data folder";
                              // Typed, as a person would: the folder's listing fills in only later.
                              search.setDirectory(QFileInfo(found).absolutePath());
                              Child<QLineEdit>(search, "fileNameEdit").setText(QStringLiteral("horvik.db"));

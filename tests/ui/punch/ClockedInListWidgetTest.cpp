@@ -181,6 +181,16 @@ TEST_F(ClockedInListWidgetTest, ColumnsAreAsWideAsTheirCaptionsAndTexts) {
     }
     EXPECT_TRUE(sawHours);
     EXPECT_FALSE(m_widget->wordWrap());
+
+    // The minute's refresh keeps a column a person widened and widens one made too narrow for its texts.
+    const int name = m_list->ColumnIndex(Col::Name);
+    const int job = m_list->ColumnIndex(Col::Job);
+    const int fittedJob = m_widget->columnWidth(job);
+    m_widget->setColumnWidth(name, 600);
+    m_widget->setColumnWidth(job, 10);
+    m_widget->Reload(m_viewer, Dec(16, 10, 1));
+    EXPECT_EQ(m_widget->columnWidth(name), 600);
+    EXPECT_EQ(m_widget->columnWidth(job), fittedJob);
 }
 
 TEST_F(ClockedInListWidgetTest, SelectedEmployeeStaysSelectedAcrossFills) {

@@ -84,6 +84,8 @@ TEST(ClockPanelTest, BothClockFacesPaintTheTime) {
 TEST(ClockPanelTest, DigitalFiguresShowNoSecondsInTheRegionsFormOr24Hours) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale de(QLocale::German, QLocale::Germany);
+    // Its short form holds the seconds, which the face never shows.
+    const QLocale plain = QLocale::c();
     struct Case {
         QTime time;
         bool military;
@@ -95,6 +97,7 @@ TEST(ClockPanelTest, DigitalFiguresShowNoSecondsInTheRegionsFormOr24Hours) {
         {QTime(0, 30, 0), false, us, "12:30 AM"}, {QTime(12, 0, 59), false, us, "12:00 PM"},
         {QTime(7, 3, 0), true, us, "07:03"},      {QTime(14, 5, 9), false, de, "14:05"},
         {QTime(7, 3, 0), false, de, "07:03"},     {QTime(0, 30, 0), true, de, "00:30"},
+        {QTime(14, 5, 9), false, plain, "14:05"},
     };
     for (const Case& c : cases) {
         ClockFace face;
