@@ -63,15 +63,20 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "The unaltered inputs fail the check already:\n${text}")
 endif()
 
-expect_fault(new_room targets ""
-  "list(APPEND doc_targets reports)\nset(doc_dir_reports \"src/reports\")\nset(doc_links_reports \"timeclock\")\n"
-  "the picture lacks the target reports (src/reports): add the line(s) `reports --> timeclock`")
-expect_fault(new_room_section targets ""
-  "list(APPEND doc_targets reports)\nset(doc_dir_reports \"src/reports\")\nset(doc_links_reports \"timeclock\")\n"
-  "src/reports has no section: add a heading")
+# A room no build will ever have, so the cases hold while real rooms arrive.
+set(new_room_target "list(APPEND doc_targets almanac)\nset(doc_dir_almanac \"src/almanac\")\nset(doc_links_almanac \"timeclock\")\n")
+expect_fault(new_room targets "" "${new_room_target}"
+  "the picture lacks the target almanac (src/almanac): add the line(s) `almanac --> timeclock`")
+expect_fault(new_room_section targets "" "${new_room_target}" "src/almanac has no section: add a heading")
+# A room the document still lists as not built yet, once its target appears.
+string(REGEX MATCH "- `src/([a-z]+)` \\(not built yet\\)" unbuilt_line "${doc_text}")
+if(NOT unbuilt_line)
+  message(FATAL_ERROR "The document lists no room as not built yet; new_room_still_unbuilt needs one")
+endif()
+set(unbuilt "${CMAKE_MATCH_1}")
 expect_fault(new_room_still_unbuilt targets ""
-  "list(APPEND doc_targets reports)\nset(doc_dir_reports \"src/reports\")\nset(doc_links_reports \"timeclock\")\n"
-  "src/reports is built now")
+  "list(APPEND doc_targets ${unbuilt})\nset(doc_dir_${unbuilt} \"src/${unbuilt}\")\nset(doc_links_${unbuilt} \"timeclock\")\n"
+  "src/${unbuilt} is built now")
 expect_fault(new_link targets "" "list(APPEND doc_links_timeclock maintenance)\n"
   "timeclock links maintenance, which the picture does not lead to from timeclock")
 expect_fault(link_against_rule targets "" "list(APPEND doc_links_timeclock maintenance)\n"
@@ -80,16 +85,18 @@ expect_fault(arrow_without_link doc "  core(\"horvik_core\")\n" "  core(\"horvik
   "the picture leads from core to store, which core does not link")
 expect_fault(arrow_dropped doc "  shell(\"horvik_shell\") --> maintenance\n" "  shell(\"horvik_shell\")\n"
   "shell links maintenance, which the picture does not lead to")
-expect_fault(unknown_node doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  reports --> timeclock\n"
-  "the picture shows reports, which is no CMake target under src/")
+expect_fault(unknown_node doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  almanac --> timeclock\n"
+  "the picture shows almanac, which is no CMake target under src/")
 expect_fault(unreadable_line doc "  core(\"horvik_core\")\n" "  core(\"horvik_core\")\n  store -.-> core\n"
   "the picture's line \"store -.-> core\" is neither")
 expect_fault(no_picture doc "%% rooms" "%% layers" "has no picture of the rooms")
 expect_fault(missing_section doc "### `src/shell`" "### The shell" "src/shell has no section")
 expect_fault(room_outside_rule rule "set(order core store access timeclock" "set(order core store access"
   "the room src/timeclock is not in the include rule")
-expect_fault(hidden_include targets "set(doc_links_shell \"core;store;access;maintenance\")"
-  "set(doc_links_shell \"core;store;access\")" "src/shell/Session.cpp includes maintenance")
+# The shell's links as the build has them, less maintenance, whose headers the shell includes.
+string(REGEX MATCH "set\\(doc_links_shell \"[^\"]*\"\\)" shell_links "${targets_text}")
+string(REGEX REPLACE ";maintenance|maintenance;" "" shell_links_less "${shell_links}")
+expect_fault(hidden_include targets "${shell_links}" "${shell_links_less}" "src/shell/Session.cpp includes maintenance")
 expect_fault(built_room_listed_unbuilt doc "" "\n- `src/core`: not built yet.\n" "src/core is built now")
 expect_fault(missing_file doc "" "\nThe rule lives in `src/timeclock/Curfew.cpp`.\n"
   "`src/timeclock/Curfew.cpp (no such file or folder)`")
