@@ -12,6 +12,7 @@ class CtlFormula : public ::testing::Test {
 protected:
     void SetUp() override {
         m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("en_GB.UTF-8"));
+        m_ctl.Init();
         m_ann = Added({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann Archer")});
         m_job = Added({QStringLiteral("Acct"), QStringLiteral("ID=J1"), QStringLiteral("Description=Job one")});
         m_phase = Added({QStringLiteral("Acct"), QStringLiteral("ID=P1"), QStringLiteral("AcctType=Phase")});
@@ -25,7 +26,7 @@ protected:
         args.prepend(QStringLiteral("--data"));
         args.prepend(QStringLiteral("2026-12-19 13:30:05"));
         args.prepend(QStringLiteral("--now"));
-        return m_ctl.Run(args);
+        return m_ctl.Admin(args);
     }
     QString Added(QStringList args) {
         args.prepend(QStringLiteral("add"));
@@ -51,6 +52,8 @@ TEST_F(CtlFormula, EvalPrintsOneLineOrTheError) {
         {QStringLiteral("[Hours] --kind ") + onTime, 0, QStringLiteral("Number\t8.5\n"), {}},
         {QStringLiteral("[Info] ") + onTime, 0, QStringLiteral("ANN 15/12/2026 08:00:00\n"), {}},
         {QStringLiteral("[Name] --table Per --id ANN"), 0, QStringLiteral("Ann Archer\n"), {}},
+        // A password's hash is as secret as the password.
+        {QStringLiteral("[Password] --table Per --id ADMIN"), 0, QStringLiteral("********\n"), {}},
         {QStringLiteral("PHASEESTSTR(\"%1\",\"%2\")").arg(m_job, m_phase), 0, QStringLiteral("2:30\n"), {}},
         {QStringLiteral("-5+2"), 0, QStringLiteral("-3\n"), {}},
         {QStringLiteral("LEN(\"abc\") --kind"), 0, QStringLiteral("Integer\t3\n"), {}},
@@ -79,6 +82,19 @@ TEST_F(CtlFormula, EvalPrintsOneLineOrTheError) {
             EXPECT_TRUE(r.err.endsWith(row.err)) << r.err.toStdString();
         }
     }
+}
+
+TEST_F(CtlFormula, EvalReadsARecordOnlyWithTheTablesViewRight) {
+    const QStringList args = {QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("eval"),
+                              QStringLiteral("[Name]"), QStringLiteral("--table"), QStringLiteral("Per"),
+                              QStringLiteral("--id"), QStringLiteral("ANN")};
+    const CtlResult loggedOut = m_ctl.Run(args);
+    EXPECT_EQ(loggedOut.exitCode, 1);
+    EXPECT_TRUE(loggedOut.out.isEmpty()) << loggedOut.out.toStdString();
+    const CtlResult plain = m_ctl.Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("eval"),
+                                       QStringLiteral("2*3")});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out, QStringLiteral("6\n"));
 }
 
 TEST_F(CtlFormula, TheLogShowsTheTimeRecordsInfoTextAndItsEmployee) {

@@ -68,6 +68,7 @@ int Eval(CtlContext& ctx) {
     if (!o.table.isEmpty()) {
         Tdb* table = session.Db().FindTable(o.table);
         if (table == nullptr) throw UsageError{QStringLiteral("unknown table ") + o.table};
+        RequireTableRight(ctx, *table, TableRight::View);
         record = FindRecord(*table, o);
         if (!record) throw HorvikError(QStringLiteral("No such record in ") + table->TableName() + QLatin1Char('.'));
         source = FormulaSource::Of(*table, *record);
@@ -98,9 +99,11 @@ int Functions(CtlContext& ctx) {
 
 void AddFormulaCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"eval", kEvalUsage,
-                        "evaluates a formula, against a record of a table when one is named, and prints its value",
-                        Eval});
-    commands.push_back({"functions", "functions", "lists the formula functions as CSV", Functions});
+                        "evaluates a formula, against a record of a table when one is named (needs the table's view "
+                        "right, FV + table), and prints its value",
+                        Eval, "horvikctl --data DIR --user ADMIN eval 'UPPER([Name])' --table Per --id ANN"});
+    commands.push_back({"functions", "functions", "lists the formula functions as CSV", Functions,
+                        "horvikctl --data DIR functions"});
 }
 
 }  // namespace horvik::ctl

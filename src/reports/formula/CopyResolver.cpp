@@ -1,4 +1,5 @@
 #include "reports/formula/CopyResolver.h"
+#include "store/ChangeText.h"
 
 #include "reports/formula/Evaluator.h"
 #include "store/Caches.h"
@@ -30,6 +31,8 @@ FValue EmptyOf(FieldKind kind) {
 
 FValue StoredValue(const FieldDef& field, const Value& v) {
     if (v.IsEmpty() || v.IsNull()) return EmptyOf(field.kind);
+    // A formula shows a secret no more than the log does: that it is set, never what it holds.
+    if (field.secret) return FValue::String(QString::fromLatin1(kSecretMask));
     switch (field.kind) {
         case FieldKind::Link:
         case FieldKind::Text: {
