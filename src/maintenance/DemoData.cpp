@@ -555,7 +555,10 @@ bool RefreshOldSampleData(DemoData& demo, Tdb& times, DateTime now, bool sampleD
 }
 
 bool IsDemoDataAllowed(DataModule& data) {
-    if (IsSampleDatabase(data.Db().Db())) return true;
+    return IsSampleDatabase(data.Db().Db()) || HoldsNothingEntered(data);
+}
+
+bool HoldsNothingEntered(DataModule& data) {
     // Asked at every log-in: a look at the first records only, never a count of the time records.
     for (Tdb* entered : {&data.Times(), &data.In(), &data.Acct(), &data.Dept(), &data.Est(), &data.Mail(), &data.Sent(),
                          &data.User()}) {

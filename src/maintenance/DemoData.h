@@ -123,6 +123,8 @@ bool RefreshOldSampleData(DemoData& demo, Tdb& times, DateTime now, bool sampleD
 // holds nothing anybody entered (no time records, clocked-in rows, jobs, departments, estimates, mail or
 // reports, no employee but the administrator, one location). Both front ends ask this.
 [[nodiscard]] bool IsDemoDataAllowed(DataModule& data);
+// Whether the database holds nothing anybody entered, in the sense above: a backup of it saves nothing.
+[[nodiscard]] bool HoldsNothingEntered(DataModule& data);
 
 enum class RecreateDemo { NotDemoDatabase, Declined, OtherCopiesOpen, BackupFailed, Built };
 
