@@ -335,10 +335,13 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
     const QString newNotes = pausing || dialog == nullptr ? oldNotes : dialog->NewNotes();
     const DateTime realOut = dialog != nullptr ? dialog->StartTime() : close.punchTime;
 
-    DateTime t = close.punchTime;
-    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
     const Record& row = close.row;
     const DateTime in = row.Date(In::InDate);
+    DateTime t = close.punchTime;
+    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
+    // A segment that began inside the grid step of its end (a switch kept its seconds, the clock-out
+    // drops them) would end before it began: it becomes a record of no length instead.
+    if (t < in) t = in;
     const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
     if (action == PunchAction::Resume && TakesAutomaticBreak(context, row, t)) {
         return ResumeWithAutomaticBreak(context, close, t, realOut);
