@@ -66,6 +66,7 @@ StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& admi
         const QString link = employee->Text(Per::Link);
         if (stored.isEmpty()) return {link, {}};
         if (!PasswordMatches(stored, inputs.commandLinePassword, passwords.scrambleKey)) {
+            LogFailedPassword(data, *employee, QStringLiteral("command line"));
             return {fallback,
                     {QStringLiteral("Invalid password for command line Login ID: \"") + id + QLatin1Char('"')}};
         }

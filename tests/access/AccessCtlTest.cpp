@@ -60,7 +60,7 @@ TEST_F(AccessCtlTest, UserIsRefusedWithTheIdentityDialogsMessage) {
     const Case cases[] = {
         {"a wrong password", "ADMIN", QStringLiteral("nope"), "Invalid password"},
         {"no password", "ADMIN", QString(), "Please enter your password."},
-        {"an unknown employee", "NOBODY", QStringLiteral("x"), "Please enter your employee ID."},
+        {"an unknown employee", "NOBODY", QStringLiteral("x"), "No employee has the ID \"NOBODY\"."},
     };
     for (const Case& c : cases) {
         const CtlRun r =
@@ -69,6 +69,19 @@ TEST_F(AccessCtlTest, UserIsRefusedWithTheIdentityDialogsMessage) {
         EXPECT_TRUE(r.out.isEmpty()) << c.label;
         EXPECT_TRUE(Lines(r.err).contains(QString::fromLatin1(c.message))) << c.label << ": " << r.err.toStdString();
     }
+}
+
+TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
+    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("Guess1"))
+                  .exitCode,
+              1);
+    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("admin"))
+                  .exitCode,
+              0);
+    const CtlRun log = Ctl({QStringLiteral("log")});
+    ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
+    EXPECT_EQ(log.out.count(QStringLiteral("Invalid password for ADMIN - Administrator (Log In)")), 1) << log.out.toStdString();
+    EXPECT_FALSE(log.out.contains(QStringLiteral("Guess1"), Qt::CaseInsensitive));
 }
 
 TEST_F(AccessCtlTest, RightsAreThoseOfTheUserOrOfNobody) {

@@ -1,5 +1,8 @@
 #include "access/AccessFixture.h"
 #include "access/Administrator.h"
+#include "core/LogCodes.h"
+#include "store/schema/AdminTables.h"
+
 
 namespace horvik::test {
 namespace {
@@ -155,6 +158,14 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
     }
     // The password given on the command line was stored plain; passing replaced it by its hash.
     EXPECT_TRUE(IsPasswordHash(StoredPassword(smith)));
+    // Each wrong password is in the Log under the employee, without what was typed.
+    const std::vector<Record> failed = m_data->Log().Select(
+        Query().Equals(LogTable::Code, Value(static_cast<std::int64_t>(LogCode::Error))).Equals(LogTable::Key, Value(smith)));
+    ASSERT_EQ(failed.size(), 2u);
+    for (const Record& entry : failed) {
+        EXPECT_EQ(entry.Text(LogTable::FileID), QStringLiteral("PER"));
+        EXPECT_EQ(entry.Text(LogTable::Data), QStringLiteral("Invalid password for SMITH - Name of SMITH (command line)"));
+    }
 }
 
 }  // namespace

@@ -68,14 +68,6 @@ PunchOptions ParsePunchOptions(const QStringList& args, qsizetype first) {
     return options;
 }
 
-// A code as typed: the link of the record with that ID, or the text itself, which no check accepts.
-QString LinkOfId(Tdb& table, int idField, int linkField, const QString& id) {
-    for (const Record& r : table.Select(Query())) {
-        if (r.Text(idField).compare(id, Qt::CaseInsensitive) == 0) return r.Text(linkField);
-    }
-    return id;
-}
-
 std::optional<Record> EmployeeWithId(DataModule& data, const QString& id) {
     for (Record& e : AllEmployees(data)) {
         if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
@@ -104,15 +96,10 @@ void CheckOptionsAsked(const PunchOptions& options, const PunchDialogModel* dial
 }
 
 // Answers the punch dialog from the options; a box without an option keeps its start value.
-bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options, DataModule& data) {
-    if (auto job = options.Take(QStringLiteral("job")))
-        dialog.SetJob(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *job));
-    if (auto phase = options.Take(QStringLiteral("phase"))) {
-        dialog.SetPhase(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *phase));
-    }
-    if (auto dept = options.Take(QStringLiteral("dept"))) {
-        dialog.SetDepartment(LinkOfId(data.Dept(), Dept::ID, Dept::Link, *dept));
-    }
+bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options) {
+    if (auto job = options.Take(QStringLiteral("job"))) dialog.SetJobById(*job);
+    if (auto phase = options.Take(QStringLiteral("phase"))) dialog.SetPhaseById(*phase);
+    if (auto dept = options.Take(QStringLiteral("dept"))) dialog.SetDepartmentById(*dept);
     if (auto item = options.Take(QStringLiteral("item"))) dialog.SetItem(*item);
     if (auto notes = options.Take(QStringLiteral("notes"))) {
         if (dialog.ShowsNewNotes()) {
@@ -159,7 +146,6 @@ int Punch(CtlContext& ctx) {
     PunchOptions options = ParsePunchOptions(ctx.args, 2);
 
     Session& session = ctx.Open();
-    DataModule& data = session.Data();
     const Record& location = session.Location().Configuration();
     Settings& store = session.Store();
 
@@ -187,7 +173,7 @@ int Punch(CtlContext& ctx) {
         if (!model.TryAccept(console)) return {};
         return {true, model.SelectedLink()};
     };
-    context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options, data); };
+    context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options); };
     context.Ports().dialogPrepared = [&options](const PunchDialogModel& dialog) {
         CheckOptionsAsked(options, &dialog);
     };
