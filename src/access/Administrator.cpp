@@ -2,6 +2,8 @@
 
 #include "access/IdentifyDialog.h"
 #include "access/Lookups.h"
+#include "core/HorvikError.h"
+#include "core/Link.h"
 #include "store/DataModule.h"
 #include "store/schema/PerTable.h"
 
@@ -11,7 +13,24 @@ namespace {
 
 constexpr qsizetype kEnrolledTemplateLength = 100;
 
+bool SameLink(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 }  // namespace
+
+void GuardLastAdministrator(DataModule& data) {
+    data.Per().writeGuard = [&data](Tdb& per, const Record& stored, const Record* updated) {
+        if (!per.Db().auditStamping) return;
+        const QString sec = stored.Text(Per::Sec);
+        if (!stored.Bool(Per::Active) || Link::IsEmpty(sec)) return;
+        if (updated != nullptr && updated->Bool(Per::Active) && SameLink(updated->Text(Per::Sec), sec)) return;
+        const QString admin = FindBuiltInProfiles(data.Sp()).admin;
+        if (admin.isEmpty() || !SameLink(sec, admin)) return;
+        for (const Record& other : per.Select(Query().Equals(Per::Active, Value(true)).Equals(Per::Sec, Value(sec)))) {
+            if (!SameLink(other.Text(Per::Link), stored.Text(Per::Link))) return;
+        }
+        throw HorvikError(QString::fromLatin1(kLastAdministrator));
+    };
+}
 
 AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& profiles, std::uint16_t location,
                                        const PasswordSettings& passwords) {
@@ -39,6 +58,7 @@ AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& 
         }
         admin = image;
     }
+    GuardLastAdministrator(data);
     AdministratorCheck check;
     check.link = admin->Text(Per::Link);
     check.initialPassword =

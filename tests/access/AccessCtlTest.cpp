@@ -84,6 +84,30 @@ TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
     EXPECT_FALSE(log.out.contains(QStringLiteral("Guess1"), Qt::CaseInsensitive));
 }
 
+TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
+    const QString admin = QStringLiteral("admin");
+    const QStringList asAdmin = {QStringLiteral("--user"), QStringLiteral("ADMIN")};
+    const CtlRun dump = Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                             QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=ADMIN")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QString link = Lines(dump.out).value(1).trimmed();
+    ASSERT_FALSE(link.isEmpty());
+    const QStringList refused[] = {
+        {QStringLiteral("set"), QStringLiteral("Per"), link, QStringLiteral("Active=No")},
+        {QStringLiteral("delete"), QStringLiteral("Per"), link},
+    };
+    for (const QStringList& args : refused) {
+        const CtlRun r = Ctl(asAdmin + args, admin);
+        EXPECT_EQ(r.exitCode, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("The last administrator cannot be removed."))) << r.err.toStdString();
+    }
+    // Still there and active: the next start makes no new administrator with the initial password.
+    CtlRun after = Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                              QStringLiteral("ID,Active")});
+    EXPECT_EQ(Lines(after.out.remove(QLatin1Char('\r'))),
+              (QStringList{QStringLiteral("ID,Active"), QStringLiteral("ADMIN,Yes")}));
+}
+
 TEST_F(AccessCtlTest, RightsAreThoseOfTheUserOrOfNobody) {
     const CtlRun nobody = Ctl({QStringLiteral("rights")});
     ASSERT_EQ(nobody.exitCode, 0) << nobody.err.toStdString();
