@@ -2,6 +2,7 @@
 
 #include "access/IdentifyDialog.h"
 #include "access/Lookups.h"
+#include "access/ProfileRules.h"
 #include "core/HorvikError.h"
 #include "core/Link.h"
 #include "store/DataModule.h"
@@ -29,6 +30,11 @@ void GuardLastAdministrator(DataModule& data) {
             if (!SameLink(other.Text(Per::Link), stored.Text(Per::Link))) return;
         }
         throw HorvikError(QString::fromLatin1(kLastAdministrator));
+    };
+    // Nor may the profile that makes it one go, nor one that an employee holds.
+    data.Sp().writeGuard = [&data](Tdb& sp, const Record& stored, const Record* updated) {
+        if (updated != nullptr || !sp.Db().auditStamping) return;
+        if (std::optional<QString> refusal = ProfileDeleteRefusal(data, stored)) throw HorvikError(*refusal);
     };
 }
 

@@ -37,8 +37,9 @@ AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& 
 
 // The employee table refuses, on every update and delete, to lose its last active employee of the ADMIN
 // profile (deleted, made inactive or given another profile) with "The last administrator cannot be
-// removed.": the next start-up would make one again with the initial password. Bulk rebuilds, which
-// switch audit stamping off and replace whole tables, are not held to it.
+// removed.": the next start-up would make one again with the initial password. The security profiles
+// refuse a delete for the reasons of ProfileDeleteRefusal (built in, or held by an employee). Bulk
+// rebuilds, which switch audit stamping off and replace whole tables, are not held to either.
 void GuardLastAdministrator(DataModule& data);
 
 // What start-up knows when it chooses who is logged in.

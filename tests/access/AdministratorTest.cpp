@@ -161,12 +161,15 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
     // The password given on the command line was stored plain; passing replaced it by its hash.
     EXPECT_TRUE(IsPasswordHash(StoredPassword(smith)));
     // Each wrong password is in the Log under the employee, without what was typed.
-    const std::vector<Record> failed = m_data->Log().Select(
-        Query().Equals(LogTable::Code, Value(static_cast<std::int64_t>(LogCode::Error))).Equals(LogTable::Key, Value(smith)));
+    const std::vector<Record> failed =
+        m_data->Log().Select(Query()
+                                 .Equals(LogTable::Code, Value(static_cast<std::int64_t>(LogCode::Error)))
+                                 .Equals(LogTable::Key, Value(smith)));
     ASSERT_EQ(failed.size(), 2u);
     for (const Record& entry : failed) {
         EXPECT_EQ(entry.Text(LogTable::FileID), QStringLiteral("PER"));
-        EXPECT_EQ(entry.Text(LogTable::Data), QStringLiteral("Invalid password for SMITH - Name of SMITH (command line)"));
+        EXPECT_EQ(entry.Text(LogTable::Data),
+                  QStringLiteral("Invalid password for SMITH - Name of SMITH (command line)"));
     }
 }
 
@@ -223,6 +226,33 @@ TEST_F(AdministratorTest, TheLastAdministratorCannotBeRemovedByAnyWrite) {
             AddEmployee(QStringLiteral("CHIEF") + QString::number(++n), QString(), QStringLiteral("ADMIN"));
         removal.write(current(sole));
         sole = next;
+    }
+
+    // Nor can the profile that makes it an administrator go, nor one an employee holds.
+    const QString custom = AddProfile(QStringLiteral("NIGHT"), {});
+    const QString held = AddProfile(QStringLiteral("SHIFT"), {});
+    (void)AddEmployee(QStringLiteral("NIGHTOWL"), QString(), QStringLiteral("SHIFT"));
+    struct ProfileCase {
+        QString link;
+        QString refusal;  // empty: deleted
+    };
+    const ProfileCase profiles[] = {
+        {m_profiles.admin, QStringLiteral("You can't delete the ADMIN security profile.")},
+        {held, QStringLiteral("Unable to delete.  Security profile in use by employee NIGHTOWL - Name of NIGHTOWL")},
+        {custom, QString()},
+    };
+    Tdb& sp = m_data->Sp();
+    for (const ProfileCase& c : profiles) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        sp.SetCurrent(*sp.First(Query().Equals(SP::Link, Value(c.link))));
+        QString refused;
+        try {
+            sp.DeleteLogged();
+        } catch (const HorvikError& e) {
+            refused = e.Text();
+        }
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(sp.First(Query().Equals(SP::Link, Value(c.link))).has_value(), !c.refusal.isEmpty());
     }
 
     // Rebuilding whole tables (audit stamping off, as the demo data does) is not held to it.
