@@ -100,7 +100,7 @@ QString IdentifyDialogModel::TypedIdRefusal() const {
     }
     if (!employee) return unknown;
     const bool byFilter = m_purpose != IdentifyPurpose::LogIn && m_punchFilter;
-    const PunchRefusal refusal = byFilter ? m_punchFilter.RefusalOf(m_purpose, *employee)
+    const PunchRefusal refusal = byFilter                      ? m_punchFilter.RefusalOf(m_purpose, *employee)
                                  : employee->Bool(Per::Active) ? PunchRefusal::None
                                                                : PunchRefusal::NotListed;
     QString name = employee->Text(Per::Name);

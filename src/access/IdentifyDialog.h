@@ -37,9 +37,9 @@ public:
     explicit PunchFilter(Reason reason) : m_reason(std::move(reason)) {}
     // A filter that only tells whether an employee is offered.
     template <typename Offers>
-        requires(!std::is_same_v<std::remove_cvref_t<Offers>, PunchFilter> &&
-                 std::is_invocable_r_v<bool, const Offers&, IdentifyPurpose, const Record&>)
-    PunchFilter(Offers offers)  // NOLINT(google-explicit-constructor): a yes/no filter reads as one
+    requires(!std::is_same_v<std::remove_cvref_t<Offers>, PunchFilter> &&
+             std::is_invocable_r_v<bool, const Offers&, IdentifyPurpose, const Record&>)
+        PunchFilter(Offers offers)  // NOLINT(google-explicit-constructor): a yes/no filter reads as one
         : m_reason([offers = std::move(offers)](IdentifyPurpose purpose, const Record& employee) {
               return offers(purpose, employee) ? PunchRefusal::None : PunchRefusal::NotListed;
           }) {}

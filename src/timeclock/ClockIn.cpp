@@ -33,7 +33,8 @@ bool IsVisibleEmployee(const PunchContext& context, const Record& employee) {
 }
 
 PunchRefusal RefusalOf(const PunchContext& context, IdentifyPurpose purpose, const Record& employee) {
-    if (purpose == IdentifyPurpose::LogIn) return employee.Bool(Per::Active) ? PunchRefusal::None : PunchRefusal::NotListed;
+    if (purpose == IdentifyPurpose::LogIn)
+        return employee.Bool(Per::Active) ? PunchRefusal::None : PunchRefusal::NotListed;
     if (!IsVisibleEmployee(context, employee)) return PunchRefusal::NotListed;
     const std::optional<Record> row = context.ListedRow(employee.Text(Per::Link));
     if (purpose == IdentifyPurpose::ClockIn) return row ? PunchRefusal::AlreadyClockedIn : PunchRefusal::None;
@@ -60,9 +61,8 @@ bool OffersEmployee(const PunchContext& context, IdentifyPurpose purpose, const 
 }
 
 PunchFilter MakePunchFilter(const PunchContext& context) {
-    return PunchFilter([&context](IdentifyPurpose purpose, const Record& employee) {
-        return RefusalOf(context, purpose, employee);
-    });
+    return PunchFilter(
+        [&context](IdentifyPurpose purpose, const Record& employee) { return RefusalOf(context, purpose, employee); });
 }
 
 bool InClosingWindow(const Record& location, const Record& employee, DateTime t) {

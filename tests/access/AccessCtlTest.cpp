@@ -72,15 +72,18 @@ TEST_F(AccessCtlTest, UserIsRefusedWithTheIdentityDialogsMessage) {
 }
 
 TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
-    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("Guess1"))
-                  .exitCode,
-              1);
-    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("admin"))
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("Guess1"))
+            .exitCode,
+        1);
+    EXPECT_EQ(
+        Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("admin"))
+            .exitCode,
+        0);
     const CtlRun log = Ctl({QStringLiteral("log")});
     ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
-    EXPECT_EQ(log.out.count(QStringLiteral("Invalid password for ADMIN - Administrator (Log In)")), 1) << log.out.toStdString();
+    EXPECT_EQ(log.out.count(QStringLiteral("Invalid password for ADMIN - Administrator (Log In)")), 1)
+        << log.out.toStdString();
     EXPECT_FALSE(log.out.contains(QStringLiteral("Guess1"), Qt::CaseInsensitive));
 }
 
@@ -102,8 +105,8 @@ TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
         EXPECT_TRUE(r.err.contains(QStringLiteral("The last administrator cannot be removed."))) << r.err.toStdString();
     }
     // Still there and active: the next start makes no new administrator with the initial password.
-    CtlRun after = Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
-                              QStringLiteral("ID,Active")});
+    CtlRun after =
+        Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID,Active")});
     EXPECT_EQ(Lines(after.out.remove(QLatin1Char('\r'))),
               (QStringList{QStringLiteral("ID,Active"), QStringLiteral("ADMIN,Yes")}));
 }

@@ -16,12 +16,15 @@ TEST_F(IdentifyFilterTest, EachActionOffersTheEmployeesInTheRightStateAndSaysWhy
         std::vector<R> refusals;         // in the order of purposes; None: offered
     };
     const Case cases[] = {
-        {"not clocked in", std::nullopt, {R::None, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::None}},
+        {"not clocked in",
+         std::nullopt,
+         {R::None, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::None}},
         {"working", HoursType::Regular, {R::AlreadyClockedIn, R::None, R::None, R::None, R::NotPaused, R::None}},
         {"on lunch", HoursType::Lunch, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
         {"on break", HoursType::Break, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
         {"paused", HoursType::Pause, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
-        {"an edited overtime row", HoursType::Overtime,
+        {"an edited overtime row",
+         HoursType::Overtime,
          {R::AlreadyClockedIn, R::Paused, R::NotListed, R::Paused, R::None, R::None}},
     };
     int n = 0;

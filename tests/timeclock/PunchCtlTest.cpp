@@ -260,10 +260,10 @@ TEST_F(PunchCtlTest, BadInputIsRefusedWithItsMessageAndNothingIsWritten) {
 TEST_F(PunchCtlTest, NobodysPunchesSeeOnlyTheWorkstationsDepartmentUnlessItShowsAll) {
     const QString shop = Add({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
     const QString yard = Add({QStringLiteral("Dept"), QStringLiteral("ID=YARD")});
-    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"), QStringLiteral("Active=Yes"),
-               QStringLiteral("Dept=") + shop});
-    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob"), QStringLiteral("Active=Yes"),
-               QStringLiteral("Dept=") + yard});
+    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"),
+               QStringLiteral("Active=Yes"), QStringLiteral("Dept=") + shop});
+    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob"),
+               QStringLiteral("Active=Yes"), QStringLiteral("Dept=") + yard});
     SetLoc({QStringLiteral("boClkInNotes=No")});
     const CtlRun profile = Run({}, {QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"),
                                     QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=LOGGEDOUT")});
@@ -273,8 +273,8 @@ TEST_F(PunchCtlTest, NobodysPunchesSeeOnlyTheWorkstationsDepartmentUnlessItShows
                        QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS=No")})
                   .exitCode,
               0);
-    const CtlRun ws = Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No"),
-                               QStringLiteral("DefDept=") + shop});
+    const CtlRun ws =
+        Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No"), QStringLiteral("DefDept=") + shop});
     ASSERT_EQ(ws.exitCode, 0) << ws.err.toStdString();
 
     const CtlRun bob = Run(QStringLiteral("08:00"), Punch("in", "BOB"));

@@ -17,18 +17,6 @@ protected:
         m_tasks = std::make_unique<AutomaticTasks>(Context(), AutomaticTaskSettings{}, m_hooks);
     }
 
-    void ClearTime() {
-        for (const Record& r : Rows()) {
-            m_data->In().SetCurrent(r);
-            m_data->In().DeleteLogged();
-        }
-        for (const Record& r : TimeRecords()) {
-            m_data->Times().SetCurrent(r);
-            m_data->Times().DeleteLogged();
-        }
-        m_ui.Clear();
-    }
-
     enum class Path { ClockOut, Switch, Pause, Automatic, Everyone };
 
     // The closing punch by the path, at the clock's time; true when it stored.
@@ -90,8 +78,10 @@ TEST_F(SegmentEndTest, RoundingNeverEndsASegmentBeforeItBegan) {
         bool continues;  // the row goes on from the end of the closed segment
     };
     const Closing paths[] = {
-        {"clock-out", Path::ClockOut, false},          {"switch", Path::Switch, true},
-        {"pause", Path::Pause, true},                  {"automatic clock-out", Path::Automatic, false},
+        {"clock-out", Path::ClockOut, false},
+        {"switch", Path::Switch, true},
+        {"pause", Path::Pause, true},
+        {"automatic clock-out", Path::Automatic, false},
         {"clock everyone out", Path::Everyone, false},
     };
     SetEmployee(m_ann, {{Per::RecordBreaks, true}});
@@ -99,6 +89,7 @@ TEST_F(SegmentEndTest, RoundingNeverEndsASegmentBeforeItBegan) {
         for (const Rule& r : rules) {
             SCOPED_TRACE(std::string(p.label) + " / " + r.label);
             ClearTime();
+            m_ui.Clear();
             Config().Set(Loc::HoursFormat, static_cast<int>(r.format));
             Config().Set(Loc::UseRoundingOut, r.use);
             Config().Set(Loc::RoundTimeOut, r.grid);
