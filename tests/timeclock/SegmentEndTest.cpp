@@ -112,5 +112,54 @@ TEST_F(SegmentEndTest, RoundingNeverEndsASegmentBeforeItBegan) {
     }
 }
 
+TEST_F(SegmentEndTest, ALunchTypedAtClockOutStaysInsideTheRoundedSegment) {
+    struct Rule {
+        const char* label;
+        bool use;
+        int grid;
+        RoundMethod method;
+        DateTime out;
+        const char* hours;  // the end of the status text
+    };
+    using M = RoundMethod;
+    // 40 minutes of lunch typed at 08:40:50 for a segment from 08:00.
+    const Rule rules[] = {
+        {"down to the quarter", true, 900, M::Down, Dec(16, 8, 30),
+         "0.50 hours - 0.50 lunch hours = 0.00 total hours."},
+        {"nearest half hour", true, 1800, M::Nearest, Dec(16, 8, 30),
+         "0.50 hours - 0.50 lunch hours = 0.00 total hours."},
+        {"seconds dropped", false, 0, M::Nearest, Dec(16, 8, 40), "0.67 hours - 0.67 lunch hours = 0.00 total hours."},
+        {"up to the quarter", true, 900, M::Up, Dec(16, 8, 45), "0.75 hours - 0.67 lunch hours = 0.08 total hours."},
+    };
+    Config().Set(Loc::BoAskLunch, true);
+    Config().Set(Loc::BoAskLunchSel, false);
+    Config().Set(Loc::HoursFormat, static_cast<int>(HoursFormat::Short));
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(r.label);
+        ClearTime();
+        Config().Set(Loc::UseRoundingOut, r.use);
+        Config().Set(Loc::RoundTimeOut, r.grid);
+        Config().Set(Loc::CfgRoundMethodOut, static_cast<int>(r.method));
+        AddRow(m_ann, Dec(16, 8, 0), HoursType::Regular, m_job);
+        At(Dec(16, 8, 40, 50));
+        AnswerDialog([](PunchDialogModel& d) { d.SetLunchMinutes(40); });
+        m_who = m_ann;
+        const PunchOutcome outcome = RunPunchDialog(Context(), QString(), PunchAction::ClockOut);
+        ASSERT_EQ(outcome.result, PunchResult::Stored);
+        EXPECT_TRUE(outcome.statusText.endsWith(QString::fromLatin1(r.hours))) << outcome.statusText.toStdString();
+        // The records follow each other from the start to the rounded end, none ending before it begins.
+        const std::vector<Record> records = TimeRecords(m_ann);
+        ASSERT_EQ(records.size(), 3u);
+        DateTime reached = Dec(16, 8, 0);
+        for (const Record& t : records) {
+            EXPECT_EQ(t.Date(Times::InDate), reached);
+            EXPECT_FALSE(t.Date(Times::OutDate) < t.Date(Times::InDate));
+            reached = t.Date(Times::OutDate);
+        }
+        EXPECT_EQ(reached, r.out);
+        EXPECT_EQ(records[1].Int(Times::TimeHT), static_cast<int>(HoursType::Lunch));
+    }
+}
+
 }  // namespace
 }  // namespace horvik::test
