@@ -2,6 +2,9 @@
 
 #include "access/IdentifyDialog.h"
 #include "access/Lookups.h"
+#include "access/ProfileRules.h"
+#include "core/HorvikError.h"
+#include "core/Link.h"
 #include "store/DataModule.h"
 #include "store/schema/PerTable.h"
 
@@ -11,7 +14,29 @@ namespace {
 
 constexpr qsizetype kEnrolledTemplateLength = 100;
 
+bool SameLink(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 }  // namespace
+
+void GuardLastAdministrator(DataModule& data) {
+    data.Per().writeGuard = [&data](Tdb& per, const Record& stored, const Record* updated) {
+        if (!per.Db().auditStamping) return;
+        const QString sec = stored.Text(Per::Sec);
+        if (!stored.Bool(Per::Active) || Link::IsEmpty(sec)) return;
+        if (updated != nullptr && updated->Bool(Per::Active) && SameLink(updated->Text(Per::Sec), sec)) return;
+        const QString admin = FindBuiltInProfiles(data.Sp()).admin;
+        if (admin.isEmpty() || !SameLink(sec, admin)) return;
+        for (const Record& other : per.Select(Query().Equals(Per::Active, Value(true)).Equals(Per::Sec, Value(sec)))) {
+            if (!SameLink(other.Text(Per::Link), stored.Text(Per::Link))) return;
+        }
+        throw HorvikError(QString::fromLatin1(kLastAdministrator));
+    };
+    // Nor may the profile that makes it one go, nor one that an employee holds.
+    data.Sp().writeGuard = [&data](Tdb& sp, const Record& stored, const Record* updated) {
+        if (updated != nullptr || !sp.Db().auditStamping) return;
+        if (std::optional<QString> refusal = ProfileDeleteRefusal(data, stored)) throw HorvikError(*refusal);
+    };
+}
 
 AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& profiles, std::uint16_t location,
                                        const PasswordSettings& passwords) {
@@ -39,6 +64,7 @@ AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& 
         }
         admin = image;
     }
+    GuardLastAdministrator(data);
     AdministratorCheck check;
     check.link = admin->Text(Per::Link);
     check.initialPassword =
@@ -66,6 +92,7 @@ StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& admi
         const QString link = employee->Text(Per::Link);
         if (stored.isEmpty()) return {link, {}};
         if (!PasswordMatches(stored, inputs.commandLinePassword, passwords.scrambleKey)) {
+            LogFailedPassword(data, *employee, QStringLiteral("command line"));
             return {fallback,
                     {QStringLiteral("Invalid password for command line Login ID: \"") + id + QLatin1Char('"')}};
         }

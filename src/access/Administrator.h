@@ -27,10 +27,20 @@ struct AdministratorCheck {
     QByteArray fptDp;
 };
 
+inline constexpr const char* kLastAdministrator = "The last administrator cannot be removed.";
+
 // The administrator is an active employee of the ADMIN profile. When there is none, the employee "ADMIN"
 // is made one (or made, when missing) with the initial administrator password, at the current location.
+// From then on the employee table guards the last one (GuardLastAdministrator).
 AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& profiles, std::uint16_t location,
                                        const PasswordSettings& passwords);
+
+// The employee table refuses, on every update and delete, to lose its last active employee of the ADMIN
+// profile (deleted, made inactive or given another profile) with "The last administrator cannot be
+// removed.": the next start-up would make one again with the initial password. The security profiles
+// refuse a delete for the reasons of ProfileDeleteRefusal (built in, or held by an employee). Bulk
+// rebuilds, which switch audit stamping off and replace whole tables, are not held to either.
+void GuardLastAdministrator(DataModule& data);
 
 // What start-up knows when it chooses who is logged in.
 struct StartupLoginInputs {

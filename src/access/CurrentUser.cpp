@@ -32,7 +32,20 @@ void CurrentUser::SetWorkstation(const AccessWorkstation& workstation) {
 void CurrentUser::LoadLoggedOutRights() {
     m_link.clear();
     m_employee.reset();
-    LoadRights(std::nullopt);
+    m_name = QString::fromLatin1(kNobodyName);
+    TakeRights();
+}
+
+void CurrentUser::TakeRights() {
+    LoadRights(m_employee);
+    m_data.Db().Context().userLink = m_link;
+    FindDepartments();
+    MakeStatusText();
+    m_reportListVisible = IsAdminProfile();
+    ApplyTableRights();
+    // The workstation's grant comes after the status text, which shows what the profile itself allows.
+    if (m_workstation.ignoreDepartments) SetRight(m_rights, kIgnoreDepartments, true);
+    MakeCommandStates();
 }
 
 void CurrentUser::LoadRights(const std::optional<Record>& employee) {
@@ -53,22 +66,13 @@ void CurrentUser::LogIn(const QString& link) {
     const QString previous = m_link;
     m_link = link;
     m_employee = m_link.isEmpty() ? std::nullopt : FindEmployee(m_data, m_link);
-    LoadRights(m_employee);
     if (m_link.isEmpty()) {
         m_name = QString::fromLatin1(kNobodyName);
     } else {
         m_name = m_employee ? m_employee->Text(Per::Name) : QString();
     }
-    m_data.Db().Context().userLink = m_link;
-
-    FindDepartments();
-    MakeStatusText();
-    m_reportListVisible = IsAdminProfile();
-    ApplyTableRights();
+    TakeRights();
     ApplyTaskbar();
-    // The workstation's grant comes after the status text, which shows what the profile itself allows.
-    if (m_workstation.ignoreDepartments) SetRight(m_rights, kIgnoreDepartments, true);
-    MakeCommandStates();
 
     if (!m_link.isEmpty()) {
         m_scripts.Run(QStringLiteral("login"), {m_link});

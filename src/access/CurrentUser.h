@@ -46,7 +46,9 @@ public:
     // and the "logout" script after a log-out of somebody; the database's audit stamps name the new user.
     void LogIn(const QString& link);
     void LogOut() { LogIn(QString()); }
-    // The rights of nobody, without the side effects of a log-out: the state before the first log-in.
+    // The state of nobody, without the side effects of a log-out (screens, message, scripts, taskbar):
+    // the LOGGEDOUT rights with the workstation's default department and its "Show All Departments",
+    // as before the first log-in.
     void LoadLoggedOutRights();
 
     [[nodiscard]] RightCheck HasRight(const QString& name) const { return horvik::HasRight(m_rights, name); }
@@ -90,6 +92,8 @@ public:
 
 private:
     void LoadRights(const std::optional<Record>& employee);
+    // The profile that applies to the current user and everything that follows from it.
+    void TakeRights();
     void FindDepartments();
     void MakeStatusText();
     void ApplyTableRights();

@@ -3,6 +3,7 @@
 #include "access/CurrentUser.h"
 #include "access/Lookups.h"
 #include "core/Interaction.h"
+#include "core/LogCodes.h"
 #include "store/DataModule.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/LocTable.h"
@@ -51,7 +52,7 @@ bool LocationAsksPassword(const Record& configuration, IdentifyPurpose purpose) 
 IdentifyDialogModel::IdentifyDialogModel(CurrentUser& user, const Record& configuration,
                                          const PasswordSettings& passwords, IdentifyPurpose purpose,
                                          const QString& preselect, const PunchFilter& punchFilter)
-    : m_user(user), m_passwords(passwords), m_purpose(purpose) {
+    : m_user(user), m_passwords(passwords), m_purpose(purpose), m_punchFilter(punchFilter) {
     const bool managerClockout = user.IsGranted(QStringLiteral("MANAGERCLOCKOUT"));
     m_asksPassword =
         LocationAsksPassword(configuration, purpose) && !(managerClockout && purpose != IdentifyPurpose::LogIn);
@@ -65,6 +66,7 @@ IdentifyDialogModel::IdentifyDialogModel(CurrentUser& user, const Record& config
 }
 
 bool IdentifyDialogModel::Select(const QString& link) {
+    m_typedId.clear();
     for (std::size_t i = 0; i < m_employees.size(); ++i) {
         if (m_employees[i].Text(Per::Link).compare(link, Qt::CaseInsensitive) == 0) {
             m_selected = static_cast<int>(i);
@@ -75,6 +77,7 @@ bool IdentifyDialogModel::Select(const QString& link) {
 }
 
 bool IdentifyDialogModel::SelectById(const QString& id) {
+    m_typedId.clear();
     for (std::size_t i = 0; i < m_employees.size(); ++i) {
         if (!id.isEmpty() && m_employees[i].Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) {
             m_selected = static_cast<int>(i);
@@ -82,7 +85,41 @@ bool IdentifyDialogModel::SelectById(const QString& id) {
         }
     }
     m_selected = -1;
+    m_typedId = id;
     return false;
+}
+
+QString IdentifyDialogModel::TypedIdRefusal() const {
+    const QString unknown = QString::fromLatin1(kNoEmployeeWithId).arg(m_typedId);
+    std::optional<Record> employee;
+    for (Record& e : AllEmployees(m_user.Data())) {
+        if (e.Text(Per::ID).compare(m_typedId, Qt::CaseInsensitive) == 0) {
+            employee = std::move(e);
+            break;
+        }
+    }
+    if (!employee) return unknown;
+    const bool byFilter = m_purpose != IdentifyPurpose::LogIn && m_punchFilter;
+    const PunchRefusal refusal = byFilter                      ? m_punchFilter.RefusalOf(m_purpose, *employee)
+                                 : employee->Bool(Per::Active) ? PunchRefusal::None
+                                                               : PunchRefusal::NotListed;
+    QString name = employee->Text(Per::Name);
+    if (name.isEmpty()) name = employee->Text(Per::ID);
+    switch (refusal) {
+        case PunchRefusal::AlreadyClockedIn:
+            return QString::fromLatin1(kAlreadyClockedIn).arg(name);
+        case PunchRefusal::NotClockedIn:
+            return QString::fromLatin1(kNotClockedIn).arg(name);
+        case PunchRefusal::Paused:
+            return QString::fromLatin1(kIsPaused).arg(name);
+        case PunchRefusal::NotPaused:
+            return QString::fromLatin1(kIsNotPaused).arg(name);
+        case PunchRefusal::None:
+        case PunchRefusal::NotListed:
+            break;
+    }
+    // An employee the list does not show is not named: the ID might belong to anybody.
+    return unknown;
 }
 
 const Record* IdentifyDialogModel::Selected() const {
@@ -105,7 +142,9 @@ bool IdentifyDialogModel::IsAdminProfile(const Record& employee) const {
 
 IdentifyDialogModel::Check IdentifyDialogModel::Run() const {
     const Record* employee = Selected();
-    if (employee == nullptr) return {{QString::fromLatin1(kEnterEmployeeId)}, false};
+    if (employee == nullptr) {
+        return {{m_typedId.isEmpty() ? QString::fromLatin1(kEnterEmployeeId) : TypedIdRefusal()}, false};
+    }
     if (!m_asksPassword) return {};
     if (m_password.isEmpty()) return {{QString::fromLatin1(kEnterPassword)}, false};
     if (PasswordMatches(employee->Text(Per::Password), m_password, m_passwords.scrambleKey)) return {{}, true};
@@ -117,15 +156,32 @@ IdentifyDialogModel::Check IdentifyDialogModel::Run() const {
 
 QStringList IdentifyDialogModel::Validate() const { return Run().messages; }
 
-bool IdentifyDialogModel::TryAccept(Interaction& interaction) {
+QStringList IdentifyDialogModel::Accept() {
     const Check check = Run();
-    for (const QString& message : check.messages) interaction.ShowError(message);
-    if (!check.messages.isEmpty()) return false;
     const Record* employee = Selected();
+    if (!check.messages.isEmpty()) {
+        if (check.messages.front() == QLatin1String(kInvalidPassword)) {
+            LogFailedPassword(m_user.Data(), *employee, Caption());
+        }
+        return check.messages;
+    }
     if (check.ownPassword && NeedsRehash(employee->Text(Per::Password))) {
         StorePassword(m_user.Data().Per(), employee->Text(Per::Link), m_password);
     }
-    return true;
+    return {};
+}
+
+bool IdentifyDialogModel::TryAccept(Interaction& interaction) {
+    const QStringList refusals = Accept();
+    for (const QString& message : refusals) interaction.ShowError(message);
+    return refusals.isEmpty();
+}
+
+void LogFailedPassword(DataModule& data, const Record& employee, const QString& where) {
+    Tdb& per = data.Per();
+    data.Db().WriteLogEntry(static_cast<int>(LogCode::Error), per.TableName().toUpper(), employee.Text(Per::Link),
+                            QStringLiteral("Invalid password for ") + per.InfoText(employee) + QStringLiteral(" (") +
+                                where + QLatin1Char(')'));
 }
 
 PasswordDialogModel::Expectation PasswordDialogModel::EqualTo(const QString& text) {

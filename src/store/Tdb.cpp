@@ -635,6 +635,7 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
     const Record old = *m_current;
     const QString change = ChangeText(*this, old, image, memos);
     if (change.isEmpty()) return false;
+    if (writeGuard) writeGuard(*this, old, &image);
 
     MakeIDUnique(image, false);
     if (m_auditStart >= 0) {
@@ -680,11 +681,10 @@ void Tdb::DeleteLogged(CopySink* copy, bool log) {
     Transaction tx(m_db);
     const bool logIt = ShouldLog(log, key);
     QString info;
-    if (logIt) {
-        // The entry describes the record as stored, not as this workstation last saw it.
-        LocateForEdit(key);
-        info = InfoText(*m_current);
-    }
+    // The entry and the guard see the record as stored, not as this workstation last saw it.
+    if (logIt || writeGuard) LocateForEdit(key);
+    if (writeGuard) writeGuard(*this, *m_current, nullptr);
+    if (logIt) info = InfoText(*m_current);
     if (!m_deleteStatement) m_deleteStatement = m_db.Db().Shared(m_deleteSql);
     Statement& s = *m_deleteStatement;
     s.Reset();

@@ -106,6 +106,11 @@ public:
     // Positions on a record already read (a scan row, a copy's record).
     void SetCurrent(const Record& record) { m_current = record; }
 
+    // A rule the stored records must keep, whoever writes: called inside the write's transaction with the
+    // record as stored before an update (updated: the new image) or a delete (updated: null), after the
+    // check that an update changes anything. It refuses by throwing HorvikError; nothing is written then.
+    std::function<void(Tdb& table, const Record& stored, const Record* updated)> writeGuard;
+
     // Set while inserts come from the time record screen (logged as manually added time records).
     bool manualTimeEntry = false;
     // The table's own in-memory copy, kept in step when a write names no other copy.

@@ -32,32 +32,37 @@ bool IsVisibleEmployee(const PunchContext& context, const Record& employee) {
     return true;
 }
 
-bool OffersEmployee(const PunchContext& context, IdentifyPurpose purpose, const Record& employee) {
-    if (purpose == IdentifyPurpose::LogIn) return employee.Bool(Per::Active);
-    if (!IsVisibleEmployee(context, employee)) return false;
+PunchRefusal RefusalOf(const PunchContext& context, IdentifyPurpose purpose, const Record& employee) {
+    if (purpose == IdentifyPurpose::LogIn)
+        return employee.Bool(Per::Active) ? PunchRefusal::None : PunchRefusal::NotListed;
+    if (!IsVisibleEmployee(context, employee)) return PunchRefusal::NotListed;
     const std::optional<Record> row = context.ListedRow(employee.Text(Per::Link));
-    if (purpose == IdentifyPurpose::ClockIn) return !row;
-    if (!row) return false;
+    if (purpose == IdentifyPurpose::ClockIn) return row ? PunchRefusal::AlreadyClockedIn : PunchRefusal::None;
+    if (!row) return PunchRefusal::NotClockedIn;
     const auto state = static_cast<HoursType>(row->Int(In::InHT));
+    const bool working = state == HoursType::Regular;
+    const bool away = state == HoursType::Lunch || state == HoursType::Break || state == HoursType::Pause;
     switch (purpose) {
         case IdentifyPurpose::ClockOut:
         case IdentifyPurpose::PauseTime:
-            return state == HoursType::Regular;
+            return working ? PunchRefusal::None : PunchRefusal::Paused;
         case IdentifyPurpose::SwitchJobs:
-            return state == HoursType::Regular || state == HoursType::Lunch || state == HoursType::Break ||
-                   state == HoursType::Pause;
+            return working || away ? PunchRefusal::None : PunchRefusal::NotListed;
         case IdentifyPurpose::ResumeTime:
-            return state != HoursType::Regular;
+            return working ? PunchRefusal::NotPaused : PunchRefusal::None;
         default:
             break;
     }
-    return false;
+    return PunchRefusal::NotListed;
+}
+
+bool OffersEmployee(const PunchContext& context, IdentifyPurpose purpose, const Record& employee) {
+    return RefusalOf(context, purpose, employee) == PunchRefusal::None;
 }
 
 PunchFilter MakePunchFilter(const PunchContext& context) {
-    return [&context](IdentifyPurpose purpose, const Record& employee) {
-        return OffersEmployee(context, purpose, employee);
-    };
+    return PunchFilter(
+        [&context](IdentifyPurpose purpose, const Record& employee) { return RefusalOf(context, purpose, employee); });
 }
 
 bool InClosingWindow(const Record& location, const Record& employee, DateTime t) {
@@ -177,7 +182,8 @@ PunchOutcome StoreClockIn(PunchContext& context, const Record& employee, Record 
     }
     if (doubled) {
         // Shown once the lock is given back: a message may stay open for minutes.
-        context.Ui().ShowError(context.InfoText(employee) + QString::fromLatin1(kAlreadyClockedIn));
+        // Two workstations may offer the same employee at once; the second clock-in finds the first one's row.
+        context.Ui().ShowError(QString::fromLatin1(kAlreadyClockedIn).arg(context.InfoText(employee)));
         return outcome;
     }
     outcome.result = PunchResult::Stored;

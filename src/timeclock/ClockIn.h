@@ -10,8 +10,6 @@ namespace horvik {
 
 inline constexpr const char* kNotAllowedBetween = "You are not allowed to clock in between ";
 inline constexpr const char* kClockedInAt = " CLOCKED IN at ";
-// Two workstations may offer the same employee at once; the second clock-in finds the first one's row.
-inline constexpr const char* kAlreadyClockedIn = " is already clocked in.";
 
 // The visibility filter of the identification: own times only, the user's departments, and the
 // employees of this location when the location says so.
@@ -20,6 +18,8 @@ inline constexpr const char* kAlreadyClockedIn = " is already clocked in.";
 // workstation's clocked-in list (not listed for Clock In; working for Clock Out and Pause; working or
 // away for Switch Jobs; away for Resume). Log In offers the active employees.
 [[nodiscard]] bool OffersEmployee(const PunchContext& context, IdentifyPurpose purpose, const Record& employee);
+// Why that filter does not offer the employee; None when it does.
+[[nodiscard]] PunchRefusal RefusalOf(const PunchContext& context, IdentifyPurpose purpose, const Record& employee);
 // The filter for the identification dialog (AccessControl::punchFilter).
 [[nodiscard]] PunchFilter MakePunchFilter(const PunchContext& context);
 

@@ -11,6 +11,8 @@
 #include "timeclock/PunchDialog.h"
 #include "timeclock/TimeArithmetic.h"
 
+#include <algorithm>
+
 namespace horvik {
 
 namespace {
@@ -133,9 +135,13 @@ void InsertLunchRecord(PunchContext& context, Record& record, const QString& not
     const RecordByLink& accounts = context.Ports().account;
     const std::int64_t in = TotalMs(record.Date(Times::InDate));
     const std::int64_t out = TotalMs(record.Date(Times::OutDate));
-    const std::int64_t length = std::llround(hours * 3'600'000.0);
+    // Rounding may have left the record shorter than the lunch typed for it: the cut-out stays inside the
+    // record, so that no part ends before it begins.
+    const std::int64_t length =
+        std::min<std::int64_t>(std::llround(hours * 3'600'000.0), std::max<std::int64_t>(out - in, 0));
     const std::int64_t s = start.IsZero() ? 0 : TotalMs(start);
-    const std::int64_t cut = (s != 0 && in < s && s < out) ? s : in + (out - in - length) / 2;
+    const std::int64_t cut =
+        std::clamp((s != 0 && in < s && s < out) ? s : in + (out - in - length) / 2, in, std::max(in, out - length));
     const double half = record.Float(Times::Production) / 2.0;
 
     Record first = record;
@@ -328,17 +334,20 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
     outcome.employee = close.row.Text(In::Emp);
     outcome.result = PunchResult::Refused;
 
-    const double lunchHours = dialog != nullptr ? dialog->LunchMinutes() / 60.0 : 0.0;
+    const double typedLunchHours = dialog != nullptr ? dialog->LunchMinutes() / 60.0 : 0.0;
     const DateTime lunchStart = dialog != nullptr ? dialog->LunchStart() : DateTime();
     const QString oldNotes = dialog != nullptr ? dialog->OldNotes() : close.notes;
     const bool pausing = action == PunchAction::Pause || action == PunchAction::Resume;
     const QString newNotes = pausing || dialog == nullptr ? oldNotes : dialog->NewNotes();
     const DateTime realOut = dialog != nullptr ? dialog->StartTime() : close.punchTime;
 
-    DateTime t = close.punchTime;
-    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
     const Record& row = close.row;
     const DateTime in = row.Date(In::InDate);
+    DateTime t = close.punchTime;
+    context.Rounding().RoundPunchTime(RoundingPunch(action), t, employee);
+    // A segment that began inside the grid step of its end (a switch kept its seconds, the clock-out
+    // drops them) would end before it began: it becomes a record of no length instead.
+    if (t < in) t = in;
     const auto rowType = static_cast<HoursType>(row.Int(In::InHT));
     if (action == PunchAction::Resume && TakesAutomaticBreak(context, row, t)) {
         return ResumeWithAutomaticBreak(context, close, t, realOut);
@@ -352,6 +361,8 @@ PunchOutcome CloseSegment(PunchContext& context, const SegmentClose& close) {
     }
     const double h = PunchHours(t, in);
     if (RefusedByLimits(context, employee, rowType, in, t, h)) return outcome;
+    // Checked against the punch as typed; the rounded segment may be shorter, and no total goes below 0.
+    const double lunchHours = std::min(typedLunchHours, h);
 
     Record record = SegmentRecord(context, close, t, realOut);
     QString status = ClosingStatus(context, close, in, t, h, lunchHours);

@@ -302,7 +302,48 @@ bool PunchDialogModel::Refuse(const QString& message, PunchField focus) {
     return false;
 }
 
+namespace {
+
+// The link of the account of that type with the ID, case ignored; empty when there is none.
+QString AccountLinkOfId(const PunchContext& context, int type, const QString& id) {
+    QString link;
+    if (!context.Ports().accounts || id.isEmpty()) return link;
+    context.Ports().accounts([&](const Record& a) {
+        if (link.isEmpty() && a.Int(Acct::AcctType) == type && a.Text(Acct::ID).compare(id, Qt::CaseInsensitive) == 0)
+            link = a.Text(Acct::Link);
+    });
+    return link;
+}
+
+}  // namespace
+
+void PunchDialogModel::SetJobById(const QString& id) {
+    m_job = AccountLinkOfId(m_context, 0, id);
+    m_typedJob = m_job.isEmpty() ? id : QString();
+}
+
+void PunchDialogModel::SetPhaseById(const QString& id) {
+    m_phase = AccountLinkOfId(m_context, 1, id);
+    m_typedPhase = m_phase.isEmpty() ? id : QString();
+}
+
+void PunchDialogModel::SetDepartmentById(const QString& id) {
+    m_department.clear();
+    if (!id.isEmpty()) {
+        for (const Record& d : m_context.Data().Dept().Select(Query())) {
+            if (d.Text(Dept::ID).compare(id, Qt::CaseInsensitive) == 0) {
+                m_department = d.Text(Dept::Link);
+                break;
+            }
+        }
+    }
+    m_typedDepartment = m_department.isEmpty() ? id : QString();
+}
+
 bool PunchDialogModel::CheckJob() {
+    if (m_job.isEmpty() && !m_typedJob.isEmpty()) {
+        return Refuse(QString::fromLatin1(kNoJobWithId).arg(m_typedJob), PunchField::Job);
+    }
     const std::vector<Record> jobs = JobChoices();
     auto it = std::find_if(jobs.begin(), jobs.end(),
                            [&](const Record& j) { return !m_job.isEmpty() && SameLink(j.Text(Acct::Link), m_job); });
@@ -313,6 +354,9 @@ bool PunchDialogModel::CheckJob() {
 
 bool PunchDialogModel::CheckPhase() {
     if (m_context.Location().Bool(Loc::LockPhases) && m_job.isEmpty()) return Refuse(QString(), PunchField::Job);
+    if (m_phase.isEmpty() && !m_typedPhase.isEmpty()) {
+        return Refuse(QString::fromLatin1(kNoPhaseWithId).arg(m_typedPhase), PunchField::Phase);
+    }
     if (!Contains(PhaseChoices(), Acct::Link, m_phase))
         return Refuse(QString::fromLatin1(kPhaseRequired), PunchField::Phase);
     return true;
@@ -325,6 +369,9 @@ bool PunchDialogModel::TryAccept() {
     if (IsVisible(PunchPanel::Phase) && !CheckPhase()) return false;
     if (IsVisible(PunchPanel::Item) && m_item.isEmpty())
         return Refuse(QString::fromLatin1(kItemRequired), PunchField::Item);
+    if (IsVisible(PunchPanel::Department) && m_department.isEmpty() && !m_typedDepartment.isEmpty()) {
+        return Refuse(QString::fromLatin1(kNoDepartmentWithId).arg(m_typedDepartment), PunchField::Department);
+    }
     if (IsVisible(PunchPanel::Department) && !m_context.DepartmentExists(m_department)) {
         return Refuse(QString::fromLatin1(kDepartmentRequired), PunchField::Department);
     }

@@ -23,6 +23,10 @@ inline constexpr const char* kEstimateNotComplete =
 inline constexpr const char* kPhaseRequired = "Note: Phase is required.";
 inline constexpr const char* kItemRequired = "Note: Item is required.";
 inline constexpr const char* kDepartmentRequired = "Note: Department is required.";
+// A code typed for a job, phase or department that no record has.
+inline constexpr const char* kNoJobWithId = "No job has the ID \"%1\".";
+inline constexpr const char* kNoPhaseWithId = "No phase has the ID \"%1\".";
+inline constexpr const char* kNoDepartmentWithId = "No department has the ID \"%1\".";
 inline constexpr const char* kNobodyClockedIn = "Nobody clocked in";
 inline constexpr const char* kNoClockInRecord = "No clock in record found";
 inline constexpr const char* kTimeBeforeClockIn =
@@ -113,9 +117,23 @@ public:
     [[nodiscard]] std::vector<Record> PhaseChoices() const;
 
     // Values. Links are stored as given; the item code is cut to 15 characters and upper-cased.
-    void SetJob(const QString& link) { m_job = link; }
-    void SetPhase(const QString& link) { m_phase = link; }
-    void SetDepartment(const QString& link) { m_department = link; }
+    void SetJob(const QString& link) {
+        m_job = link;
+        m_typedJob.clear();
+    }
+    void SetPhase(const QString& link) {
+        m_phase = link;
+        m_typedPhase.clear();
+    }
+    void SetDepartment(const QString& link) {
+        m_department = link;
+        m_typedDepartment.clear();
+    }
+    // The same by a code as typed (case ignored). A code that no job, phase or department has leaves the
+    // box empty, and OK names the code.
+    void SetJobById(const QString& id);
+    void SetPhaseById(const QString& id);
+    void SetDepartmentById(const QString& id);
     void SetItem(const QString& code) { m_item = code.left(kItemCodeLength).toUpper(); }
     void SetNewNotes(const QString& text) { m_newNotes = text; }
     void SetOldNotes(const QString& text) { m_oldNotes = text; }
@@ -198,6 +216,9 @@ private:
     QString m_job;
     QString m_phase;
     QString m_department;
+    QString m_typedJob;
+    QString m_typedPhase;
+    QString m_typedDepartment;
     QString m_item;
     QString m_newNotes;
     QString m_oldNotes;

@@ -74,7 +74,7 @@ TEST_F(AccessCtlTest, UserIsRefusedWithTheIdentityDialogsMessage) {
     const Case cases[] = {
         {"a wrong password", "ADMIN", QStringLiteral("nope"), "Invalid password"},
         {"no password", "ADMIN", QString(), "Please enter your password."},
-        {"an unknown employee", "NOBODY", QStringLiteral("x"), "Please enter your employee ID."},
+        {"an unknown employee", "NOBODY", QStringLiteral("x"), "No employee has the ID \"NOBODY\"."},
     };
     for (const Case& c : cases) {
         const CtlRun r =
@@ -83,6 +83,46 @@ TEST_F(AccessCtlTest, UserIsRefusedWithTheIdentityDialogsMessage) {
         EXPECT_TRUE(r.out.isEmpty()) << c.label;
         EXPECT_TRUE(Lines(r.err).contains(QString::fromLatin1(c.message))) << c.label << ": " << r.err.toStdString();
     }
+}
+
+TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
+    EXPECT_EQ(
+        Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("Guess1"))
+            .exitCode,
+        1);
+    EXPECT_EQ(
+        Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("admin"))
+            .exitCode,
+        0);
+    const CtlRun log = Ctl({QStringLiteral("log")});
+    ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
+    EXPECT_EQ(log.out.count(QStringLiteral("Invalid password for ADMIN - Administrator (Log In)")), 1)
+        << log.out.toStdString();
+    EXPECT_FALSE(log.out.contains(QStringLiteral("Guess1"), Qt::CaseInsensitive));
+}
+
+TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
+    const QString admin = QStringLiteral("admin");
+    const QStringList asAdmin = {QStringLiteral("--user"), QStringLiteral("ADMIN")};
+    const CtlRun dump = Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                             QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=ADMIN")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const QString link = Lines(dump.out).value(1).trimmed();
+    ASSERT_FALSE(link.isEmpty());
+    const QStringList refused[] = {
+        {QStringLiteral("set"), QStringLiteral("Per"), link, QStringLiteral("Active=No")},
+        {QStringLiteral("delete"), QStringLiteral("Per"), link},
+    };
+    for (const QStringList& args : refused) {
+        const CtlRun r = Ctl(asAdmin + args, admin);
+        EXPECT_EQ(r.exitCode, 1) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("The last administrator cannot be removed."))) << r.err.toStdString();
+    }
+    // Still there and active: the next start makes no new administrator with the initial password.
+    CtlRun after =
+        Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID,Active")});
+    EXPECT_EQ(Lines(after.out.remove(QLatin1Char('\r'))),
+              (QStringList{QStringLiteral("ID,Active"), QStringLiteral("ADMIN,Yes")}));
 }
 
 TEST_F(AccessCtlTest, RightsAreThoseOfTheUserOrOfNobody) {

@@ -1,5 +1,10 @@
 #include "access/AccessFixture.h"
 #include "access/Administrator.h"
+#include "core/HorvikError.h"
+#include "core/LogCodes.h"
+#include "store/schema/AdminTables.h"
+
+#include <functional>
 
 namespace horvik::test {
 namespace {
@@ -155,6 +160,107 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
     }
     // The password given on the command line was stored plain; passing replaced it by its hash.
     EXPECT_TRUE(IsPasswordHash(StoredPassword(smith)));
+    // Each wrong password is in the Log under the employee, without what was typed.
+    const std::vector<Record> failed =
+        m_data->Log().Select(Query()
+                                 .Equals(LogTable::Code, Value(static_cast<std::int64_t>(LogCode::Error)))
+                                 .Equals(LogTable::Key, Value(smith)));
+    ASSERT_EQ(failed.size(), 2u);
+    for (const Record& entry : failed) {
+        EXPECT_EQ(entry.Text(LogTable::FileID), QStringLiteral("PER"));
+        EXPECT_EQ(entry.Text(LogTable::Data),
+                  QStringLiteral("Invalid password for SMITH - Name of SMITH (command line)"));
+    }
+}
+
+TEST_F(AdministratorTest, TheLastAdministratorCannotBeRemovedByAnyWrite) {
+    QString sole = EnsureAdministrator(*m_data, m_profiles, 0, m_passwords).link;
+    const QString clerk = AddEmployee(QStringLiteral("CLERK"));
+    Tdb& per = m_data->Per();
+    const QString refusal = QString::fromLatin1(kLastAdministrator);
+    auto current = [&](const QString& link) { return *per.First(Query().Equals(Per::Link, Value(link))); };
+
+    // What may change on the last one, and whoever is not an administrator.
+    Record renamed = current(sole);
+    renamed.Set(Per::Name, Value(QStringLiteral("Chief")));
+    EXPECT_TRUE(per.UpdateImage(renamed));
+    per.SetCurrent(current(clerk));
+    per.DeleteLogged();
+
+    struct Removal {
+        const char* label;
+        std::function<void(const Record&)> write;
+    };
+    const Removal removals[] = {
+        {"made inactive",
+         [&](const Record& r) {
+             Record image = r;
+             image.Set(Per::Active, Value(false));
+             (void)per.UpdateImage(image);
+         }},
+        {"moved to another profile",
+         [&](const Record& r) {
+             Record image = r;
+             image.Set(Per::Sec, Value(m_profiles.defaultProfile));
+             (void)per.UpdateImage(image);
+         }},
+        {"deleted",
+         [&](const Record& r) {
+             per.SetCurrent(r);
+             per.DeleteLogged();
+         }},
+    };
+    int n = 0;
+    for (const Removal& removal : removals) {
+        SCOPED_TRACE(removal.label);
+        const Record before = current(sole);
+        try {
+            removal.write(before);
+            ADD_FAILURE() << "the last administrator was removed";
+        } catch (const HorvikError& e) {
+            EXPECT_EQ(e.Text(), refusal);
+        }
+        EXPECT_TRUE(current(sole) == before);
+        // With a second administrator the first may go; the second is then the last.
+        const QString next =
+            AddEmployee(QStringLiteral("CHIEF") + QString::number(++n), QString(), QStringLiteral("ADMIN"));
+        removal.write(current(sole));
+        sole = next;
+    }
+
+    // Nor can the profile that makes it an administrator go, nor one an employee holds.
+    const QString custom = AddProfile(QStringLiteral("NIGHT"), {});
+    const QString held = AddProfile(QStringLiteral("SHIFT"), {});
+    (void)AddEmployee(QStringLiteral("NIGHTOWL"), QString(), QStringLiteral("SHIFT"));
+    struct ProfileCase {
+        QString link;
+        QString refusal;  // empty: deleted
+    };
+    const ProfileCase profiles[] = {
+        {m_profiles.admin, QStringLiteral("You can't delete the ADMIN security profile.")},
+        {held, QStringLiteral("Unable to delete.  Security profile in use by employee NIGHTOWL - Name of NIGHTOWL")},
+        {custom, QString()},
+    };
+    Tdb& sp = m_data->Sp();
+    for (const ProfileCase& c : profiles) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        sp.SetCurrent(*sp.First(Query().Equals(SP::Link, Value(c.link))));
+        QString refused;
+        try {
+            sp.DeleteLogged();
+        } catch (const HorvikError& e) {
+            refused = e.Text();
+        }
+        EXPECT_EQ(refused, c.refusal);
+        EXPECT_EQ(sp.First(Query().Equals(SP::Link, Value(c.link))).has_value(), !c.refusal.isEmpty());
+    }
+
+    // Rebuilding whole tables (audit stamping off, as the demo data does) is not held to it.
+    m_db->auditStamping = false;
+    per.SetCurrent(current(sole));
+    per.DeleteLogged();
+    m_db->auditStamping = true;
+    EXPECT_FALSE(per.First(Query().Equals(Per::Link, Value(sole))));
 }
 
 }  // namespace

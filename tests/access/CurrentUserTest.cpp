@@ -106,6 +106,30 @@ TEST_F(CurrentUserTest, TheStatusBarNamesTheUserAndTheDepartmentsVisible) {
     EXPECT_EQ(m_user->StatusText(), QStringLiteral("Nobody logged in."));
 }
 
+TEST_F(CurrentUserTest, BeforeAnyLogInNobodyHasTheWorkstationsDepartmentsAsALogOutGives) {
+    const QString shop = AddDepartment(QStringLiteral("SHOP"));
+    Record loggedOut = Profile(QStringLiteral("LOGGEDOUT"));
+    loggedOut.Set(QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS"), Value(false));
+    ASSERT_TRUE(m_data->Sp().UpdateImage(loggedOut));
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "the workstation shows all" : "the workstation's department only");
+        Workstation([&](AccessWorkstation& ws) {
+            ws.ignoreDepartments = ignore;
+            ws.defaultDepartment = shop;
+        });
+        m_user->LoadLoggedOutRights();
+        const QStringList links = m_user->DepartmentLinks();
+        const bool all = m_user->IsGranted(QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS"));
+        EXPECT_EQ(links, QStringList{shop});
+        EXPECT_EQ(all, ignore);
+        EXPECT_EQ(m_user->StatusText(), QStringLiteral("Nobody logged in."));
+        // The same as a log-out leaves, but without its scripts.
+        m_user->LogOut();
+        EXPECT_EQ(m_user->DepartmentLinks(), links);
+        EXPECT_EQ(m_user->IsGranted(QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS")), all);
+    }
+}
+
 TEST_F(CurrentUserTest, TheWorkstationMayShowAllDepartmentsToEverybody) {
     const QString some =
         AddProfile(QStringLiteral("SEESOME"), {{QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS"), false}});

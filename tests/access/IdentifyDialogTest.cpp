@@ -1,5 +1,6 @@
 #include "access/AccessFixture.h"
 #include "access/IdentifyDialog.h"
+#include "store/schema/AdminTables.h"
 #include "store/schema/LocTable.h"
 
 namespace horvik::test {
@@ -40,12 +41,12 @@ TEST_F(IdentifyDialogTest, OkIsRefusedWithTheDialogsMessages) {
     };
     const Case cases[] = {
         {"nobody chosen", "", "pw1", false, {QString::fromLatin1(kEnterEmployeeId)}},
-        {"an unknown ID", "NOSUCH", "pw1", false, {QString::fromLatin1(kEnterEmployeeId)}},
+        {"an unknown ID", "NOSUCH", "pw1", false, {QStringLiteral("No employee has the ID \"NOSUCH\".")}},
         {"inactive employees are not offered for Log In",
          "GONE",
          "pw2",
          false,
-         {QString::fromLatin1(kEnterEmployeeId)}},
+         {QStringLiteral("No employee has the ID \"GONE\".")}},
         {"nothing typed", "SMITH", "", false, {QString::fromLatin1(kEnterPassword)}},
         {"a wrong password", "SMITH", "pw2", false, {invalid}},
         {"the right password in another case", "smith", "PW1", false, {}},
@@ -63,6 +64,95 @@ TEST_F(IdentifyDialogTest, OkIsRefusedWithTheDialogsMessages) {
         model.SelectById(QString::fromLatin1(c.id));
         model.SetPassword(QString::fromLatin1(c.typed));
         EXPECT_EQ(model.Validate(), c.messages) << c.label;
+    }
+}
+
+TEST_F(IdentifyDialogTest, ATypedIdThePunchDoesNotOfferIsRefusedWithTheReason) {
+    using R = PunchRefusal;
+    struct Case {
+        const char* label;
+        IdentifyPurpose purpose;
+        R refusal;  // what the engine says of SMITH
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"clocked in already", IdentifyPurpose::ClockIn, R::AlreadyClockedIn, "smith",
+         QStringLiteral("Name of SMITH is already clocked in.")},
+        {"not clocked in", IdentifyPurpose::ClockOut, R::NotClockedIn, "SMITH",
+         QStringLiteral("Name of SMITH is not clocked in.")},
+        {"away", IdentifyPurpose::PauseTime, R::Paused, "SMITH", QStringLiteral("Name of SMITH is paused.")},
+        {"working", IdentifyPurpose::ResumeTime, R::NotPaused, "SMITH", QStringLiteral("Name of SMITH is not paused.")},
+        // An employee the list hides (another department, inactive) is not named.
+        {"hidden", IdentifyPurpose::ClockIn, R::NotListed, "SMITH",
+         QStringLiteral("No employee has the ID \"SMITH\".")},
+        {"unknown", IdentifyPurpose::ClockIn, R::AlreadyClockedIn, "Nosuch",
+         QStringLiteral("No employee has the ID \"Nosuch\".")},
+        {"nothing typed", IdentifyPurpose::ClockIn, R::AlreadyClockedIn, "", QString::fromLatin1(kEnterEmployeeId)},
+        // Log In asks only whether the employee is active.
+        {"log in ignores the punch state", IdentifyPurpose::LogIn, R::AlreadyClockedIn, "GONE",
+         QStringLiteral("No employee has the ID \"GONE\".")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PunchFilter filter(PunchFilter::Reason([&c](IdentifyPurpose, const Record& e) {
+            return e.Text(Per::ID) == QStringLiteral("SMITH") ? c.refusal : PunchRefusal::None;
+        }));
+        IdentifyDialogModel model = Model(c.purpose, QString(), filter);
+        EXPECT_FALSE(model.SelectById(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(model.Validate(), QStringList{c.message});
+        m_interaction.Clear();
+        EXPECT_FALSE(model.TryAccept(m_interaction));
+        ASSERT_EQ(m_interaction.Messages().size(), 1u);
+        EXPECT_EQ(m_interaction.Messages()[0].text, c.message);
+    }
+    // Choosing from the list afterwards forgets what was typed.
+    IdentifyDialogModel model = Model(IdentifyPurpose::LogIn);
+    EXPECT_FALSE(model.SelectById(QStringLiteral("NOSUCH")));
+    ASSERT_TRUE(model.Select(m_smith));
+    model.SetPassword(QStringLiteral("pw1"));
+    EXPECT_TRUE(model.Validate().isEmpty());
+}
+
+TEST_F(IdentifyDialogTest, AWrongPasswordIsLoggedUnderTheEmployeeWithoutTheTypedText) {
+    SetLocationFlag(Loc::BoClkInPwd, true);
+    struct Case {
+        const char* label;
+        IdentifyPurpose purpose;
+        const char* id;
+        const char* typed;
+        QString logged;  // the entry's text; empty: no entry
+    };
+    const Case cases[] = {
+        {"a wrong password at log-in", IdentifyPurpose::LogIn, "SMITH", "Secret7",
+         QStringLiteral("Invalid password for SMITH - Name of SMITH (Log In)")},
+        {"a wrong password at a punch", IdentifyPurpose::ClockIn, "smith", "Secret7",
+         QStringLiteral("Invalid password for SMITH - Name of SMITH (Clock In)")},
+        {"a master password that opens no one", IdentifyPurpose::LogIn, "SMITH", "Master1",
+         QStringLiteral("Invalid password for SMITH - Name of SMITH (Log In)")},
+        {"the right password", IdentifyPurpose::LogIn, "SMITH", "pw1", QString()},
+        {"nothing typed", IdentifyPurpose::LogIn, "SMITH", "", QString()},
+        {"nobody chosen", IdentifyPurpose::LogIn, "NOSUCH", "Secret7", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::int64_t before = m_data->Log().RecordCount();
+        IdentifyDialogModel model = Model(c.purpose);
+        (void)model.SelectById(QString::fromLatin1(c.id));
+        model.SetPassword(QString::fromLatin1(c.typed));
+        (void)model.TryAccept(m_interaction);
+        const std::vector<Record> entries =
+            m_data->Log().Select(Query().Equals(LogTable::Code, Value(std::int64_t{27})));
+        if (c.logged.isEmpty()) {
+            EXPECT_EQ(m_data->Log().RecordCount(), before);
+            continue;
+        }
+        EXPECT_EQ(m_data->Log().RecordCount(), before + 1);
+        ASSERT_FALSE(entries.empty());
+        const Record& entry = entries.back();
+        EXPECT_EQ(entry.Text(LogTable::FileID), QStringLiteral("PER"));
+        EXPECT_EQ(entry.Text(LogTable::Key), m_smith);
+        EXPECT_EQ(entry.Text(LogTable::Data), c.logged);
     }
 }
 

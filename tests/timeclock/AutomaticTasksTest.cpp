@@ -41,17 +41,6 @@ protected:
         return r.Text(In::Link);
     }
 
-    void ClearTime() {
-        for (const Record& r : Rows()) {
-            m_data->In().SetCurrent(r);
-            m_data->In().DeleteLogged();
-        }
-        for (const Record& r : TimeRecords()) {
-            m_data->Times().SetCurrent(r);
-            m_data->Times().DeleteLogged();
-        }
-    }
-
     // Changes the stored location record (not the configuration in memory).
     void StoreLocation(const std::vector<std::pair<int, Value>>& fields) {
         m_data->Loc().LocateForEdit(Value(0));

@@ -263,6 +263,51 @@ TEST_F(ClockInTest, BadEntriesAreRefusedWithTheirMessageAndNothingIsWritten) {
     EXPECT_TRUE(TimeRecords().empty());
 }
 
+TEST_F(ClockInTest, TypedCodesAreFoundByIdOrNamedInTheRefusal) {
+    Config().Set(Loc::BoClkInJob, true);
+    Config().Set(Loc::BoClkInPhase, true);
+    Config().Set(Loc::BoClkInDept, true);
+    struct Case {
+        const char* label;
+        const char *job, *phase, *dept;
+        QString message;  // empty: stored
+        PunchField focus;
+    };
+    const Case cases[] = {
+        {"unknown job", "NOSUCH", "P1", "SHOP", QStringLiteral("No job has the ID \"NOSUCH\"."), PunchField::Job},
+        {"a phase is no job", "P1", "P1", "SHOP", QStringLiteral("No job has the ID \"P1\"."), PunchField::Job},
+        {"unknown phase", "J1", "P9", "SHOP", QStringLiteral("No phase has the ID \"P9\"."), PunchField::Phase},
+        {"unknown department", "J1", "P1", "YARD", QStringLiteral("No department has the ID \"YARD\"."),
+         PunchField::Department},
+        {"codes in another case", "j1", "p1", "shop", QString(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_ui.Clear();
+        PunchField focus = PunchField::None;
+        m_ui.QueueDialog([&](DialogModel& d) {
+            auto& m = dynamic_cast<PunchDialogModel&>(d);
+            m.SetJobById(QString::fromLatin1(c.job));
+            m.SetPhaseById(QString::fromLatin1(c.phase));
+            m.SetDepartmentById(QString::fromLatin1(c.dept));
+            const bool ok = m.TryAccept();
+            focus = m.Focus();
+            return ok;
+        });
+        const PunchOutcome outcome = ClockInAt(Dec(16, 8, 0), m_bob);
+        EXPECT_EQ(Errors(), c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message});
+        EXPECT_EQ(outcome.result == PunchResult::Stored, c.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(focus, c.focus);
+        }
+    }
+    const std::optional<Record> row = RowOf(m_bob);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Text(In::Job), m_job);
+    EXPECT_EQ(row->Text(In::Phase), m_phase);
+    EXPECT_EQ(row->Text(In::Dept), m_dept);
+}
+
 TEST_F(ClockInTest, ChoiceListsFollowTheLockRules) {
     Record est = m_data->Est().NewImage();
     est.Set(Est::Job, m_job);

@@ -170,14 +170,7 @@ TEST_F(ClockOutTest, PunchesAreRoundedByTheirRuleAtExactHalves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const Record& r : Rows()) {
-            m_data->In().SetCurrent(r);
-            m_data->In().DeleteLogged();
-        }
-        for (const Record& r : TimeRecords()) {
-            m_data->Times().SetCurrent(r);
-            m_data->Times().DeleteLogged();
-        }
+        ClearTime();
         Config().Set(Loc::HoursFormat, static_cast<int>(c.format));
         Config().Set(Loc::UseRounding, c.inRule);
         Config().Set(Loc::RoundTime, c.grid);

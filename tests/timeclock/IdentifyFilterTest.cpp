@@ -6,21 +6,26 @@ namespace {
 
 class IdentifyFilterTest : public PunchFixture {};
 
-TEST_F(IdentifyFilterTest, EachActionOffersTheEmployeesInTheRightState) {
+TEST_F(IdentifyFilterTest, EachActionOffersTheEmployeesInTheRightStateAndSaysWhyNotTheOthers) {
     using P = IdentifyPurpose;
+    using R = PunchRefusal;
     const std::vector<P> purposes = {P::ClockIn, P::ClockOut, P::SwitchJobs, P::PauseTime, P::ResumeTime, P::LogIn};
     struct Case {
         const char* label;
         std::optional<HoursType> state;  // none: not clocked in
-        std::vector<bool> offered;       // in the order of purposes
+        std::vector<R> refusals;         // in the order of purposes; None: offered
     };
     const Case cases[] = {
-        {"not clocked in", std::nullopt, {true, false, false, false, false, true}},
-        {"working", HoursType::Regular, {false, true, true, true, false, true}},
-        {"on lunch", HoursType::Lunch, {false, false, true, false, true, true}},
-        {"on break", HoursType::Break, {false, false, true, false, true, true}},
-        {"paused", HoursType::Pause, {false, false, true, false, true, true}},
-        {"an edited overtime row", HoursType::Overtime, {false, false, false, false, true, true}},
+        {"not clocked in",
+         std::nullopt,
+         {R::None, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::NotClockedIn, R::None}},
+        {"working", HoursType::Regular, {R::AlreadyClockedIn, R::None, R::None, R::None, R::NotPaused, R::None}},
+        {"on lunch", HoursType::Lunch, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
+        {"on break", HoursType::Break, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
+        {"paused", HoursType::Pause, {R::AlreadyClockedIn, R::Paused, R::None, R::Paused, R::None, R::None}},
+        {"an edited overtime row",
+         HoursType::Overtime,
+         {R::AlreadyClockedIn, R::Paused, R::NotListed, R::Paused, R::None, R::None}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -29,7 +34,8 @@ TEST_F(IdentifyFilterTest, EachActionOffersTheEmployeesInTheRightState) {
         if (c.state) AddRow(emp, Dec(16, 7, 0), *c.state);
         for (std::size_t i = 0; i < purposes.size(); ++i) {
             SCOPED_TRACE(PurposeCaption(purposes[i]).toStdString());
-            EXPECT_EQ(OffersEmployee(Context(), purposes[i], Employee(emp)), c.offered[i]);
+            EXPECT_EQ(RefusalOf(Context(), purposes[i], Employee(emp)), c.refusals[i]);
+            EXPECT_EQ(OffersEmployee(Context(), purposes[i], Employee(emp)), c.refusals[i] == R::None);
         }
     }
 }

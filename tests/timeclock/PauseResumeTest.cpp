@@ -26,14 +26,7 @@ protected:
     PunchOutcome Resume(DateTime at) { return PunchAt(at, m_ann, PunchAction::Resume); }
 
     void Reset() {
-        for (const Record& r : Rows()) {
-            m_data->In().SetCurrent(r);
-            m_data->In().DeleteLogged();
-        }
-        for (const Record& r : TimeRecords()) {
-            m_data->Times().SetCurrent(r);
-            m_data->Times().DeleteLogged();
-        }
+        ClearTime();
         m_ui.Clear();
     }
 

@@ -204,19 +204,21 @@ TEST_F(PunchCtlTest, BadInputIsRefusedWithItsMessageAndNothingIsWritten) {
     const QString phase = QStringLiteral("--phase");
     const Case before[] = {
         {"unknown employee", "08:00", Punch("in", "NOBODY", {job, QStringLiteral("J1"), phase, QStringLiteral("P1")}),
-         1, "Please enter your employee ID."},
+         1, "No employee has the ID \"NOBODY\"."},
         {"unknown job", "08:00", Punch("in", "ANN", {job, QStringLiteral("NOSUCH"), phase, QStringLiteral("P1")}), 1,
-         "Note: Job is required."},
+         "No job has the ID \"NOSUCH\"."},
         {"job locked by another row", "08:00",
          Punch("in", "ANN", {job, QStringLiteral("J2"), phase, QStringLiteral("P1")}), 1, "Note: Job is required."},
         {"phase not enabled for the job", "08:00",
          Punch("in", "ANN", {job, QStringLiteral("J1"), phase, QStringLiteral("P1")}), 1, "Note: Phase is required."},
         {"unknown phase", "08:00", Punch("in", "ANN", {job, QStringLiteral("J1"), phase, QStringLiteral("NOSUCH")}), 1,
-         "Note: Phase is required."},
+         "No phase has the ID \"NOSUCH\"."},
         {"production not a number", "08:00",
          Punch("in", "ANN", {job, QStringLiteral("J1"), QStringLiteral("--production"), QStringLiteral("abc")}), 2,
          "--production expects a number: abc"},
-        {"clock-out of somebody not clocked in", "08:00", Punch("out", "ANN"), 1, "Please enter your employee ID."},
+        {"clock-out of somebody not clocked in", "08:00", Punch("out", "ANN"), 1, "Ann is not clocked in."},
+        {"clock-in of somebody clocked in", "08:00", Punch("in", "BOB", {job, QStringLiteral("J1")}), 1,
+         "Bob is already clocked in."},
     };
     const QString inBefore = Dump(QStringLiteral("In"));
     const QString timesBefore = Dump(QStringLiteral("Times"));
@@ -249,8 +251,9 @@ TEST_F(PunchCtlTest, BadInputIsRefusedWithItsMessageAndNothingIsWritten) {
          "--out-time is not asked by this punch dialog"},
         {"switch to an unknown job", "12:00",
          Punch("switch", "ANN", {job, QStringLiteral("NOSUCH"), phase, QStringLiteral("P1")}), 1,
-         "Note: Job is required."},
-        {"resume of somebody working", "12:00", Punch("resume", "ANN"), 1, "Please enter your employee ID."},
+         "No job has the ID \"NOSUCH\"."},
+        {"resume of somebody working", "12:00", Punch("resume", "ANN"), 1, "Ann is not paused."},
+        {"pause of somebody unknown", "12:00", Punch("pause", "NOBODY"), 1, "No employee has the ID \"NOBODY\"."},
         {"bad out time", "17:00", Punch("out", "ANN", {QStringLiteral("--out-time"), QStringLiteral("25:00")}), 2,
          "--out-time expects hh:mm"},
     };
@@ -265,6 +268,37 @@ TEST_F(PunchCtlTest, BadInputIsRefusedWithItsMessageAndNothingIsWritten) {
     ASSERT_EQ(times.size(), 1u);
     EXPECT_EQ(times[0].at(QStringLiteral("Out Date")), QStringLiteral("2026-12-16 16:45:00"));
     EXPECT_EQ(times[0].at(QStringLiteral("RealOut")), QStringLiteral("2026-12-16 17:00:00"));
+}
+
+TEST_F(PunchCtlTest, NobodysPunchesSeeOnlyTheWorkstationsDepartmentUnlessItShowsAll) {
+    const QString shop = Add({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
+    const QString yard = Add({QStringLiteral("Dept"), QStringLiteral("ID=YARD")});
+    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"),
+               QStringLiteral("Active=Yes"), QStringLiteral("Dept=") + shop});
+    (void)Add({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob"),
+               QStringLiteral("Active=Yes"), QStringLiteral("Dept=") + yard});
+    SetLoc({QStringLiteral("boClkInNotes=No")});
+    const CtlRun profile = Run({}, {QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"),
+                                    QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=LOGGEDOUT")});
+    const QString loggedOut = profile.out.split(QLatin1Char('\n')).value(1).trimmed();
+    ASSERT_FALSE(loggedOut.isEmpty()) << profile.err.toStdString();
+    ASSERT_EQ(Run({}, {QStringLiteral("set"), QStringLiteral("SP"), loggedOut,
+                       QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS=No")})
+                  .exitCode,
+              0);
+    const CtlRun ws =
+        Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No"), QStringLiteral("DefDept=") + shop});
+    ASSERT_EQ(ws.exitCode, 0) << ws.err.toStdString();
+
+    const CtlRun bob = Run(QStringLiteral("08:00"), Punch("in", "BOB"));
+    EXPECT_EQ(bob.exitCode, 1);
+    EXPECT_TRUE(bob.err.contains(QStringLiteral("No employee has the ID \"BOB\"."))) << bob.err.toStdString();
+    EXPECT_EQ(Run(QStringLiteral("08:00"), Punch("in", "ANN")).exitCode, 0);
+
+    ASSERT_EQ(Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=Yes")}).exitCode, 0);
+    const CtlRun all = Run(QStringLiteral("08:05"), Punch("in", "BOB"));
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(ParseCsv(Dump(QStringLiteral("In"))).size(), 3);  // the header, Ann's and Bob's rows
 }
 
 TEST_F(PunchCtlTest, ThePunchPasswordComesFromTheEnvironment) {

@@ -166,6 +166,17 @@ protected:
         return m_data->Times().Select(q.ByIndex(QStringLiteral("EDT")));
     }
     [[nodiscard]] std::optional<Record> RowOf(const QString& emp) { return m_context->StoredRow(emp); }
+    // No clocked-in rows and no time records: a fresh day for the next case of a table.
+    void ClearTime() {
+        for (const Record& r : Rows()) {
+            m_data->In().SetCurrent(r);
+            m_data->In().DeleteLogged();
+        }
+        for (const Record& r : TimeRecords()) {
+            m_data->Times().SetCurrent(r);
+            m_data->Times().DeleteLogged();
+        }
+    }
 
     // The punches as the time clock makes them: identification offers m_who.
     PunchOutcome ClockInAt(DateTime t, const QString& who) {

@@ -66,9 +66,8 @@ void LogInUser(CtlContext& ctx, CtlAccess& access) {
     model.RequirePassword();
     model.SelectById(ctx.userId);
     model.SetPassword(QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_PASSWORD")));
-    const QStringList refusals = model.Validate();
+    const QStringList refusals = model.Accept();
     if (!refusals.isEmpty()) throw HorvikError(refusals.join(QLatin1Char('\n')));
-    if (!model.TryAccept(*ctx.interaction)) throw HorvikError(QString::fromLatin1(kInvalidPassword));
     access.user->LogIn(model.SelectedLink());
 }
 

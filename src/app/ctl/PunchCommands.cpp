@@ -69,14 +69,6 @@ PunchOptions ParsePunchOptions(const QStringList& args, qsizetype first) {
     return options;
 }
 
-// A code as typed: the link of the record with that ID, or the text itself, which no check accepts.
-QString LinkOfId(Tdb& table, int idField, int linkField, const QString& id) {
-    for (const Record& r : table.Select(Query())) {
-        if (r.Text(idField).compare(id, Qt::CaseInsensitive) == 0) return r.Text(linkField);
-    }
-    return id;
-}
-
 std::optional<Record> EmployeeWithId(DataModule& data, const QString& id) {
     for (Record& e : AllEmployees(data)) {
         if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
@@ -105,15 +97,10 @@ void CheckOptionsAsked(const PunchOptions& options, const PunchDialogModel* dial
 }
 
 // Answers the punch dialog from the options; a box without an option keeps its start value.
-bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options, DataModule& data) {
-    if (auto job = options.Take(QStringLiteral("job")))
-        dialog.SetJob(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *job));
-    if (auto phase = options.Take(QStringLiteral("phase"))) {
-        dialog.SetPhase(LinkOfId(data.Acct(), Acct::ID, Acct::Link, *phase));
-    }
-    if (auto dept = options.Take(QStringLiteral("dept"))) {
-        dialog.SetDepartment(LinkOfId(data.Dept(), Dept::ID, Dept::Link, *dept));
-    }
+bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options) {
+    if (auto job = options.Take(QStringLiteral("job"))) dialog.SetJobById(*job);
+    if (auto phase = options.Take(QStringLiteral("phase"))) dialog.SetPhaseById(*phase);
+    if (auto dept = options.Take(QStringLiteral("dept"))) dialog.SetDepartmentById(*dept);
     if (auto item = options.Take(QStringLiteral("item"))) dialog.SetItem(*item);
     if (auto notes = options.Take(QStringLiteral("notes"))) {
         if (dialog.ShowsNewNotes()) {
@@ -172,7 +159,6 @@ int Punch(CtlContext& ctx) {
     RequireRight(ctx, verbFound->second.command);
 
     Session& session = ctx.Open();
-    DataModule& data = session.Data();
     const Record& location = session.Location().Configuration();
     Settings& store = session.Store();
 
@@ -205,7 +191,7 @@ int Punch(CtlContext& ctx) {
     // There is no mail screen here: the new-mail question is not asked, so the status text stays the
     // result, and the count is told after the punch.
     context.Ports().unreadMail = [](const QString&) { return 0; };
-    context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options, data); };
+    context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options); };
     context.Ports().dialogPrepared = [&options](const PunchDialogModel& dialog) {
         CheckOptionsAsked(options, &dialog);
     };

@@ -133,7 +133,7 @@ TEST_F(IdentifyFormTest, TypedIdAndPasswordIdentifyAndEachRefusalKeepsTheDialogO
     EXPECT_TRUE(m_interaction.RunDialog(model));
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(model.SelectedLink(), m_jones);
-    EXPECT_EQ(refusals, (std::vector<QString>{QString::fromLatin1(kEnterEmployeeId),
+    EXPECT_EQ(refusals, (std::vector<QString>{QStringLiteral("No employee has the ID \"nosuch\"."),
                                               QString::fromLatin1(kInvalidPassword)}));
     EXPECT_EQ(readyInDialog, 0);
     EXPECT_EQ(readyDuringRefusals, (std::vector<int>{-1, -1}));
