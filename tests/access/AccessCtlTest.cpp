@@ -226,6 +226,11 @@ TEST_F(AccessCtlRights, EachCommandRunsUnderTheRightsOfItsUser) {
         {"MARY", {QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")}, 0, {}},
         {"MARY", {QStringLiteral("rights"), QStringLiteral("DAN")}, 1, noRight},
         {"ADMIN", {QStringLiteral("rights"), QStringLiteral("DAN")}, 0, {}},
+        // Only the system writes the log and the link counters: no profile has a right to.
+        {"ADMIN", {QStringLiteral("delete"), QStringLiteral("Log"), QStringLiteral("000000000001")}, 1, noRight},
+        {"ADMIN", {QStringLiteral("add"), QStringLiteral("Log"), QStringLiteral("Code=4")}, 1, noRight},
+        {"ADMIN", {QStringLiteral("set"), QStringLiteral("ID"), QStringLiteral("0"), QStringLiteral("NextIDPer=1")}, 1,
+         noRight},
         {"ADMIN", {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=EVE"), QStringLiteral("Password=x")},
          2, QStringLiteral("a password is set with passwd")},
     };

@@ -167,6 +167,14 @@ void RequireTableRight(CtlContext& ctx, const Tdb& table, TableRight right) {
                          : right == TableRight::Edit ? granted.edit
                                                      : granted.del;
     if (!allowed) throw HorvikError(RefusalText(user));
+    // A right that no profile field answers is allowed, but only the system writes the tables that have
+    // none (the log's entries, the link counters): no screen changes them, and neither does this door.
+    if (right != TableRight::View) {
+        const char* prefix = right == TableRight::Add ? "FA" : right == TableRight::Edit ? "FE" : "FD";
+        if (!user.HasRight(QString::fromLatin1(prefix) + table.TableName()).exists) {
+            throw HorvikError(RefusalText(user));
+        }
+    }
 }
 
 void AddAccessCommands(std::vector<CtlCommand>& commands) {
