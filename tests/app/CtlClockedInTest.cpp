@@ -106,9 +106,9 @@ TEST_F(CtlClockedIn, SummaryAndTheWorkstationsRestriction) {
 TEST_F(CtlClockedIn, ShowsTheDepartmentsTheUserMaySee) {
     // Neither profile shows all departments here.
     QString manager;
-    for (const QStringList& row :
-         ParseCsv(Ctl({QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"), QStringLiteral("ID,Link")})
-                      .out)) {
+    for (const QStringList& row : ParseCsv(
+             Ctl({QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"), QStringLiteral("ID,Link")})
+                 .out)) {
         if (row.value(0) == QStringLiteral("MANAGER")) manager = row.value(1);
         if (row.value(0) != QStringLiteral("MANAGER") && row.value(0) != QStringLiteral("LOGGEDOUT")) continue;
         ASSERT_EQ(Ctl({QStringLiteral("set"), QStringLiteral("SP"), row.value(1),
@@ -118,11 +118,14 @@ TEST_F(CtlClockedIn, ShowsTheDepartmentsTheUserMaySee) {
     }
     const QString mary = Added({QStringLiteral("Per"), QStringLiteral("ID=MARY"), QStringLiteral("Active=Yes"),
                                 QStringLiteral("Sec=") + manager});
-    ASSERT_EQ(m_ctl.Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("MARY")},
-                          "mary\nmary\n")
-                  .exitCode,
+    ASSERT_EQ(
+        m_ctl
+            .Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("MARY")},
+                   "mary\nmary\n")
+            .exitCode,
+        0);
+    ASSERT_EQ(Ctl({QStringLiteral("set"), QStringLiteral("Dept"), m_shop, QStringLiteral("Manager=") + mary}).exitCode,
               0);
-    ASSERT_EQ(Ctl({QStringLiteral("set"), QStringLiteral("Dept"), m_shop, QStringLiteral("Manager=") + mary}).exitCode, 0);
     ASSERT_EQ(Ctl({QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No")}).exitCode, 0);
 
     auto names = [this](const QStringList& user, const QString& password) {

@@ -16,7 +16,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
-
 namespace horvik::ctl {
 
 // The current user of a run and what it rests on.
@@ -164,8 +163,8 @@ void RequireTableRight(CtlContext& ctx, const Tdb& table, TableRight right) {
     const CurrentUser& user = *OpenAccess(ctx).user;
     // The flags the log-in set on every table, which the record screens read too.
     const TableRights& granted = table.rights;
-    const bool allowed = right == TableRight::View  ? granted.view
-                         : right == TableRight::Add ? granted.add
+    const bool allowed = right == TableRight::View   ? granted.view
+                         : right == TableRight::Add  ? granted.add
                          : right == TableRight::Edit ? granted.edit
                                                      : granted.del;
     if (!allowed) throw HorvikError(RefusalText(user));

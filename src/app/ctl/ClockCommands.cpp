@@ -59,7 +59,8 @@ int ClockedIn(CtlContext& ctx) {
 
 void AddClockCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"clocked-in", "clocked-in [--all] [--summary]",
-                        "prints the clocked-in list as this workstation shows it to the user (--all: hidden columns too), "
+                        "prints the clocked-in list as this workstation shows it to the user (--all: hidden columns "
+                        "too), "
                         "or its two summary lines",
                         ClockedIn, "horvikctl --data DIR clocked-in --summary", CtlDatabase::Reads});
 }

@@ -133,7 +133,8 @@ void AddTableCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"dump", "dump TABLE [--fields A,B,...] [--where FIELD=VALUE]",
                         "prints a table as CSV in definition order (needs the table's view right, FV + table); a "
                         "password shows as ******** when set",
-                        Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept", CtlDatabase::Reads});
+                        Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept",
+                        CtlDatabase::Reads});
     commands.push_back({"add", "add TABLE FIELD=VALUE ...",
                         "adds a record and prints its key (needs the table's add right, FA + table)", Add,
                         "horvikctl --data DIR --user ADMIN add Dept ID=SHOP PaychexDept=W1"});
