@@ -301,8 +301,14 @@ TEST_F(AccessCtlRights, PasswdChangesTheUsersOwnOrAnothersWithTheEmployeeScreens
 }
 
 TEST_F(AccessCtlRights, TheAdministratorPasswordWarningIsOnlyForTheAdministrator) {
-    const CtlRun admin = AsAdmin({QStringLiteral("rights")});
-    EXPECT_TRUE(Lines(admin.err).contains(QStringLiteral("Warning: You should change the administrator password.")));
+    // Once a run, however the run comes to log the user in.
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("rights")}, QStringList{QStringLiteral("dump"), QStringLiteral("Dept")}}) {
+        const CtlRun admin = AsAdmin(args);
+        EXPECT_EQ(Lines(admin.err),
+                  QStringList{QStringLiteral("Warning: You should change the administrator password.")})
+            << args.front().toStdString();
+    }
     for (const QStringList& args :
          {QStringList{QStringLiteral("rights")},
           QStringList{QStringLiteral("--user"), QStringLiteral("MARY"), QStringLiteral("rights")}}) {

@@ -130,6 +130,8 @@ QString RefusalText(const CurrentUser& user) {
 CtlAccess& OpenAccess(CtlContext& ctx) {
     if (ctx.access) return *ctx.access;
     Session& session = ctx.Open();
+    // Opening logs --user in, which opens the access itself.
+    if (ctx.access) return *ctx.access;
     auto access = std::make_shared<CtlAccess>();
     access->passwords = ReadPasswordSettings(session.Store());
     access->profiles = session.Profiles();
