@@ -49,6 +49,20 @@ TEST(CtlConventions, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("unknown command bogus\n")));
 }
 
+TEST(CtlConventions, MessagesPrintTheirLineBreaksPlain) {
+    CtlRunner ctl;
+    ASSERT_EQ(ctl.Run({QStringLiteral("--demo"), QStringLiteral("init")}).exitCode, 0);
+    ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("wrong"));
+    const CtlResult r = ctl.Run(
+        {QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains(QLatin1Char('\r')));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("NOTE: You are using the DEMO data.\n\nBy default all employee passwords "
+                                      "are the same as the Employee ID\n")))
+        << r.err.toStdString();
+}
+
 TEST(CtlConventions, AFolderWithoutADatabaseIsRefusedButInitCreatesOne) {
     CtlRunner ctl;
     const QString folder = QDir::toNativeSeparators(ctl.DataFolder());
