@@ -250,6 +250,10 @@ TEST_F(AccessCtlRights, EachCommandRunsUnderTheRightsOfItsUser) {
          {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=EVE"), QStringLiteral("Password=x")},
          2,
          QStringLiteral("a password is set with passwd")},
+        {"ADMIN",
+         {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--where"), QStringLiteral("Password=dan-pw")},
+         2,
+         QStringLiteral("a password cannot be searched for")},
     };
     for (const Case& c : cases) {
         const QString user = QString::fromLatin1(c.user);

@@ -72,6 +72,8 @@ int Dump(CtlContext& ctx) {
             const qsizetype eq = cond.indexOf(QLatin1Char('='));
             if (eq <= 0) throw UsageError{QStringLiteral("--where expects FIELD=VALUE")};
             const int field = FieldNamed(table, cond.left(eq));
+            // An older password stored as typed would answer guesses.
+            if (IsPasswordField(table, field)) throw UsageError{QStringLiteral("a password cannot be searched for")};
             query.Equals(field, ParseFieldText(table, field, cond.mid(eq + 1)));
         } else {
             throw UsageError{QStringLiteral("unexpected argument ") + a};
@@ -132,7 +134,7 @@ int Delete(CtlContext& ctx) {
 void AddTableCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"dump", "dump TABLE [--fields A,B,...] [--where FIELD=VALUE]",
                         "prints a table as CSV in definition order (needs the table's view right, FV + table); a "
-                        "password shows as ******** when set",
+                        "password shows as ******** when set and cannot be searched for",
                         Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept",
                         CtlDatabase::Reads});
     commands.push_back({"add", "add TABLE FIELD=VALUE ...",
