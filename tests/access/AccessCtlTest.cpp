@@ -197,9 +197,9 @@ class AccessCtlRights : public AccessCtlTest {
 protected:
     void SetUp() override {
         AccessCtlTest::SetUp();
-        for (const QStringList& row : ParseCsv(
-                 AsAdmin({QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"), QStringLiteral("ID,Link")})
-                     .out)) {
+        for (const QStringList& row : ParseCsv(AsAdmin({QStringLiteral("dump"), QStringLiteral("SP"),
+                                                        QStringLiteral("--fields"), QStringLiteral("ID,Link")})
+                                                   .out)) {
             m_profiles[row.value(0)] = row.value(1);
         }
         m_dan = Employee(QStringLiteral("DAN"), QStringLiteral("DEFAULT"));
@@ -244,39 +244,65 @@ TEST_F(AccessCtlRights, EachCommandRunsUnderTheRightsOfItsUser) {
         {"", {QStringLiteral("backup")}, 1, mustLogIn},
         {"", {QStringLiteral("times")}, 1, mustLogIn},
         {"", {QStringLiteral("workstation")}, 1, mustLogIn},
-        {"DAN", {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("Password")},
-         1, noRight},
-        {"DAN", {QStringLiteral("set"), QStringLiteral("Per"), m_dan, QStringLiteral("Sec=") + m_profiles["ADMIN"]}, 1,
+        {"DAN",
+         {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("Password")},
+         1,
+         noRight},
+        {"DAN",
+         {QStringLiteral("set"), QStringLiteral("Per"), m_dan, QStringLiteral("Sec=") + m_profiles["ADMIN"]},
+         1,
          noRight},
         {"DAN", {QStringLiteral("passwd"), QStringLiteral("ADMIN")}, 1, noRight},
         {"DAN", {QStringLiteral("dump"), QStringLiteral("Mail")}, 0, {}},
         {"DAN", {QStringLiteral("log")}, 1, noRight},
         {"DAN", {QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")}, 1, noRight},
-        {"DAN", {QStringLiteral("overtime"), QStringLiteral("--from"), QStringLiteral("2026-12-01"), QStringLiteral("--to"),
-                 QStringLiteral("2026-12-02")},
-         1, noRight},
-        {"MARY", {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID")}, 0, {}},
+        {"DAN",
+         {QStringLiteral("overtime"), QStringLiteral("--from"), QStringLiteral("2026-12-01"), QStringLiteral("--to"),
+          QStringLiteral("2026-12-02")},
+         1,
+         noRight},
+        {"MARY",
+         {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID")},
+         0,
+         {}},
         {"MARY", {QStringLiteral("set"), QStringLiteral("Per"), m_dan, QStringLiteral("Name=Dan")}, 0, {}},
         {"MARY", {QStringLiteral("delete"), QStringLiteral("Per"), m_dan}, 1, noRight},
         {"MARY", {QStringLiteral("passwd"), QStringLiteral("DAN")}, 1, noRight},
-        {"MARY", {QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"), QStringLiteral("boAskLunch=No")}, 1,
+        {"MARY",
+         {QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"), QStringLiteral("boAskLunch=No")},
+         1,
          noRight},
-        {"MARY", {QStringLiteral("restore"), archive, QStringLiteral("--to"), m_home.File(QStringLiteral("r"))}, 1,
+        {"MARY",
+         {QStringLiteral("restore"), archive, QStringLiteral("--to"), m_home.File(QStringLiteral("r"))},
+         1,
          noRight},
         {"MARY", {QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")}, 0, {}},
         {"MARY", {QStringLiteral("rights"), QStringLiteral("DAN")}, 1, noRight},
         {"ADMIN", {QStringLiteral("rights"), QStringLiteral("DAN")}, 0, {}},
-        {"ADMIN", {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=EVE"), QStringLiteral("Password=x")},
-         2, QStringLiteral("a password is set with passwd")},
+        // Only the system writes the log and the link counters: no profile has a right to.
+        {"ADMIN", {QStringLiteral("delete"), QStringLiteral("Log"), QStringLiteral("000000000001")}, 1, noRight},
+        {"ADMIN", {QStringLiteral("add"), QStringLiteral("Log"), QStringLiteral("Code=4")}, 1, noRight},
+        {"ADMIN",
+         {QStringLiteral("set"), QStringLiteral("ID"), QStringLiteral("0"), QStringLiteral("NextIDPer=1")},
+         1,
+         noRight},
+        {"ADMIN",
+         {QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=EVE"), QStringLiteral("Password=x")},
+         2,
+         QStringLiteral("a password is set with passwd")},
+        {"ADMIN",
+         {QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--where"), QStringLiteral("Password=dan-pw")},
+         2,
+         QStringLiteral("a password cannot be searched for")},
     };
     for (const Case& c : cases) {
         const QString user = QString::fromLatin1(c.user);
-        const QString label = (user.isEmpty() ? QStringLiteral("nobody") : user) + QLatin1Char(' ') +
-                              c.args.join(QLatin1Char(' '));
-        const QString password = user == QStringLiteral("ADMIN") ? QStringLiteral("admin")
-                                                                  : user.toLower() + QStringLiteral("-pw");
-        const CtlRun r = user.isEmpty() ? Ctl(c.args)
-                                        : Ctl(QStringList{QStringLiteral("--user"), user} + c.args, password);
+        const QString label =
+            (user.isEmpty() ? QStringLiteral("nobody") : user) + QLatin1Char(' ') + c.args.join(QLatin1Char(' '));
+        const QString password =
+            user == QStringLiteral("ADMIN") ? QStringLiteral("admin") : user.toLower() + QStringLiteral("-pw");
+        const CtlRun r =
+            user.isEmpty() ? Ctl(c.args) : Ctl(QStringList{QStringLiteral("--user"), user} + c.args, password);
         EXPECT_EQ(r.exitCode, c.exitCode) << label.toStdString() << ": " << r.err.toStdString();
         if (!c.refusal.isEmpty()) {
             EXPECT_TRUE(Lines(r.err).contains(c.refusal)) << label.toStdString() << ": " << r.err.toStdString();
@@ -284,20 +310,22 @@ TEST_F(AccessCtlRights, EachCommandRunsUnderTheRightsOfItsUser) {
         }
     }
     // Nothing refused was written: Dan's profile and password are as they were.
-    const QList<QStringList> dan = ParseCsv(AsAdmin({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--where"),
-                                                     QStringLiteral("ID=DAN"), QStringLiteral("--fields"),
-                                                     QStringLiteral("Sec,Name")})
-                                                .out);
+    const QList<QStringList> dan =
+        ParseCsv(AsAdmin({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--where"),
+                          QStringLiteral("ID=DAN"), QStringLiteral("--fields"), QStringLiteral("Sec,Name")})
+                     .out);
     ASSERT_EQ(dan.size(), 2);
     EXPECT_EQ(dan[1], (QStringList{m_profiles["DEFAULT"], QStringLiteral("Dan")}));
-    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("DAN"), QStringLiteral("rights")}, QStringLiteral("dan-pw")).exitCode,
+    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("DAN"), QStringLiteral("rights")}, QStringLiteral("dan-pw"))
+                  .exitCode,
               0);
 }
 
 TEST_F(AccessCtlRights, PasswdChangesTheUsersOwnOrAnothersWithTheEmployeeScreensRights) {
     // Dan changes his own; the administrator changes Mary's.
-    const CtlRun own = Ctl({QStringLiteral("--user"), QStringLiteral("DAN"), QStringLiteral("passwd"), QStringLiteral("dan")},
-                           QStringLiteral("dan-pw"), "new-dan\nnew-dan\n");
+    const CtlRun own =
+        Ctl({QStringLiteral("--user"), QStringLiteral("DAN"), QStringLiteral("passwd"), QStringLiteral("dan")},
+            QStringLiteral("dan-pw"), "new-dan\nnew-dan\n");
     ASSERT_EQ(own.exitCode, 0) << own.err.toStdString();
     const CtlRun other = AsAdmin({QStringLiteral("passwd"), QStringLiteral("MARY")}, "new-mary\nnew-mary\n");
     ASSERT_EQ(other.exitCode, 0) << other.err.toStdString();
@@ -317,8 +345,14 @@ TEST_F(AccessCtlRights, PasswdChangesTheUsersOwnOrAnothersWithTheEmployeeScreens
 }
 
 TEST_F(AccessCtlRights, TheAdministratorPasswordWarningIsOnlyForTheAdministrator) {
-    const CtlRun admin = AsAdmin({QStringLiteral("rights")});
-    EXPECT_TRUE(Lines(admin.err).contains(QStringLiteral("Warning: You should change the administrator password.")));
+    // Once a run, however the run comes to log the user in.
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("rights")}, QStringList{QStringLiteral("dump"), QStringLiteral("Dept")}}) {
+        const CtlRun admin = AsAdmin(args);
+        EXPECT_EQ(Lines(admin.err),
+                  QStringList{QStringLiteral("Warning: You should change the administrator password.")})
+            << args.front().toStdString();
+    }
     for (const QStringList& args :
          {QStringList{QStringLiteral("rights")},
           QStringList{QStringLiteral("--user"), QStringLiteral("MARY"), QStringLiteral("rights")}}) {
@@ -344,8 +378,13 @@ bool ReadUntil(int fd, QByteArray& seen, const QByteArray& wanted) {
 }
 
 TEST_F(AccessCtlTest, PasswdOnATerminalAsksTwiceWithoutEcho) {
-    std::vector<QByteArray> words = {QByteArray(HORVIK_CTL_PATH), "--data", m_home.File(QStringLiteral("db")).toUtf8(),
-                                     "--user", "ADMIN", "passwd", "ADMIN"};
+    std::vector<QByteArray> words = {QByteArray(HORVIK_CTL_PATH),
+                                     "--data",
+                                     m_home.File(QStringLiteral("db")).toUtf8(),
+                                     "--user",
+                                     "ADMIN",
+                                     "passwd",
+                                     "ADMIN"};
     std::vector<QByteArray> variables;
     const QProcessEnvironment env = Environment(QStringLiteral("admin"));
     for (const QString& name : env.keys()) variables.push_back((name + QLatin1Char('=') + env.value(name)).toUtf8());
@@ -375,9 +414,10 @@ TEST_F(AccessCtlTest, PasswdOnATerminalAsksTwiceWithoutEcho) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen.constData();
     EXPECT_TRUE(seen.contains("changed")) << seen.constData();
     EXPECT_FALSE(seen.contains("Secret7")) << seen.constData();
-    EXPECT_EQ(Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("secret7"))
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("secret7"))
+            .exitCode,
+        0);
 }
 #endif
 

@@ -153,11 +153,12 @@ TEST_F(CtlAuto, AlarmsAndAutomaticPausesOnlyWhereAlarmsSound) {
 TEST_F(CtlAuto, ClockEveryoneOutNeedsTheRightAndAYes) {
     Ok({QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=BOSS"), QStringLiteral("Name=Boss"),
         QStringLiteral("Active=Yes"), QStringLiteral("Sec=000000000002")});
-    ASSERT_EQ(m_ctl
-                  .Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("BOSS")},
-                         "boss\nboss\n")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        m_ctl
+            .Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("BOSS")},
+                   "boss\nboss\n")
+            .exitCode,
+        0);
     const QStringList out = {QStringLiteral("clock-everyone-out")};
     const QStringList yes = {QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")};
 

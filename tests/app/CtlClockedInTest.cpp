@@ -14,7 +14,8 @@ protected:
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
         m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         m_ctl.Init();
-        const QString shop = Added({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
+        m_shop = Added({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
+        const QString& shop = m_shop;
         m_ann = Added({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann Archer")});
         m_bob = Added({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob Baker")});
         const QString job =
@@ -54,6 +55,7 @@ protected:
     }
 
     CtlRunner m_ctl;
+    QString m_shop;
     QString m_ann;
     QString m_bob;
 };
@@ -97,6 +99,49 @@ TEST_F(CtlClockedIn, SummaryAndTheWorkstationsRestriction) {
 
     CtlResult bad = Ctl({QStringLiteral("clocked-in"), QStringLiteral("--everything")});
     EXPECT_EQ(bad.exitCode, 2);
+}
+
+// Where neither the workstation nor the profile shows all departments, the list is the one the run's
+// user sees: nobody sees the workstation's department (none), the manager of SHOP sees Ann, who works there.
+TEST_F(CtlClockedIn, ShowsTheDepartmentsTheUserMaySee) {
+    // Neither profile shows all departments here.
+    QString manager;
+    for (const QStringList& row : ParseCsv(
+             Ctl({QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"), QStringLiteral("ID,Link")})
+                 .out)) {
+        if (row.value(0) == QStringLiteral("MANAGER")) manager = row.value(1);
+        if (row.value(0) != QStringLiteral("MANAGER") && row.value(0) != QStringLiteral("LOGGEDOUT")) continue;
+        ASSERT_EQ(Ctl({QStringLiteral("set"), QStringLiteral("SP"), row.value(1),
+                       QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS=No")})
+                      .exitCode,
+                  0);
+    }
+    const QString mary = Added({QStringLiteral("Per"), QStringLiteral("ID=MARY"), QStringLiteral("Active=Yes"),
+                                QStringLiteral("Sec=") + manager});
+    ASSERT_EQ(
+        m_ctl
+            .Admin({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("passwd"), QStringLiteral("MARY")},
+                   "mary\nmary\n")
+            .exitCode,
+        0);
+    ASSERT_EQ(Ctl({QStringLiteral("set"), QStringLiteral("Dept"), m_shop, QStringLiteral("Manager=") + mary}).exitCode,
+              0);
+    ASSERT_EQ(Ctl({QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No")}).exitCode, 0);
+
+    auto names = [this](const QStringList& user, const QString& password) {
+        m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), password);
+        const CtlResult r = m_ctl.Run(QStringList{QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"),
+                                                  QStringLiteral("2026-12-16 12:30:20")} +
+                                      user + QStringList{QStringLiteral("clocked-in")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList shown;
+        const QList<QStringList> rows = ParseCsv(r.out);
+        for (qsizetype i = 1; i < rows.size(); ++i) shown << rows[i].value(rows[0].indexOf(QStringLiteral("Name")));
+        return shown;
+    };
+    EXPECT_EQ(names({}, {}), QStringList());
+    EXPECT_EQ(names({QStringLiteral("--user"), QStringLiteral("MARY")}, QStringLiteral("mary")),
+              QStringList{QStringLiteral("ANN - Ann Archer")});
 }
 
 }  // namespace

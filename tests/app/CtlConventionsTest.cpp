@@ -11,7 +11,6 @@
 namespace horvik::test {
 namespace {
 
-
 TEST(CtlConventions, HelpAndVersionGoToStandardOutput) {
     CtlRunner ctl;
     const CtlResult help = ctl.Run({QStringLiteral("help")});
@@ -20,8 +19,9 @@ TEST(CtlConventions, HelpAndVersionGoToStandardOutput) {
     for (const char* command : {"dump", "passwd", "clock-everyone-out", "restore", "overtime"}) {
         EXPECT_TRUE(help.out.contains(QStringLiteral("\n  ") + QString::fromLatin1(command))) << command;
     }
-    for (const QStringList& same : {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
-                                    QStringList{QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--help")}}) {
+    for (const QStringList& same :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("-h")},
+          QStringList{QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("--help")}}) {
         const CtlResult r = ctl.Run(same);
         EXPECT_EQ(r.exitCode, 0) << same.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(r.out, help.out) << same.join(QLatin1Char(' ')).toStdString();
@@ -49,6 +49,20 @@ TEST(CtlConventions, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("unknown command bogus\n")));
 }
 
+TEST(CtlConventions, MessagesPrintTheirLineBreaksPlain) {
+    CtlRunner ctl;
+    ASSERT_EQ(ctl.Run({QStringLiteral("--demo"), QStringLiteral("init")}).exitCode, 0);
+    ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("wrong"));
+    const CtlResult r = ctl.Run(
+        {QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains(QLatin1Char('\r')));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("NOTE: You are using the DEMO data.\n\nBy default all employee passwords "
+                                      "are the same as the Employee ID\n")))
+        << r.err.toStdString();
+}
+
 TEST(CtlConventions, AFolderWithoutADatabaseIsRefusedButInitCreatesOne) {
     CtlRunner ctl;
     const QString folder = QDir::toNativeSeparators(ctl.DataFolder());
@@ -64,9 +78,9 @@ TEST(CtlConventions, AFolderWithoutADatabaseIsRefusedButInitCreatesOne) {
         EXPECT_FALSE(QFileInfo::exists(ctl.DataFolder() + QStringLiteral("/horvik.db")));
     }
     ctl.Init();
-    EXPECT_EQ(ctl.Admin({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("dump"), QStringLiteral("Per")})
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        ctl.Admin({QStringLiteral("--data"), ctl.DataFolder(), QStringLiteral("dump"), QStringLiteral("Per")}).exitCode,
+        0);
 }
 
 TEST(CtlConventions, ADamagedDatabaseFileIsNamedWithWhatToDo) {
@@ -95,7 +109,8 @@ protected:
         m_ctl.Init();
         ASSERT_EQ(Admin({QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=SHOP")}).exitCode, 0);
         QFile::setPermissions(File(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (QFileInfo(File()).isWritable()) m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), File()}) == 0;
+        if (QFileInfo(File()).isWritable())
+            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), File()}) == 0;
         if (QFileInfo(File()).isWritable()) GTEST_SKIP() << "the database file cannot be made read-only here";
     }
     void TearDown() override {
@@ -147,12 +162,12 @@ TEST(CtlConventions, QuestionsAreAnsweredOnStandardInputAndNoAtItsEnd) {
     ctl.Init();
     const QStringList data = {QStringLiteral("--data"), ctl.DataFolder()};
     ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=ANN"),
-                                            QStringLiteral("Active=Yes")})
+                                           QStringLiteral("Active=Yes")})
                   .exitCode,
               0);
     ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"),
-                                            QStringLiteral("boClkInNotes=No"), QStringLiteral("boClkoutNotes=No"),
-                                            QStringLiteral("boAskLunch=No"), QStringLiteral("ShowTimeDlg=No")})
+                                           QStringLiteral("boClkInNotes=No"), QStringLiteral("boClkoutNotes=No"),
+                                           QStringLiteral("boAskLunch=No"), QStringLiteral("ShowTimeDlg=No")})
                   .exitCode,
               0);
     struct Case {
@@ -160,12 +175,13 @@ TEST(CtlConventions, QuestionsAreAnsweredOnStandardInputAndNoAtItsEnd) {
         bool clockedOut;
     };
     const Case cases[] = {
-        {"", false}, {"n\n", false}, {"NO\n", false}, {"maybe\n", false}, {"y\n", true}, {"Yes\n", true},
-        {"later\nyes\n", true},
+        {"", false},   {"n\n", false},  {"NO\n", false},        {"maybe\n", false},
+        {"y\n", true}, {"Yes\n", true}, {"later\nyes\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.constData());
-        const CtlResult in = ctl.Run(data + QStringList{QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("ANN")});
+        const CtlResult in =
+            ctl.Run(data + QStringList{QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("ANN")});
         ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
         const CtlResult r = ctl.Admin(data + QStringList{QStringLiteral("clock-everyone-out")}, c.input);
         EXPECT_EQ(r.exitCode, c.clockedOut ? 0 : 1) << r.err.toStdString();
@@ -174,8 +190,9 @@ TEST(CtlConventions, QuestionsAreAnsweredOnStandardInputAndNoAtItsEnd) {
             ParseCsv(ctl.Admin(data + QStringList{QStringLiteral("dump"), QStringLiteral("In")}).out).size());
         EXPECT_EQ(rows, c.clockedOut ? 1 : 2);
         if (!c.clockedOut) {
-            ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")}).exitCode,
-                      0);
+            ASSERT_EQ(
+                ctl.Admin(data + QStringList{QStringLiteral("clock-everyone-out"), QStringLiteral("--yes")}).exitCode,
+                0);
         }
     }
 }

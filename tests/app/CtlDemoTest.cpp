@@ -130,7 +130,7 @@ TEST(CtlDemo, DemoEmployeesLogInWithTheirIdsAsPasswords) {
     const QStringList data = {QStringLiteral("--data"), ctl.DataFolder()};
     ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
     const CtlResult ids = ctl.Admin(data + QStringList{QStringLiteral("dump"), QStringLiteral("Per"),
-                                                     QStringLiteral("--fields"), QStringLiteral("ID")});
+                                                       QStringLiteral("--fields"), QStringLiteral("ID")});
     const QList<QStringList> rows = ParseCsv(ids.out);
     ASSERT_EQ(rows.size(), 6) << ids.err.toStdString();
     for (qsizetype i = 1; i < rows.size(); ++i) {

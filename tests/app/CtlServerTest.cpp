@@ -38,7 +38,8 @@ TEST(CtlServer, EveryCommandWorksOnADatabaseServer) {
     CtlResult init = ctl.Run(at + QStringList{QStringLiteral("init")});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
     EXPECT_TRUE(init.out.startsWith(QStringLiteral("Log\nPer\n")));
-    CtlResult added = ctl.Admin(at + QStringList{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
+    CtlResult added =
+        ctl.Admin(at + QStringList{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     QList<QStringList> rows =
         ParseCsv(ctl.Admin(at + QStringList{QStringLiteral("dump"), QStringLiteral("Dept"), QStringLiteral("--fields"),

@@ -19,7 +19,7 @@ TEST(CtlWorkstation, PrintsAndWritesTheWorkstationSettings) {
     EXPECT_TRUE(lines.contains(QStringLiteral("IgnoreDept=Yes")));
 
     CtlResult write = ctl.Admin(data + QStringList{QStringLiteral("OverrideLoc=Yes"), QStringLiteral("IdleLogout=5"),
-                                                 QStringLiteral("Refresh=75"), QStringLiteral("ScanPort=3")});
+                                                   QStringLiteral("Refresh=75"), QStringLiteral("ScanPort=3")});
     ASSERT_EQ(write.exitCode, 0) << write.err.toStdString();
     lines = ctl.Admin(data).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("OverrideLoc=Yes")));

@@ -407,8 +407,7 @@ TEST_P(RestoreTarget, ThatCannotBeWrittenSaysWhyAndKeepsWhatIsThere) {
     EXPECT_EQ(RestoreFromBackup(Ports(), archive, target), RestoreOutcome::Failed);
     ASSERT_FALSE(m_interaction.Messages().empty());
     const QString error = QString::fromUtf8(c.error).replace(QStringLiteral("FILE"), DatabaseFile(target));
-    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Restore error. ") + error))
-        << LastMessage().toStdString();
+    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Restore error. ") + error)) << LastMessage().toStdString();
     if (c.databaseFile == nullptr) {
         EXPECT_EQ(ReadAll(m_home.File(QStringLiteral("Target"))), garbage);
     } else if (QByteArray(c.databaseFile) == "folder") {

@@ -16,7 +16,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
-
 namespace horvik::ctl {
 
 // The current user of a run and what it rests on.
@@ -130,6 +129,8 @@ QString RefusalText(const CurrentUser& user) {
 CtlAccess& OpenAccess(CtlContext& ctx) {
     if (ctx.access) return *ctx.access;
     Session& session = ctx.Open();
+    // Opening logs --user in, which opens the access itself.
+    if (ctx.access) return *ctx.access;
     auto access = std::make_shared<CtlAccess>();
     access->passwords = ReadPasswordSettings(session.Store());
     access->profiles = session.Profiles();
@@ -152,6 +153,8 @@ CtlAccess& OpenAccess(CtlContext& ctx) {
     return *access;
 }
 
+const CurrentUser& RunUser(CtlContext& ctx) { return *OpenAccess(ctx).user; }
+
 void RequireRight(CtlContext& ctx, const char* right) {
     const CurrentUser& user = *OpenAccess(ctx).user;
     if (!user.IsGranted(QString::fromLatin1(right))) throw HorvikError(RefusalText(user));
@@ -161,11 +164,19 @@ void RequireTableRight(CtlContext& ctx, const Tdb& table, TableRight right) {
     const CurrentUser& user = *OpenAccess(ctx).user;
     // The flags the log-in set on every table, which the record screens read too.
     const TableRights& granted = table.rights;
-    const bool allowed = right == TableRight::View  ? granted.view
-                         : right == TableRight::Add ? granted.add
+    const bool allowed = right == TableRight::View   ? granted.view
+                         : right == TableRight::Add  ? granted.add
                          : right == TableRight::Edit ? granted.edit
                                                      : granted.del;
     if (!allowed) throw HorvikError(RefusalText(user));
+    // A right that no profile field answers is allowed, but only the system writes the tables that have
+    // none (the log's entries, the link counters): no screen changes them, and neither does this door.
+    if (right != TableRight::View) {
+        const char* prefix = right == TableRight::Add ? "FA" : right == TableRight::Edit ? "FE" : "FD";
+        if (!user.HasRight(QString::fromLatin1(prefix) + table.TableName()).exists) {
+            throw HorvikError(RefusalText(user));
+        }
+    }
 }
 
 void AddAccessCommands(std::vector<CtlCommand>& commands) {

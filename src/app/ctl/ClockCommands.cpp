@@ -1,28 +1,13 @@
+#include "access/CurrentUser.h"
 #include "app/ctl/CtlContext.h"
 #include "core/Csv.h"
 #include "shell/WorkstationSettings.h"
-#include "store/schema/AdminTables.h"
 #include "timeclock/ClockedInList.h"
 #include "timeclock/CopySources.h"
-
 
 namespace horvik::ctl {
 
 namespace {
-
-
-// Nobody is logged in here: the rights are those of the profile "LOGGEDOUT" (a right it has no field
-// for is allowed), and "Show All Departments" of the workstation grants all departments.
-RightsQuery NobodysRights(DataModule& data, const WorkstationSettings& settings) {
-    std::optional<Record> profile = data.Sp().First(Query().Equals(SP::ID, QStringLiteral("LOGGEDOUT")));
-    return [profile = std::move(profile), ignoreDept = settings.ignoreDept](const QString& right) {
-        if (ignoreDept && right.compare(QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS"), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-        if (!profile || !profile->Def().HasField(right)) return true;
-        return profile->ByName(right).ToBool();
-    };
-}
 
 int ClockedIn(CtlContext& ctx) {
     bool all = false;
@@ -41,9 +26,12 @@ int ClockedIn(CtlContext& ctx) {
     const Record& location = session.Location().Configuration();
     const WorkstationSettings settings = ReadWorkstationSettings(ctx.Open().Store(), location);
 
+    // The list as the time clock shows it to the run's user: that user's departments and rights, or
+    // nobody's (the workstation's department, the logged-out profile).
+    const CurrentUser& user = RunUser(ctx);
     ClockedInList list(data, location, CopyClockedInSources(session.Copies()));
-    const ClockedInViewer viewer{settings.restrictIn, settings.clockinLink, settings.alwaysIn,
-                                 QStringList{settings.defDept}, NobodysRights(data, settings)};
+    const ClockedInViewer viewer{settings.restrictIn, settings.clockinLink, settings.alwaysIn, user.DepartmentLinks(),
+                                 [&user](const QString& right) { return user.IsGranted(right); }};
     list.Fill(viewer, session.Db().CheckedCurrentTime(nullptr));
 
     if (summary) {
@@ -71,7 +59,8 @@ int ClockedIn(CtlContext& ctx) {
 
 void AddClockCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"clocked-in", "clocked-in [--all] [--summary]",
-                        "prints the clocked-in list as this workstation shows it (--all: hidden columns too), "
+                        "prints the clocked-in list as this workstation shows it to the user (--all: hidden columns "
+                        "too), "
                         "or its two summary lines",
                         ClockedIn, "horvikctl --data DIR clocked-in --summary", CtlDatabase::Reads});
 }

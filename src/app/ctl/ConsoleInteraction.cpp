@@ -4,8 +4,14 @@
 
 namespace horvik::ctl {
 
+QString PlainText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 void ConsoleInteraction::DoShowMessage(const MessageRequest& request) {
-    const QString text = FormatMessageText(request.text, request.seconds);
+    const QString text = PlainText(FormatMessageText(request.text, request.seconds));
     if (request.kind == MessageKind::Error || request.kind == MessageKind::Warning) {
         m_err << text << Qt::endl;
     } else {
@@ -18,7 +24,8 @@ void ConsoleInteraction::AnswerFromInput(bool yes) {
     m_readInput = !yes;
 }
 
-bool ConsoleInteraction::DoQuestion(const QString& text, bool defaultYes) {
+bool ConsoleInteraction::DoQuestion(const QString& question, bool defaultYes) {
+    const QString text = PlainText(question);
     if (m_answer || !m_readInput) {
         const bool answer = m_answer.value_or(defaultYes);
         m_err << text << (answer ? QStringLiteral(" Yes") : QStringLiteral(" No")) << Qt::endl;
@@ -37,24 +44,8 @@ bool ConsoleInteraction::DoQuestion(const QString& text, bool defaultYes) {
     }
 }
 
-namespace {
+void PlainConsole::DoShowMessage(const MessageRequest& request) { m_console.ShowTimedMessage(request); }
 
-QString Plain(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-}  // namespace
-
-void PlainConsole::DoShowMessage(const MessageRequest& request) {
-    MessageRequest plain = request;
-    plain.text = Plain(request.text);
-    m_console.ShowTimedMessage(plain);
-}
-
-bool PlainConsole::DoQuestion(const QString& text, bool defaultYes) {
-    return m_console.Question(Plain(text), defaultYes);
-}
+bool PlainConsole::DoQuestion(const QString& text, bool defaultYes) { return m_console.Question(text, defaultYes); }
 
 }  // namespace horvik::ctl

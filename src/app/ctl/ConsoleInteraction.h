@@ -6,9 +6,12 @@
 
 namespace horvik::ctl {
 
-// The headless door's answers: messages are printed (errors and warnings to stderr, the rest to
-// stdout) and never wait; a question takes its default unless an answer was given on the command line,
-// or is read from standard input where the command says so.
+// The system's texts break lines with carriage returns; a console wants line feeds.
+[[nodiscard]] QString PlainText(QString text);
+
+// The headless door's answers: messages are printed with their line breaks made plain (errors and
+// warnings to stderr, the rest to stdout) and never wait; a question takes its default unless an answer was given on
+// the command line, or is read from standard input where the command says so.
 class ConsoleInteraction final : public Interaction {
 public:
     ConsoleInteraction(ReadyCounter& ready, QTextStream& out, QTextStream& err)
@@ -31,8 +34,8 @@ private:
     bool m_readInput = false;
 };
 
-// The punches' side of the console: messages and questions go to the run's console with their line
-// breaks made plain. Its own ready counter stands raised, as the console never holds work back.
+// The punches' side of the console: messages and questions go to the run's console. Its own ready
+// counter stands raised, as the console never holds work back.
 class PlainConsole final : public Interaction {
 public:
     explicit PlainConsole(Interaction& console) : Interaction(m_ready), m_console(console) { m_ready.Raise(); }

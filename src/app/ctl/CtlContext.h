@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+namespace horvik {
+class CurrentUser;
+}
+
 namespace horvik::ctl {
 
 // A usage error: wrong options or arguments. Exit code 2.
@@ -51,6 +55,8 @@ struct CtlContext {
 
 // The built-in profiles, the administrator and the current user (--user, else nobody) of the run.
 CtlAccess& OpenAccess(CtlContext& ctx);
+// The current user of the run, logged in when the access is opened.
+[[nodiscard]] const CurrentUser& RunUser(CtlContext& ctx);
 // Refuses, with the desktop program's text, what the run's user has no right to: a command right of
 // the catalogue, or a table's view, add, edit or delete right.
 void RequireRight(CtlContext& ctx, const char* right);

@@ -13,8 +13,9 @@ constexpr Entry kGlobalOptions[] = {
     {"--data DIR", "the database folder (local access); without --data and --server, the data folder"},
     {"--server NAME@HOST[:PORT]", "the database server (network access)"},
     {"--demo", "the sample folder's database"},
-    {"--user ID", "runs as that employee, with the rights of the employee's security profile; the password comes "
-                  "from HORVIK_PASSWORD. Without it the command runs with the rights of the logged-out profile"},
+    {"--user ID",
+     "runs as that employee, with the rights of the employee's security profile; the password comes "
+     "from HORVIK_PASSWORD. Without it the command runs with the rights of the logged-out profile"},
     {"--now \"YYYY-MM-DD hh:mm:ss\"", "fixes the clock (simulations and scripted tests)"},
     {"--help, -h", "prints this help; COMMAND --help or help COMMAND prints one command's"},
     {"--version", "prints the program's version"},
@@ -65,8 +66,11 @@ void PrintReference(QTextStream& out) {
     out << "    " << usage << Qt::endl << Qt::endl << kConventions << Qt::endl << Qt::endl;
     out << "## Options" << Qt::endl << Qt::endl << "| Option | Meaning |" << Qt::endl << "|---|---|" << Qt::endl;
     for (const Entry& e : kGlobalOptions) out << "| `" << e.name << "` | " << e.text << " |" << Qt::endl;
-    out << Qt::endl << "## Exit codes" << Qt::endl << Qt::endl << "| Code | Meaning |" << Qt::endl << "|---|---|"
-        << Qt::endl;
+    out << Qt::endl
+        << "## Exit codes" << Qt::endl
+        << Qt::endl
+        << "| Code | Meaning |" << Qt::endl
+        << "|---|---|" << Qt::endl;
     for (const Entry& e : kExitCodes) out << "| " << e.name << " | " << e.text << " |" << Qt::endl;
     out << Qt::endl << "## Commands" << Qt::endl;
     for (const CtlCommand& c : Commands()) {

@@ -147,7 +147,7 @@ int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         err << e.text << Qt::endl << kUsage << Qt::endl;
         return 2;
     } catch (const HorvikError& e) {
-        err << e.Text() << Qt::endl;
+        err << PlainText(e.Text()) << Qt::endl;
         return 1;
     }
 }

@@ -57,16 +57,17 @@ int Pack(CtlContext& ctx) {
 }  // namespace
 
 void AddMaintenanceCommands(std::vector<CtlCommand>& commands) {
-    commands.push_back(
-        {"backup", "backup", "makes a full backup archive in the backup folder and prints its path (needs cmBackupAllData)",
-         Backup, "horvikctl --data DIR --user ADMIN backup"});
+    commands.push_back({"backup", "backup",
+                        "makes a full backup archive in the backup folder and prints its path (needs cmBackupAllData)",
+                        Backup, "horvikctl --data DIR --user ADMIN backup"});
     commands.push_back({"restore", "restore ARCHIVE --to DIR [--yes]",
                         "as the --user (needs cmRestorefromBackup): backs up the database, then replaces the archive's "
                         "tables in the database of DIR (asks, and reads y/yes/n/no from standard input unless --yes "
                         "answers)",
                         Restore, "horvikctl --data DIR --user ADMIN restore ARCHIVE --to DIR --yes"});
-    commands.push_back({"pack", "pack", "backs up, then rebuilds the indexes and packs the database file (needs cmPackFiles)",
-                        Pack, "horvikctl --data DIR --user ADMIN pack"});
+    commands.push_back({"pack", "pack",
+                        "backs up, then rebuilds the indexes and packs the database file (needs cmPackFiles)", Pack,
+                        "horvikctl --data DIR --user ADMIN pack"});
 }
 
 }  // namespace horvik::ctl

@@ -201,10 +201,7 @@ int Punch(CtlContext& ctx) {
         action == PunchAction::ClockIn ? ClockIn(context) : RunPunchDialog(context, QString(), action);
     if (outcome.result != PunchResult::Stored) return 1;
     if (!outcome.statusShown) {
-        QString text = outcome.statusText;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        ctx.out << text << Qt::endl;
+        ctx.out << PlainText(outcome.statusText) << Qt::endl;
     }
     context.Ports().unreadMail = nullptr;
     if (const int unread = punched.isEmpty() ? 0 : context.UnreadMail(punched); unread > 0) {

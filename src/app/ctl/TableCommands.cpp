@@ -72,6 +72,8 @@ int Dump(CtlContext& ctx) {
             const qsizetype eq = cond.indexOf(QLatin1Char('='));
             if (eq <= 0) throw UsageError{QStringLiteral("--where expects FIELD=VALUE")};
             const int field = FieldNamed(table, cond.left(eq));
+            // An older password stored as typed would answer guesses.
+            if (IsPasswordField(table, field)) throw UsageError{QStringLiteral("a password cannot be searched for")};
             query.Equals(field, ParseFieldText(table, field, cond.mid(eq + 1)));
         } else {
             throw UsageError{QStringLiteral("unexpected argument ") + a};
@@ -132,8 +134,9 @@ int Delete(CtlContext& ctx) {
 void AddTableCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"dump", "dump TABLE [--fields A,B,...] [--where FIELD=VALUE]",
                         "prints a table as CSV in definition order (needs the table's view right, FV + table); a "
-                        "password shows as ******** when set",
-                        Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept", CtlDatabase::Reads});
+                        "password shows as ******** when set and cannot be searched for",
+                        Dump, "horvikctl --data DIR --user ADMIN dump Dept --fields ID,PaychexDept",
+                        CtlDatabase::Reads});
     commands.push_back({"add", "add TABLE FIELD=VALUE ...",
                         "adds a record and prints its key (needs the table's add right, FA + table)", Add,
                         "horvikctl --data DIR --user ADMIN add Dept ID=SHOP PaychexDept=W1"});
