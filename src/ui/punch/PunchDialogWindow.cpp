@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace horvik {
 
@@ -139,6 +140,18 @@ QString LinkOfText(const QComboBox* box, const QString& typed) {
         }
     }
     return QString();
+}
+
+// Hands the model what was typed: the link of a choice, else the code itself, which the model looks up and,
+// when nothing has it, names in its refusal.
+void TakeTyped(const QComboBox* box, const QString& typed, const std::function<void(const QString&)>& setLink,
+               const std::function<void(const QString&)>& setById) {
+    const QString link = LinkOfText(box, typed);
+    if (link.isEmpty()) {
+        setById(typed.trimmed());
+    } else {
+        setLink(link);
+    }
 }
 
 QDateEdit* NewDateEdit(QWidget* parent, const QLocale& locale) {
@@ -362,7 +375,9 @@ void PunchDialogWindow::BuildJob(QFormLayout* form) {
     }
     ShowLink(box, m_model.Job());
     connect(box, &QComboBox::editTextChanged, this, [this, box](const QString& text) {
-        m_model.SetJob(LinkOfText(box, text));
+        TakeTyped(
+            box, text, [this](const QString& link) { m_model.SetJob(link); },
+            [this](const QString& id) { m_model.SetJobById(id); });
         FillPhaseChoices();
     });
 }
@@ -371,7 +386,13 @@ void PunchDialogWindow::BuildPhase(QFormLayout* form) {
     QComboBox* box = AddChoiceBox(form, PunchField::Phase, m_model.PhaseLabel());
     FillPhaseChoices();
     connect(box, &QComboBox::editTextChanged, this,
-            [this, box](const QString& text) { m_model.SetPhase(LinkOfText(box, text)); });
+            [this, box](const QString& text) { TakePhase(box, text); });
+}
+
+void PunchDialogWindow::TakePhase(const QComboBox* box, const QString& typed) {
+    TakeTyped(
+        box, typed, [this](const QString& link) { m_model.SetPhase(link); },
+        [this](const QString& id) { m_model.SetPhaseById(id); });
 }
 
 void PunchDialogWindow::FillPhaseChoices() {
@@ -389,7 +410,7 @@ void PunchDialogWindow::FillPhaseChoices() {
     } else {
         box->setCurrentIndex(-1);
         box->setEditText(typed);
-        m_model.SetPhase(LinkOfText(box, typed));
+        TakePhase(box, typed);
     }
 }
 
@@ -418,7 +439,11 @@ void PunchDialogWindow::BuildDepartment(QFormLayout* form) {
     for (const Record& d : departments) AddChoice(box, d.Text(Dept::ID), d.Text(Dept::ID), d.Text(Dept::Link));
     ShowLink(box, m_model.Department());
     connect(box, &QComboBox::editTextChanged, this,
-            [this, box](const QString& text) { m_model.SetDepartment(LinkOfText(box, text)); });
+            [this, box](const QString& text) {
+                TakeTyped(
+                    box, text, [this](const QString& link) { m_model.SetDepartment(link); },
+                    [this](const QString& id) { m_model.SetDepartmentById(id); });
+            });
 }
 
 void PunchDialogWindow::BuildNotes(QFormLayout* form) {

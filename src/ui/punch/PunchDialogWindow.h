@@ -45,6 +45,7 @@ private:
     QComboBox* AddChoiceBox(QFormLayout* form, PunchField field, const QString& label);
     void AddControl(PunchField field, QWidget* control);
     void FillPhaseChoices();
+    void TakePhase(const QComboBox* box, const QString& typed);
     // The lunch date and time boxes show where the model has placed the lunch.
     void ShowLunchStart();
     void TakeLunchStart();

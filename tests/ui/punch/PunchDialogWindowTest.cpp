@@ -178,7 +178,10 @@ TEST_F(PunchDialogWindowTest, RefusedOkKeepsTheDialogOpenWithTheModelsMessage) {
     };
     const Case cases[] = {
         {"a job that is no choice", [this] { Config().Set(Loc::BoClkInJob, true); }, PunchAction::ClockIn,
-         Dec(16, 8, 0), [](PunchDialogWindow&) { Type(QStringLiteral("nope")); }, kJobRequired, "Job"},
+         Dec(16, 8, 0), [](PunchDialogWindow&) { Type(QStringLiteral("nope")); }, "No job has the ID \"nope\".", "Job"},
+        {"no job at all", [this] { Config().Set(Loc::BoClkInJob, true); }, PunchAction::ClockIn, Dec(16, 8, 0),
+         [](PunchDialogWindow& dialog) { qobject_cast<QComboBox*>(dialog.Control(PunchField::Job))->clearEditText(); },
+         kJobRequired, "Job"},
         {"a lunch before the clock-in",
          [this] {
              Config().Set(Loc::BoAskLunch, true);
