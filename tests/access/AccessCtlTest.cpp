@@ -94,7 +94,7 @@ TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
         Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("rights")}, QStringLiteral("admin"))
             .exitCode,
         0);
-    const CtlRun log = Ctl({QStringLiteral("log")});
+    const CtlRun log = Ctl({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("log")}, QStringLiteral("admin"));
     ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
     EXPECT_EQ(log.out.count(QStringLiteral("Invalid password for ADMIN - Administrator (Log In)")), 1)
         << log.out.toStdString();
@@ -104,8 +104,9 @@ TEST_F(AccessCtlTest, AWrongPasswordIsInTheLogWithoutWhatWasTyped) {
 TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
     const QString admin = QStringLiteral("admin");
     const QStringList asAdmin = {QStringLiteral("--user"), QStringLiteral("ADMIN")};
-    const CtlRun dump = Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
-                             QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=ADMIN")});
+    const CtlRun dump = Ctl(asAdmin + QStringList{QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                                                  QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=ADMIN")},
+                            admin);
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QString link = Lines(dump.out).value(1).trimmed();
     ASSERT_FALSE(link.isEmpty());
@@ -119,8 +120,9 @@ TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
         EXPECT_TRUE(r.err.contains(QStringLiteral("The last administrator cannot be removed."))) << r.err.toStdString();
     }
     // Still there and active: the next start makes no new administrator with the initial password.
-    CtlRun after =
-        Ctl({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID,Active")});
+    CtlRun after = Ctl(
+        asAdmin + QStringList{QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"), QStringLiteral("ID,Active")},
+        admin);
     EXPECT_EQ(Lines(after.out.remove(QLatin1Char('\r'))),
               (QStringList{QStringLiteral("ID,Active"), QStringLiteral("ADMIN,Yes")}));
 }

@@ -278,16 +278,16 @@ TEST_F(PunchCtlTest, NobodysPunchesSeeOnlyTheWorkstationsDepartmentUnlessItShows
     (void)Add({QStringLiteral("Per"), QStringLiteral("ID=BOB"), QStringLiteral("Name=Bob"),
                QStringLiteral("Active=Yes"), QStringLiteral("Dept=") + yard});
     SetLoc({QStringLiteral("boClkInNotes=No")});
-    const CtlRun profile = Run({}, {QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"),
+    const CtlRun profile = Admin({QStringLiteral("dump"), QStringLiteral("SP"), QStringLiteral("--fields"),
                                     QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=LOGGEDOUT")});
     const QString loggedOut = profile.out.split(QLatin1Char('\n')).value(1).trimmed();
     ASSERT_FALSE(loggedOut.isEmpty()) << profile.err.toStdString();
-    ASSERT_EQ(Run({}, {QStringLiteral("set"), QStringLiteral("SP"), loggedOut,
+    ASSERT_EQ(Admin({QStringLiteral("set"), QStringLiteral("SP"), loggedOut,
                        QStringLiteral("DEPARTMENTIGNOREDEPARTMENTS=No")})
                   .exitCode,
               0);
     const CtlRun ws =
-        Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No"), QStringLiteral("DefDept=") + shop});
+        Admin({QStringLiteral("workstation"), QStringLiteral("IgnoreDept=No"), QStringLiteral("DefDept=") + shop});
     ASSERT_EQ(ws.exitCode, 0) << ws.err.toStdString();
 
     const CtlRun bob = Run(QStringLiteral("08:00"), Punch("in", "BOB"));
@@ -295,7 +295,7 @@ TEST_F(PunchCtlTest, NobodysPunchesSeeOnlyTheWorkstationsDepartmentUnlessItShows
     EXPECT_TRUE(bob.err.contains(QStringLiteral("No employee has the ID \"BOB\"."))) << bob.err.toStdString();
     EXPECT_EQ(Run(QStringLiteral("08:00"), Punch("in", "ANN")).exitCode, 0);
 
-    ASSERT_EQ(Run({}, {QStringLiteral("workstation"), QStringLiteral("IgnoreDept=Yes")}).exitCode, 0);
+    ASSERT_EQ(Admin({QStringLiteral("workstation"), QStringLiteral("IgnoreDept=Yes")}).exitCode, 0);
     const CtlRun all = Run(QStringLiteral("08:05"), Punch("in", "BOB"));
     EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_EQ(ParseCsv(Dump(QStringLiteral("In"))).size(), 3);  // the header, Ann's and Bob's rows
