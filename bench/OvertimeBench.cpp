@@ -1,9 +1,10 @@
 // The overtime calculation of all 500 employees over a two-week and a four-week pay period on a
 // database of 1,000,000 time records (one 8-hour record a day per employee, so every week crosses the
-// weekly threshold of 40 hours and every day the daily one of 7), against a raw SQL scan that reads
-// every column of the same load window. The ratios are the calculation's cost in raw scans, and the
-// growth from two to four weeks. The generated database is kept in the build folder and made again
-// when its size no longer matches.
+// weekly threshold of 40 hours and every day the daily one of 7), with one walk of the result by
+// employee and date as its readers make, against a raw SQL scan that reads every column of the same
+// load window. The ratios are the calculation's cost in raw scans, and the growth from two to four
+// weeks. The generated database is kept in the build folder and made again when its size no longer
+// matches.
 
 #include "core/Clock.h"
 #include "core/HorvikError.h"
@@ -115,7 +116,13 @@ void Calculate(benchmark::State& state, int weeks) {
     NoProgress progress;
     for (auto _ : state) {
         CalcOvertime(*office.data, *office.location, sources, request, work, progress);
-        benchmark::DoNotOptimize(work.RecordCount());
+        // Every reader of the result walks it by employee and date, so that index counts as the run's.
+        std::int64_t walked = 0;
+        work.ForEach(QStringLiteral("EDT"), [&walked](const Record&) {
+            ++walked;
+            return true;
+        });
+        benchmark::DoNotOptimize(walked);
     }
     state.counters["result records"] = static_cast<double>(work.RecordCount());
 }
