@@ -112,6 +112,18 @@ void KeyPositions::insert(const QString& key, int position) {
     }
 }
 
+std::optional<int> KeyPositions::InsertNew(const QString& key, int position) {
+    auto place = [position](auto& hash, const auto& k) -> std::optional<int> {
+        const qsizetype before = hash.size();
+        int& slot = hash[k];
+        if (hash.size() == before) return slot;
+        slot = position;
+        return std::nullopt;
+    };
+    if (const std::optional<std::uint64_t> n = LinkNumber(key)) return place(m_links, *n);
+    return place(m_texts, key);
+}
+
 void KeyPositions::remove(const QString& key) {
     if (const std::optional<std::uint64_t> n = LinkNumber(key)) {
         m_links.remove(*n);
@@ -136,6 +148,7 @@ void MemTable::Close() {
     m_source = nullptr;
     m_rows.clear();
     m_byKey.clear();
+    m_keysPlaced = 0;
     for (Index& ix : m_indexes) {
         ix.rows.clear();
         ix.nodes->release();
@@ -190,6 +203,7 @@ void MemTable::Open(TableDef def, const QString& keyField) {
     m_fieldMaps.clear();
     m_rows.clear();
     m_byKey.clear();
+    m_keysPlaced = 0;
     m_current = -1;
     m_open = true;
 }
@@ -208,8 +222,20 @@ QString MemTable::KeyText(const Value& key) const {
     return f.IsWholeNumber() ? QString::number(v.ToInteger()) : v.ToString();
 }
 
+void MemTable::PlaceKeys() const {
+    if (m_keyPosition >= 0) {
+        for (std::size_t i = m_keysPlaced; i < m_rows.size(); ++i) {
+            [[maybe_unused]] const std::optional<int> taken =
+                m_byKey.InsertNew(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
+            assert(!taken && "the keys of AppendUnique are new");
+        }
+    }
+    m_keysPlaced = m_rows.size();
+}
+
 int MemTable::RowOfKey(const Value& key) const {
     if (m_keyPosition < 0) return -1;
+    PlaceKeys();
     return m_byKey.Find(KeyText(key));
 }
 
@@ -289,15 +315,18 @@ bool MemTable::RowOrder::operator()(int row, const Probe& p) const { return Comp
 bool MemTable::RowOrder::operator()(const Probe& p, int row) const { return CompareProbe(row, p) > 0; }
 
 void MemTable::InsertRow(Record record) {
+    PlaceKeys();
     const int pos = static_cast<int>(m_rows.size());
     m_rows.push_back(Row{std::move(record), m_nextSeq++});
     if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
+    m_keysPlaced = m_rows.size();
     for (Index& ix : m_indexes) {
         if (ix.built) ix.rows.insert(pos);
     }
 }
 
 void MemTable::ReplaceRow(int pos, Record record) {
+    PlaceKeys();
     // The sets find a row by its values: it leaves them before the values change.
     for (Index& ix : m_indexes) {
         if (ix.built) ix.rows.erase(pos);
@@ -318,6 +347,7 @@ void MemTable::ReplaceRow(int pos, Record record) {
 }
 
 void MemTable::RemoveRow(int pos) {
+    PlaceKeys();
     const int last = static_cast<int>(m_rows.size()) - 1;
     for (Index& ix : m_indexes) {
         if (ix.built) ix.rows.erase(pos);
@@ -338,6 +368,7 @@ void MemTable::RemoveRow(int pos) {
     } else {
         m_rows.pop_back();
     }
+    m_keysPlaced = m_rows.size();
     if (m_current == pos) {
         m_current = -1;
     } else if (m_current == last) {
@@ -352,6 +383,7 @@ void MemTable::RebuildIndexes() {
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
     }
+    m_keysPlaced = m_rows.size();
     for (Index& ix : m_indexes) {
         ix.rows.clear();
         ix.built = false;
@@ -603,19 +635,20 @@ bool MemTable::Edit(const Record& record) {
 }
 
 void MemTable::AppendMany(std::vector<Record> records) {
+    PlaceKeys();
     const std::size_t before = m_rows.size();
     m_rows.reserve(before + records.size());
     if (m_keyPosition >= 0) m_byKey.reserve(static_cast<qsizetype>(before + records.size()));
     for (Record& record : records) {
         Record own = &record.Def() == &m_def ? std::move(record) : Converted(record);
         if (m_keyPosition >= 0) {
-            QString key = KeyText(own.Get(m_keyPosition));
-            const int existing = m_byKey.Find(key);
-            assert(existing < 0 && "a copy holds one record per key");
-            if (existing >= 0) {
+            const std::optional<int> existing =
+                m_byKey.InsertNew(KeyText(own.Get(m_keyPosition)), static_cast<int>(m_rows.size()));
+            assert(!existing && "a copy holds one record per key");
+            if (existing) {
                 // As Append: the record takes the place of the one with its key. A row of this batch is in
                 // no index yet.
-                const int pos = existing;
+                const int pos = *existing;
                 if (static_cast<std::size_t>(pos) < before) {
                     ReplaceRow(pos, std::move(own));
                 } else {
@@ -623,9 +656,20 @@ void MemTable::AppendMany(std::vector<Record> records) {
                 }
                 continue;
             }
-            m_byKey.insert(std::move(key), static_cast<int>(m_rows.size()));
         }
         m_rows.push_back(Row{std::move(own), m_nextSeq++});
+        m_keysPlaced = m_rows.size();
+    }
+    if (m_rows.size() == before) return;
+    IndexNewRows(before);
+    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+}
+
+void MemTable::AppendUnique(std::vector<Record> records) {
+    const std::size_t before = m_rows.size();
+    m_rows.reserve(before + records.size());
+    for (Record& record : records) {
+        m_rows.push_back(Row{&record.Def() == &m_def ? std::move(record) : Converted(record), m_nextSeq++});
     }
     if (m_rows.size() == before) return;
     IndexNewRows(before);
@@ -732,6 +776,7 @@ bool MemTable::Delete(const Value& key) {
 void MemTable::EmptyTable() {
     m_rows.clear();
     m_byKey.clear();
+    m_keysPlaced = 0;
     for (Index& ix : m_indexes) {
         ix.rows.clear();
         ix.built = false;

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] int Find(const QString& key) const;
     // Sets the position of a key, replacing the one it had.
     void insert(const QString& key, int position);
+    // Gives a new key its position, in one lookup; for a key already present the position it has, unchanged.
+    [[nodiscard]] std::optional<int> InsertNew(const QString& key, int position);
     void remove(const QString& key);
     void clear();
     void reserve(qsizetype count);
@@ -136,6 +138,10 @@ public:
     // the new rows: the filling of a work table. Records of the copy's own definition are moved in.
     // Views are told once that the records were replaced.
     void AppendMany(std::vector<Record> records);
+    // AppendMany for records whose keys are new to the table and to each other (a work table numbered by
+    // the run that fills it). Their keys are placed when the table is first asked by key, so a table
+    // that is only walked never places them.
+    void AppendUnique(std::vector<Record> records);
     // Overwrites the record with the same key; false when there is none.
     bool Edit(const Record& record);
     // Edit, or Append when the key is new; a copy without key field always appends.
@@ -204,6 +210,8 @@ private:
     void Open(TableDef def, const QString& keyField);
     [[nodiscard]] QString KeyText(const Value& key) const;
     [[nodiscard]] int RowOfKey(const Value& key) const;
+    // Places the keys of the rows that AppendUnique took; every use of the key positions comes first.
+    void PlaceKeys() const;
     // The record converted to the copy's definition.
     [[nodiscard]] Record Converted(const Record& record) const;
     [[nodiscard]] const std::vector<int>& FieldMap(const TableDef& from, const TableDef& to) const;
@@ -235,7 +243,9 @@ private:
     int m_keyPosition = -1;
     Tdb* m_source = nullptr;
     std::vector<Row> m_rows;
-    KeyPositions m_byKey;
+    // The rows before m_keysPlaced have their keys in m_byKey; the rest came by AppendUnique.
+    mutable KeyPositions m_byKey;
+    mutable std::size_t m_keysPlaced = 0;
     // Indexes are built on first use, by const walks too.
     mutable std::vector<Index> m_indexes;
     std::uint64_t m_nextSeq = 0;

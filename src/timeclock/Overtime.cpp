@@ -442,7 +442,8 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
     result.reserve(walked.size() + walked.size() / 2);
     Walk walk(request, settings, sources, result, links);
     for (Record& r : walked) walk.Visit(std::move(r));
-    work.AppendMany(std::move(result));
+    // Stored links are unique and the run's own come from one counter.
+    work.AppendUnique(std::move(result));
 }
 
 void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSources& sources,

@@ -681,17 +681,39 @@ TEST(MemTableWork, KeysOfEveryFormAreFoundAndRemoved) {
         }
         return found;
     };
+    // One by one, in a batch and in a batch of new keys placed only when asked: each way places them.
+    std::vector<Record> batch;
+    std::vector<Record> unique;
     for (int i = 0; i < keys.size(); ++i) {
         Record r = table.NewImage();
         r.Set(0, Value(keys[i]));
         r.Set(1, Value(QStringLiteral("n%1").arg(i)));
-        table.Append(r);
+        if (i % 3 == 0) table.Append(r);
+        if (i % 3 == 1) batch.push_back(r);
+        if (i % 3 == 2) unique.push_back(r);
     }
+    table.AppendMany(std::move(batch));
+    table.AppendUnique(std::move(unique));
     EXPECT_EQ(names(), QStringList({"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"}));
     // A key cut to the field's width finds the record of the cut key.
     ASSERT_NE(table.FindByKey(Value(QStringLiteral("00010000000AXY"))), nullptr);
     EXPECT_EQ(table.FindByKey(Value(QStringLiteral("00010000000AXY")))->Text(1), QStringLiteral("n0"));
     EXPECT_EQ(table.FindByKey(Value(QStringLiteral("00010000000B"))), nullptr);
+
+    // Keys first placed by a delete, which moves the last row into the gap, are all found after it.
+    MemTable fresh(QStringLiteral("Fresh"));
+    fresh.Define(def, QStringLiteral("Link"));
+    std::vector<Record> all;
+    for (int i = 0; i < table.RecordCount(); ++i) all.push_back(table.At(i));
+    fresh.AppendUnique(std::move(all));
+    ASSERT_TRUE(fresh.Delete(Value(table.At(2).Get(0))));
+    EXPECT_EQ(fresh.FindByKey(Value(table.At(2).Get(0))), nullptr);
+    for (int i : {0, 1, 3, 4, 5, 6, 7}) {
+        const Record* r = fresh.FindByKey(table.At(i).Get(0));
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_EQ(r->Text(1), table.At(i).Text(1));
+    }
+    EXPECT_EQ(fresh.RecordCount(), 7);
 
     ASSERT_TRUE(table.Delete(Value(keys[0])));
     ASSERT_TRUE(table.Delete(Value(keys[4])));
