@@ -104,7 +104,7 @@ int KeyPositions::Find(const QString& key) const {
     return m_texts.value(key, -1);
 }
 
-void KeyPositions::insert(const QString& key, int position) {
+void KeyPositions::Insert(const QString& key, int position) {
     if (const std::optional<std::uint64_t> n = LinkNumber(key)) {
         m_links.insert(*n, position);
     } else {
@@ -124,7 +124,7 @@ std::optional<int> KeyPositions::InsertNew(const QString& key, int position) {
     return place(m_texts, key);
 }
 
-void KeyPositions::remove(const QString& key) {
+void KeyPositions::Remove(const QString& key) {
     if (const std::optional<std::uint64_t> n = LinkNumber(key)) {
         m_links.remove(*n);
     } else {
@@ -132,12 +132,12 @@ void KeyPositions::remove(const QString& key) {
     }
 }
 
-void KeyPositions::clear() {
+void KeyPositions::Clear() {
     m_links.clear();
     m_texts.clear();
 }
 
-void KeyPositions::reserve(qsizetype count) { m_links.reserve(count); }
+void KeyPositions::Reserve(qsizetype count) { m_links.reserve(count); }
 
 MemTable::MemTable(QString name) : m_name(std::move(name)), m_def(m_name) {}
 
@@ -147,7 +147,7 @@ void MemTable::Close() {
     m_open = false;
     m_source = nullptr;
     m_rows.clear();
-    m_byKey.clear();
+    m_byKey.Clear();
     m_keysPlaced = 0;
     for (Index& ix : m_indexes) {
         ix.rows.clear();
@@ -202,7 +202,7 @@ void MemTable::Open(TableDef def, const QString& keyField) {
     }
     m_fieldMaps.clear();
     m_rows.clear();
-    m_byKey.clear();
+    m_byKey.Clear();
     m_keysPlaced = 0;
     m_current = -1;
     m_open = true;
@@ -318,7 +318,7 @@ void MemTable::InsertRow(Record record) {
     PlaceKeys();
     const int pos = static_cast<int>(m_rows.size());
     m_rows.push_back(Row{std::move(record), m_nextSeq++});
-    if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
+    if (m_keyPosition >= 0) m_byKey.Insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
     m_keysPlaced = m_rows.size();
     for (Index& ix : m_indexes) {
         if (ix.built) ix.rows.insert(pos);
@@ -336,8 +336,8 @@ void MemTable::ReplaceRow(int pos, Record record) {
         const QString oldKey = KeyText(row.record.Get(m_keyPosition));
         const QString newKey = KeyText(record.Get(m_keyPosition));
         if (oldKey != newKey) {
-            m_byKey.remove(oldKey);
-            m_byKey.insert(newKey, pos);
+            m_byKey.Remove(oldKey);
+            m_byKey.Insert(newKey, pos);
         }
     }
     row.record = std::move(record);
@@ -352,7 +352,7 @@ void MemTable::RemoveRow(int pos) {
     for (Index& ix : m_indexes) {
         if (ix.built) ix.rows.erase(pos);
     }
-    if (m_keyPosition >= 0) m_byKey.remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
+    if (m_keyPosition >= 0) m_byKey.Remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
     if (pos != last) {
         // The last row moves into the gap, so removal costs no shifting.
         for (Index& ix : m_indexes) {
@@ -361,7 +361,7 @@ void MemTable::RemoveRow(int pos) {
         m_rows[static_cast<std::size_t>(pos)] = std::move(m_rows[static_cast<std::size_t>(last)]);
         m_rows.pop_back();
         if (m_keyPosition >= 0)
-            m_byKey.insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
+            m_byKey.Insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
         for (Index& ix : m_indexes) {
             if (ix.built) ix.rows.insert(pos);
         }
@@ -377,11 +377,11 @@ void MemTable::RemoveRow(int pos) {
 }
 
 void MemTable::RebuildIndexes() {
-    m_byKey.clear();
-    m_byKey.reserve(static_cast<qsizetype>(m_rows.size()));
+    m_byKey.Clear();
+    m_byKey.Reserve(static_cast<qsizetype>(m_rows.size()));
     if (m_keyPosition >= 0) {
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
+            m_byKey.Insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
     }
     m_keysPlaced = m_rows.size();
     for (Index& ix : m_indexes) {
@@ -638,7 +638,7 @@ void MemTable::AppendMany(std::vector<Record> records) {
     PlaceKeys();
     const std::size_t before = m_rows.size();
     m_rows.reserve(before + records.size());
-    if (m_keyPosition >= 0) m_byKey.reserve(static_cast<qsizetype>(before + records.size()));
+    if (m_keyPosition >= 0) m_byKey.Reserve(static_cast<qsizetype>(before + records.size()));
     for (Record& record : records) {
         Record own = &record.Def() == &m_def ? std::move(record) : Converted(record);
         if (m_keyPosition >= 0) {
@@ -775,7 +775,7 @@ bool MemTable::Delete(const Value& key) {
 
 void MemTable::EmptyTable() {
     m_rows.clear();
-    m_byKey.clear();
+    m_byKey.Clear();
     m_keysPlaced = 0;
     for (Index& ix : m_indexes) {
         ix.rows.clear();

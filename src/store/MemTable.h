@@ -32,12 +32,12 @@ public:
     // -1 when the key is absent.
     [[nodiscard]] int Find(const QString& key) const;
     // Sets the position of a key, replacing the one it had.
-    void insert(const QString& key, int position);
+    void Insert(const QString& key, int position);
     // Gives a new key its position, in one lookup; for a key already present the position it has, unchanged.
     [[nodiscard]] std::optional<int> InsertNew(const QString& key, int position);
-    void remove(const QString& key);
-    void clear();
-    void reserve(qsizetype count);
+    void Remove(const QString& key);
+    void Clear();
+    void Reserve(qsizetype count);
 
 private:
     QHash<std::uint64_t, int> m_links;
@@ -62,9 +62,9 @@ struct CopyLoadResult {
 // An in-memory table (TMemTable): a copy of a small table kept in step with it, or a work table of a
 // report. Records lie in a vector; the key field has a hash index (one record per key), and every
 // declared index is a sorted set, built when the table is first walked or searched by it and kept up to
-// date on each change from then on. Indexes of a copy are ascending and
-// case-sensitive whatever the options of the table's indexes. A record filter hides records from the
-// navigation (FindImage, ForEach, Range); lookups by key and writes see every record.
+// date on each change from then on. Indexes of a copy are ascending and case-sensitive whatever the
+// options of the table's indexes. A record filter hides records from the navigation (FindImage, ForEach,
+// Range); lookups by key and writes see every record.
 class MemTable final : public CopySink {
 public:
     // Records of a table are read in batches of at most this many bytes (by RecordBytes).

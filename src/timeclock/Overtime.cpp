@@ -81,16 +81,20 @@ public:
     void Visit(Record&& loaded) {
         const QString emp = loaded.Text(Times::Emp);
         if (!m_employee || !IsSameLink(*m_employee, emp)) StartEmployee(emp);
-        if (m_request.lateMode) {
-            if (LateStep(loaded)) DifferentialStep(loaded, m_result);
-            return;
-        }
-        // The differentials cover the record as loaded, so they are made before the overtime step
-        // cuts it, and follow its parts.
         m_differentials.clear();
-        DifferentialStep(loaded, m_differentials);
-        OvertimeStep(std::move(loaded));
-        for (Record& d : m_differentials) m_result.push_back(std::move(d));
+        if (m_request.lateMode) {
+            if (LateStep(loaded)) DifferentialStep(loaded, m_differentials);
+        } else {
+            // The differentials cover the record as loaded, so they are made before the overtime step
+            // cuts it.
+            DifferentialStep(loaded, m_differentials);
+            OvertimeStep(std::move(loaded));
+        }
+        // They follow the parts and are numbered after them.
+        for (Record& d : m_differentials) {
+            d.Set(Times::Link, m_links.Next());
+            m_result.push_back(std::move(d));
+        }
     }
 
 private:
@@ -222,7 +226,6 @@ private:
     void AddDifferential(const Record& loaded, DateTime from, DateTime to, Money rate, HoursType type,
                          std::vector<Record>& out) {
         Record diff = loaded;
-        diff.Set(Times::Link, m_links.Next());
         diff.Set(Times::InDate, from);
         diff.Set(Times::OutDate, to);
         diff.Set(Times::TimeHT, static_cast<int>(type));
