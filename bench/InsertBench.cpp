@@ -63,7 +63,9 @@ struct RawDb {
     sqlite3_stmt* insert = nullptr;
 
     RawDb() {
-        sqlite3_open(QDir(dir.path()).filePath(QStringLiteral("raw.db")).toUtf8().constData(), &db);
+        // Opened as the program opens its own connections.
+        sqlite3_open_v2(QDir(dir.path()).filePath(QStringLiteral("raw.db")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         QString create = QStringLiteral("CREATE TABLE Wide (Link TEXT");
         QString insertSql = QStringLiteral("INSERT INTO Wide VALUES (?");

@@ -1,9 +1,10 @@
 // The overtime calculation of all 500 employees over a two-week and a four-week pay period on a
 // database of 1,000,000 time records (one 8-hour record a day per employee, so every week crosses the
-// weekly threshold of 40 hours and every day the daily one of 7), against a raw SQL scan that reads
-// every column of the same load window. The ratios are the calculation's cost in raw scans, and the
-// growth from two to four weeks. The generated database is kept in the build folder and made again
-// when its size no longer matches.
+// weekly threshold of 40 hours and every day the daily one of 7), with one walk of the result by
+// employee and date as its readers make, against a raw SQL scan that reads every column of the same
+// load window. The ratios are the calculation's cost in raw scans, and the growth from two to four
+// weeks. The generated database is kept in the build folder and made again when its size no longer
+// matches.
 
 #include "core/Clock.h"
 #include "core/HorvikError.h"
@@ -115,20 +116,26 @@ void Calculate(benchmark::State& state, int weeks) {
     NoProgress progress;
     for (auto _ : state) {
         CalcOvertime(*office.data, *office.location, sources, request, work, progress);
-        benchmark::DoNotOptimize(work.RecordCount());
+        // Every reader of the result walks it by employee and date, so that index counts as the run's.
+        std::int64_t walked = 0;
+        work.ForEach(QStringLiteral("EDT"), [&walked](const Record&) {
+            ++walked;
+            return true;
+        });
+        benchmark::DoNotOptimize(walked);
     }
     state.counters["result records"] = static_cast<double>(work.RecordCount());
 }
 
 // Every column of the records in the calculation's load window, read by hand-made SQL through the
-// "Date" index on a connection of its own.
+// "Date" index on a connection of its own, opened as the program opens its own.
 void RawScan(benchmark::State& state, int weeks) {
     Office& office = Prepared();
     const OvertimeWindows windows =
         OvertimeWindowsOf(PeriodStart(), PeriodEnd(weeks), StartOfWeekOf(office.location->Configuration()));
     sqlite3* db = nullptr;
     sqlite3_open_v2(QDir(Folder()).filePath(QString::fromLatin1(SqliteEngine::kDatabaseFileName)).toUtf8().constData(),
-                    &db, SQLITE_OPEN_READONLY, nullptr);
+                    &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM \"Times\" WHERE \"In Date\" >= ? AND \"In Date\" <= ? ORDER BY \"In Date\"",
                        -1, &select, nullptr);

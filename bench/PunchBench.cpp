@@ -159,8 +159,8 @@ void PunchPair(benchmark::State& state) {
 void RawCommittedWrite(benchmark::State& state) {
     (void)Prepared();
     sqlite3* db = nullptr;
-    sqlite3_open(QDir(Folder()).filePath(QString::fromLatin1(SqliteEngine::kDatabaseFileName)).toUtf8().constData(),
-                 &db);
+    sqlite3_open_v2(QDir(Folder()).filePath(QString::fromLatin1(SqliteEngine::kDatabaseFileName)).toUtf8().constData(),
+                    &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 10'000);
     // The framework's own connection settings, so both sides write and checkpoint alike.
     sqlite3_exec(db, SqliteEngine::kConnectionSettings, nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <optional>
 
 namespace horvik {
 
@@ -73,10 +74,70 @@ void SortMostlyInOrder(std::vector<int>& v, const Less& less) {
     }
 }
 
+// A key of 12 upper-case hexadecimal digits as its number; none for any other text.
+std::optional<std::uint64_t> LinkNumber(const QString& key) {
+    constexpr qsizetype kLinkLength = 12;
+    if (key.size() != kLinkLength) return std::nullopt;
+    std::uint64_t n = 0;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        std::uint64_t digit = 0;
+        if (u >= u'0' && u <= u'9') {
+            digit = u - u'0';
+        } else if (u >= u'A' && u <= u'F') {
+            digit = 10 + (u - u'A');
+        } else {
+            return std::nullopt;
+        }
+        n = (n << 4) | digit;
+    }
+    return n;
+}
+
 // The fewest bytes any record of the definition can count: every field's fixed share.
 std::int64_t MinimumRecordBytes(const TableDef& def) { return std::max<std::int64_t>(8, 8 * def.FieldCount()); }
 
 }  // namespace
+
+int KeyPositions::Find(const QString& key) const {
+    if (const std::optional<std::uint64_t> n = LinkNumber(key)) return m_links.value(*n, -1);
+    return m_texts.value(key, -1);
+}
+
+void KeyPositions::Insert(const QString& key, int position) {
+    if (const std::optional<std::uint64_t> n = LinkNumber(key)) {
+        m_links.insert(*n, position);
+    } else {
+        m_texts.insert(key, position);
+    }
+}
+
+std::optional<int> KeyPositions::InsertNew(const QString& key, int position) {
+    auto place = [position](auto& hash, const auto& k) -> std::optional<int> {
+        const qsizetype before = hash.size();
+        int& slot = hash[k];
+        if (hash.size() == before) return slot;
+        slot = position;
+        return std::nullopt;
+    };
+    if (const std::optional<std::uint64_t> n = LinkNumber(key)) return place(m_links, *n);
+    return place(m_texts, key);
+}
+
+void KeyPositions::Remove(const QString& key) {
+    if (const std::optional<std::uint64_t> n = LinkNumber(key)) {
+        m_links.remove(*n);
+    } else {
+        m_texts.remove(key);
+    }
+}
+
+void KeyPositions::Clear() {
+    m_links.clear();
+    m_texts.clear();
+}
+
+void KeyPositions::Reserve(qsizetype count) { m_links.reserve(count); }
 
 MemTable::MemTable(QString name) : m_name(std::move(name)), m_def(m_name) {}
 
@@ -86,10 +147,12 @@ void MemTable::Close() {
     m_open = false;
     m_source = nullptr;
     m_rows.clear();
-    m_byKey.clear();
+    m_byKey.Clear();
+    m_keysPlaced = 0;
     for (Index& ix : m_indexes) {
         ix.rows.clear();
         ix.nodes->release();
+        ix.built = false;
     }
     m_current = -1;
 }
@@ -139,7 +202,8 @@ void MemTable::Open(TableDef def, const QString& keyField) {
     }
     m_fieldMaps.clear();
     m_rows.clear();
-    m_byKey.clear();
+    m_byKey.Clear();
+    m_keysPlaced = 0;
     m_current = -1;
     m_open = true;
 }
@@ -148,14 +212,31 @@ void MemTable::Open(TableDef def, const QString& keyField) {
 
 QString MemTable::KeyText(const Value& key) const {
     const FieldDef& f = m_def.Field(m_keyPosition);
+    // A text key as Normalize would cut it, without making the value again: every added row asks.
+    if (f.IsText() && key.Kind() == ValueKind::String) {
+        QString t = key.ToString();
+        if (f.size > 0 && t.size() > f.size) t.truncate(f.size);
+        return t;
+    }
     const Value v = Record::Normalize(f, key);
     return f.IsWholeNumber() ? QString::number(v.ToInteger()) : v.ToString();
 }
 
+void MemTable::PlaceKeys() const {
+    if (m_keyPosition >= 0) {
+        for (std::size_t i = m_keysPlaced; i < m_rows.size(); ++i) {
+            [[maybe_unused]] const std::optional<int> taken =
+                m_byKey.InsertNew(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
+            assert(!taken && "the keys of AppendUnique are new");
+        }
+    }
+    m_keysPlaced = m_rows.size();
+}
+
 int MemTable::RowOfKey(const Value& key) const {
     if (m_keyPosition < 0) return -1;
-    auto it = m_byKey.constFind(KeyText(key));
-    return it == m_byKey.constEnd() ? -1 : *it;
+    PlaceKeys();
+    return m_byKey.Find(KeyText(key));
 }
 
 const std::vector<int>& MemTable::FieldMap(const TableDef& from, const TableDef& to) const {
@@ -234,43 +315,60 @@ bool MemTable::RowOrder::operator()(int row, const Probe& p) const { return Comp
 bool MemTable::RowOrder::operator()(const Probe& p, int row) const { return CompareProbe(row, p) > 0; }
 
 void MemTable::InsertRow(Record record) {
+    PlaceKeys();
     const int pos = static_cast<int>(m_rows.size());
     m_rows.push_back(Row{std::move(record), m_nextSeq++});
-    if (m_keyPosition >= 0) m_byKey.insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
-    for (Index& ix : m_indexes) ix.rows.insert(pos);
+    if (m_keyPosition >= 0) m_byKey.Insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
+    m_keysPlaced = m_rows.size();
+    for (Index& ix : m_indexes) {
+        if (ix.built) ix.rows.insert(pos);
+    }
 }
 
 void MemTable::ReplaceRow(int pos, Record record) {
+    PlaceKeys();
     // The sets find a row by its values: it leaves them before the values change.
-    for (Index& ix : m_indexes) ix.rows.erase(pos);
+    for (Index& ix : m_indexes) {
+        if (ix.built) ix.rows.erase(pos);
+    }
     Row& row = m_rows[static_cast<std::size_t>(pos)];
     if (m_keyPosition >= 0) {
         const QString oldKey = KeyText(row.record.Get(m_keyPosition));
         const QString newKey = KeyText(record.Get(m_keyPosition));
         if (oldKey != newKey) {
-            m_byKey.remove(oldKey);
-            m_byKey.insert(newKey, pos);
+            m_byKey.Remove(oldKey);
+            m_byKey.Insert(newKey, pos);
         }
     }
     row.record = std::move(record);
-    for (Index& ix : m_indexes) ix.rows.insert(pos);
+    for (Index& ix : m_indexes) {
+        if (ix.built) ix.rows.insert(pos);
+    }
 }
 
 void MemTable::RemoveRow(int pos) {
+    PlaceKeys();
     const int last = static_cast<int>(m_rows.size()) - 1;
-    for (Index& ix : m_indexes) ix.rows.erase(pos);
-    if (m_keyPosition >= 0) m_byKey.remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
+    for (Index& ix : m_indexes) {
+        if (ix.built) ix.rows.erase(pos);
+    }
+    if (m_keyPosition >= 0) m_byKey.Remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
     if (pos != last) {
         // The last row moves into the gap, so removal costs no shifting.
-        for (Index& ix : m_indexes) ix.rows.erase(last);
+        for (Index& ix : m_indexes) {
+            if (ix.built) ix.rows.erase(last);
+        }
         m_rows[static_cast<std::size_t>(pos)] = std::move(m_rows[static_cast<std::size_t>(last)]);
         m_rows.pop_back();
         if (m_keyPosition >= 0)
-            m_byKey.insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
-        for (Index& ix : m_indexes) ix.rows.insert(pos);
+            m_byKey.Insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
+        for (Index& ix : m_indexes) {
+            if (ix.built) ix.rows.insert(pos);
+        }
     } else {
         m_rows.pop_back();
     }
+    m_keysPlaced = m_rows.size();
     if (m_current == pos) {
         m_current = -1;
     } else if (m_current == last) {
@@ -279,46 +377,70 @@ void MemTable::RemoveRow(int pos) {
 }
 
 void MemTable::RebuildIndexes() {
-    m_byKey.clear();
-    m_byKey.reserve(static_cast<qsizetype>(m_rows.size()));
+    m_byKey.Clear();
+    m_byKey.Reserve(static_cast<qsizetype>(m_rows.size()));
     if (m_keyPosition >= 0) {
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            m_byKey.insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
+            m_byKey.Insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
     }
-    for (Index& ix : m_indexes) ix.rows.clear();
-    IndexNewRows(0);
+    m_keysPlaced = m_rows.size();
+    for (Index& ix : m_indexes) {
+        ix.rows.clear();
+        ix.built = false;
+    }
 }
 
 void MemTable::IndexNewRows(std::size_t from) {
     std::vector<int> sorted;
     for (Index& ix : m_indexes) {
+        if (!ix.built) continue;
         SortNewRows(ix.rows.key_comp(), from, sorted);
-        if (ix.rows.empty()) {
-            // The index holds only sorted rows while it is built, so they compare by their place in the
-            // sorted order instead of by reaching into the records again, and each goes in at the end
-            // after one comparison.
-            m_buildRanks.assign(m_rows.size(), 0);
-            for (std::size_t i = 0; i < sorted.size(); ++i) m_buildRanks[static_cast<std::size_t>(sorted[i])] = i;
-            for (int pos : sorted) ix.rows.insert(ix.rows.end(), pos);
-            m_buildRanks.clear();
-        } else {
-            // In order, each row goes right before the hint in most cases, which costs one or two
-            // comparisons instead of a descent from the root.
-            auto hint = ix.rows.end();
-            for (int pos : sorted) hint = std::next(ix.rows.insert(hint, pos));
-        }
-        assert(std::is_sorted(ix.rows.begin(), ix.rows.end(), ix.rows.key_comp()));
+        InsertSorted(ix, sorted);
     }
+}
+
+void MemTable::InsertSorted(Index& ix, const std::vector<int>& sorted) const {
+    if (ix.rows.empty()) {
+        // The index holds only sorted rows while it is built, so they compare by their place in the
+        // sorted order instead of by reaching into the records again, and each goes in at the end
+        // after one comparison.
+        m_buildRanks.assign(m_rows.size(), 0);
+        for (std::size_t i = 0; i < sorted.size(); ++i) m_buildRanks[static_cast<std::size_t>(sorted[i])] = i;
+        for (int pos : sorted) ix.rows.insert(ix.rows.end(), pos);
+        m_buildRanks.clear();
+    } else {
+        // In order, each row goes right before the hint in most cases, which costs one or two
+        // comparisons instead of a descent from the root.
+        auto hint = ix.rows.end();
+        for (int pos : sorted) hint = std::next(ix.rows.insert(hint, pos));
+    }
+    assert(std::is_sorted(ix.rows.begin(), ix.rows.end(), ix.rows.key_comp()));
+}
+
+void MemTable::Build(const Index& ix) const {
+    if (ix.built) return;
+    Index& own = m_indexes[static_cast<std::size_t>(&ix - m_indexes.data())];
+    std::vector<int> sorted;
+    own.rows.clear();
+    SortNewRows(own.rows.key_comp(), 0, sorted);
+    InsertSorted(own, sorted);
+    own.built = true;
 }
 
 const MemTable::Index* MemTable::FindIndex(const QString& name) const {
     for (const Index& ix : m_indexes) {
-        if (ix.name.compare(name, Qt::CaseInsensitive) == 0) return &ix;
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0) {
+            Build(ix);
+            return &ix;
+        }
     }
     return nullptr;
 }
 
-bool MemTable::HasIndex(const QString& indexName) const { return FindIndex(indexName) != nullptr; }
+bool MemTable::HasIndex(const QString& indexName) const {
+    return std::any_of(m_indexes.begin(), m_indexes.end(),
+                       [&](const Index& ix) { return ix.name.compare(indexName, Qt::CaseInsensitive) == 0; });
+}
 
 // ---- notifications ----
 
@@ -454,6 +576,7 @@ bool MemTable::FindImage(int field, const Value& value, Record& image) {
         const Index* index = nullptr;
         for (const Index& ix : m_indexes) {
             if (!ix.rows.key_comp().fields.empty() && ix.rows.key_comp().fields.front() == field) {
+                Build(ix);
                 index = &ix;
                 break;
             }
@@ -512,16 +635,17 @@ bool MemTable::Edit(const Record& record) {
 }
 
 void MemTable::AppendMany(std::vector<Record> records) {
+    PlaceKeys();
     const std::size_t before = m_rows.size();
     m_rows.reserve(before + records.size());
-    if (m_keyPosition >= 0) m_byKey.reserve(static_cast<qsizetype>(before + records.size()));
+    if (m_keyPosition >= 0) m_byKey.Reserve(static_cast<qsizetype>(before + records.size()));
     for (Record& record : records) {
         Record own = &record.Def() == &m_def ? std::move(record) : Converted(record);
         if (m_keyPosition >= 0) {
-            QString key = KeyText(own.Get(m_keyPosition));
-            const auto existing = m_byKey.constFind(key);
-            assert(existing == m_byKey.constEnd() && "a copy holds one record per key");
-            if (existing != m_byKey.constEnd()) {
+            const std::optional<int> existing =
+                m_byKey.InsertNew(KeyText(own.Get(m_keyPosition)), static_cast<int>(m_rows.size()));
+            assert(!existing && "a copy holds one record per key");
+            if (existing) {
                 // As Append: the record takes the place of the one with its key. A row of this batch is in
                 // no index yet.
                 const int pos = *existing;
@@ -532,9 +656,20 @@ void MemTable::AppendMany(std::vector<Record> records) {
                 }
                 continue;
             }
-            m_byKey.insert(std::move(key), static_cast<int>(m_rows.size()));
         }
         m_rows.push_back(Row{std::move(own), m_nextSeq++});
+        m_keysPlaced = m_rows.size();
+    }
+    if (m_rows.size() == before) return;
+    IndexNewRows(before);
+    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+}
+
+void MemTable::AppendUnique(std::vector<Record> records) {
+    const std::size_t before = m_rows.size();
+    m_rows.reserve(before + records.size());
+    for (Record& record : records) {
+        m_rows.push_back(Row{&record.Def() == &m_def ? std::move(record) : Converted(record), m_nextSeq++});
     }
     if (m_rows.size() == before) return;
     IndexNewRows(before);
@@ -609,8 +744,8 @@ void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<
                     break;
             }
         }
-        // The rows of one batch were added in storage order.
-        return a < b;
+        // Equal rows in the order they were added, as the index orders them.
+        return m_rows[from + static_cast<std::size_t>(a)].seq < m_rows[from + static_cast<std::size_t>(b)].seq;
     };
     for (std::size_t i = 0; i < count; ++i) sorted[i] = static_cast<int>(i);
     SortMostlyInOrder(sorted, less);
@@ -640,8 +775,12 @@ bool MemTable::Delete(const Value& key) {
 
 void MemTable::EmptyTable() {
     m_rows.clear();
-    m_byKey.clear();
-    for (Index& ix : m_indexes) ix.rows.clear();
+    m_byKey.Clear();
+    m_keysPlaced = 0;
+    for (Index& ix : m_indexes) {
+        ix.rows.clear();
+        ix.built = false;
+    }
     m_current = -1;
     if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
 }

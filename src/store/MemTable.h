@@ -24,6 +24,26 @@ namespace horvik {
 
 class MemTable;
 
+// The position of each key of an in-memory table. Keys that are links as stored (12 upper-case
+// hexadecimal digits) go by their number, which hashes, compares and frees at the cost of an integer;
+// any other key goes by its text. The two never meet: a text of that form is always a number here.
+class KeyPositions {
+public:
+    // -1 when the key is absent.
+    [[nodiscard]] int Find(const QString& key) const;
+    // Sets the position of a key, replacing the one it had.
+    void Insert(const QString& key, int position);
+    // Gives a new key its position, in one lookup; for a key already present the position it has, unchanged.
+    [[nodiscard]] std::optional<int> InsertNew(const QString& key, int position);
+    void Remove(const QString& key);
+    void Clear();
+    void Reserve(qsizetype count);
+
+private:
+    QHash<std::uint64_t, int> m_links;
+    QHash<QString, int> m_texts;
+};
+
 // The process-wide notifications of copy updates; list views follow them to add, update or remove rows.
 struct CopyHooks {
     std::function<void(MemTable& copy, const QString& keyField, const Value& key)> recordChanged;
@@ -41,9 +61,10 @@ struct CopyLoadResult {
 
 // An in-memory table (TMemTable): a copy of a small table kept in step with it, or a work table of a
 // report. Records lie in a vector; the key field has a hash index (one record per key), and every
-// declared index is a sorted set kept up to date on each change. Indexes of a copy are ascending and
-// case-sensitive whatever the options of the table's indexes. A record filter hides records from the
-// navigation (FindImage, ForEach, Range); lookups by key and writes see every record.
+// declared index is a sorted set, built when the table is first walked or searched by it and kept up to
+// date on each change from then on. Indexes of a copy are ascending and case-sensitive whatever the
+// options of the table's indexes. A record filter hides records from the navigation (FindImage, ForEach,
+// Range); lookups by key and writes see every record.
 class MemTable final : public CopySink {
 public:
     // Records of a table are read in batches of at most this many bytes (by RecordBytes).
@@ -117,6 +138,10 @@ public:
     // the new rows: the filling of a work table. Records of the copy's own definition are moved in.
     // Views are told once that the records were replaced.
     void AppendMany(std::vector<Record> records);
+    // AppendMany for records whose keys are new to the table and to each other (a work table numbered by
+    // the run that fills it). Their keys are placed when the table is first asked by key, so a table
+    // that is only walked never places them.
+    void AppendUnique(std::vector<Record> records);
     // Overwrites the record with the same key; false when there is none.
     bool Edit(const Record& record);
     // Edit, or Append when the key is new; a copy without key field always appends.
@@ -177,11 +202,16 @@ private:
         // freeing them one by one, and filling it again takes them from there.
         std::unique_ptr<std::pmr::unsynchronized_pool_resource> nodes;
         std::pmr::set<int, RowOrder> rows;
+        // An index is built when the table is first walked or searched by it and kept up to date from
+        // then on, so a work table filled for one walk sorts by that walk's index alone.
+        bool built = false;
     };
 
     void Open(TableDef def, const QString& keyField);
     [[nodiscard]] QString KeyText(const Value& key) const;
     [[nodiscard]] int RowOfKey(const Value& key) const;
+    // Places the keys of the rows that AppendUnique took; every use of the key positions comes first.
+    void PlaceKeys() const;
     // The record converted to the copy's definition.
     [[nodiscard]] Record Converted(const Record& record) const;
     [[nodiscard]] const std::vector<int>& FieldMap(const TableDef& from, const TableDef& to) const;
@@ -191,10 +221,15 @@ private:
     void RemoveRow(int pos);
     void RebuildIndexes();
     // Puts the rows from that position to the end, which are in no index yet and lie in the order they
-    // were added, into every index.
+    // were added, into every built index.
     void IndexNewRows(std::size_t from);
+    // Puts rows given in the index's order into it (one comparison each when the index was empty).
+    void InsertSorted(Index& ix, const std::vector<int>& sorted) const;
+    // Builds the index from every row when it is not built yet.
+    void Build(const Index& ix) const;
     // Those rows' positions in the order of the index.
     void SortNewRows(const RowOrder& order, std::size_t from, std::vector<int>& sorted) const;
+    // The index by that name, built first when it is not yet; none when there is no such index.
     [[nodiscard]] const Index* FindIndex(const QString& name) const;
     [[nodiscard]] bool Passes(const Record& record) const { return !m_filter || m_filter(record); }
     void NotifyChanged(const Record& record);
@@ -208,11 +243,14 @@ private:
     int m_keyPosition = -1;
     Tdb* m_source = nullptr;
     std::vector<Row> m_rows;
-    QHash<QString, int> m_byKey;
-    std::vector<Index> m_indexes;
+    // The rows before m_keysPlaced have their keys in m_byKey; the rest came by AppendUnique.
+    mutable KeyPositions m_byKey;
+    mutable std::size_t m_keysPlaced = 0;
+    // Indexes are built on first use, by const walks too.
+    mutable std::vector<Index> m_indexes;
     std::uint64_t m_nextSeq = 0;
-    // While an empty index is built from sorted rows: each row's place in that order (see IndexNewRows).
-    std::vector<std::size_t> m_buildRanks;
+    // While an empty index is built from sorted rows: each row's place in that order (see InsertSorted).
+    mutable std::vector<std::size_t> m_buildRanks;
     int m_current = -1;
     std::function<bool(const Record&)> m_filter;
     const CopyHooks* m_hooks = nullptr;

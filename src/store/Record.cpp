@@ -1,10 +1,16 @@
 #include "store/Record.h"
 
+#include <cassert>
 #include <cmath>
+#include <utility>
 
 namespace horvik {
 
 Record::Record(const TableDef* def) : m_def(def) { Clear(); }
+
+Record::Record(const TableDef* def, std::vector<Value> values) : m_def(def), m_values(std::move(values)) {
+    assert(def != nullptr && m_values.size() == def->Fields().size());
+}
 
 void Record::Clear() {
     m_values.clear();

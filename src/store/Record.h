@@ -13,6 +13,9 @@ class Record {
 public:
     Record() = default;
     explicit Record(const TableDef* def);
+    // A record of values already in their fields' kinds and widths, one per field (a row as the table
+    // reads it); nothing is converted.
+    Record(const TableDef* def, std::vector<Value> values);
 
     [[nodiscard]] const TableDef& Def() const { return *m_def; }
     [[nodiscard]] bool IsBound() const { return m_def != nullptr; }

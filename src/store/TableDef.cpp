@@ -128,6 +128,16 @@ int TableDef::FieldIndex(const QString& name) const {
     return -1;
 }
 
+bool TableDef::HasSameFields(const TableDef& other) const {
+    if (m_fields.size() != other.m_fields.size()) return false;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldDef& a = m_fields[i];
+        const FieldDef& b = other.m_fields[i];
+        if (a.name != b.name || a.kind != b.kind || a.size != b.size) return false;
+    }
+    return true;
+}
+
 const IndexDef* TableDef::FindIndex(const QString& name) const {
     for (const IndexDef& ix : m_indexes) {
         if (ix.name.compare(name, Qt::CaseInsensitive) == 0) return &ix;

@@ -52,6 +52,9 @@ public:
     // Position of a field, names compared without case; -1 when absent.
     [[nodiscard]] int FieldIndex(const QString& name) const;
     [[nodiscard]] bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+    // The same fields in the same order: names, kinds and widths, so a record of one holds exactly what
+    // a record of the other would.
+    [[nodiscard]] bool HasSameFields(const TableDef& other) const;
     [[nodiscard]] const IndexDef* FindIndex(const QString& name) const;
 
     [[nodiscard]] int BlockSize() const { return m_blockSize; }

@@ -9,6 +9,8 @@
 #include "store/Restructure.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace horvik {
 
@@ -241,30 +243,96 @@ void Tdb::BindRecord(Statement& s, const Record& record, int first) const {
     for (int i = 0; i < m_def.FieldCount(); ++i) s.Bind(first + i, record.Get(i));
 }
 
-Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields) const {
-    Record r(&m_def);
-    const int columns = fields.empty() ? m_def.FieldCount() : static_cast<int>(fields.size());
-    for (int c = 0; c < columns; ++c) {
-        if (s.IsNull(c)) continue;
-        const int i = fields.empty() ? c : fields[static_cast<std::size_t>(c)];
-        const FieldDef& f = m_def.Field(i);
-        switch (f.kind) {
-            case FieldKind::Link:
-            case FieldKind::Text:
-            case FieldKind::Memo: r.Set(i, Value(s.Text(c))); break;
-            case FieldKind::Word:
-            case FieldKind::Integer:
-            case FieldKind::Enum: r.Set(i, Value(s.Int64(c))); break;
-            case FieldKind::Boolean: r.Set(i, Value(s.Int64(c) != 0)); break;
-            case FieldKind::Float: r.Set(i, Value(s.Double(c))); break;
-            case FieldKind::Money: r.Set(i, Value(Money::FromUnits(s.Int64(c)))); break;
-            case FieldKind::DateTime:
-            case FieldKind::Date:
-            case FieldKind::Time: r.Set(i, Value(DateTime(s.Double(c)))); break;
-            case FieldKind::Blob: r.Set(i, Value(s.Bytes(c))); break;
+// The texts of one read of many rows, one string per distinct value of a column: the workstations,
+// employees, jobs and departments of time records repeat from row to row, and a string already made
+// costs neither the decoding nor the memory again. The key column, whose values never repeat, is left
+// out, and a column stops collecting once it has shown this many distinct values.
+class Tdb::RowTexts {
+public:
+    static constexpr qsizetype kMaxDistinct = 1024;
+
+    RowTexts(const TableDef& layout, int keyPosition) : m_columns(layout.Fields().size()) {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            m_columns[i].used = layout.Fields()[i].IsText() && static_cast<int>(i) != keyPosition;
         }
     }
-    return r;
+
+    // The text of the bytes for a field (by its position), cut to the field's width.
+    [[nodiscard]] std::optional<QString> Text(int field, const Statement& s, int column, int width) {
+        Column& own = m_columns[static_cast<std::size_t>(field)];
+        if (!own.used) return std::nullopt;
+        const std::optional<QByteArrayView> bytes = s.Utf8(column);
+        if (!bytes) return std::nullopt;
+        const auto found = own.texts.constFind(QByteArray::fromRawData(bytes->data(), bytes->size()));
+        if (found != own.texts.constEnd()) return *found;
+        QString t = QString::fromUtf8(*bytes);
+        if (width > 0 && t.size() > width) t.truncate(width);
+        if (own.texts.size() < kMaxDistinct) own.texts.insert(bytes->toByteArray(), t);
+        return t;
+    }
+
+private:
+    struct Column {
+        bool used = false;
+        QHash<QByteArray, QString> texts;
+    };
+    std::vector<Column> m_columns;
+};
+
+namespace {
+
+// A column read straight into the kind and width its field stores, as Record::Set would leave it, so a
+// row costs one conversion a field.
+Value ColumnValue(const Statement& s, int c, const FieldDef& f) {
+    switch (f.kind) {
+        case FieldKind::Link:
+        case FieldKind::Text: {
+            QString t = s.Text(c);
+            if (f.size > 0 && t.size() > f.size) t.truncate(f.size);
+            return Value(t);
+        }
+        case FieldKind::Memo: return Value(s.Text(c));
+        case FieldKind::Word: return Value(std::clamp<std::int64_t>(s.Int64(c), 0, 65535));
+        case FieldKind::Integer: return Value(static_cast<std::int64_t>(static_cast<std::int32_t>(s.Int64(c))));
+        case FieldKind::Enum: return Value(s.Int64(c));
+        case FieldKind::Boolean: return Value(s.Int64(c) != 0);
+        case FieldKind::Float: return Value(s.Double(c));
+        case FieldKind::Money: return Value(Money::FromUnits(s.Int64(c)));
+        case FieldKind::DateTime: return Value(DateTime(s.Double(c)));
+        case FieldKind::Date: return Value(DateTime(std::trunc(s.Double(c))));
+        case FieldKind::Time: {
+            const double d = s.Double(c);
+            return Value(DateTime(std::fabs(d - std::trunc(d))));
+        }
+        case FieldKind::Blob: return Value(s.Bytes(c));
+    }
+    return Value();
+}
+
+}  // namespace
+
+Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields, const TableDef& layout,
+                    RowTexts* texts) const {
+    auto read = [&](int column, int field) {
+        const FieldDef& f = layout.Field(field);
+        if (s.IsNull(column)) return Record::EmptyValueOf(f);
+        if (texts != nullptr) {
+            if (std::optional<QString> t = texts->Text(field, s, column, f.size)) return Value(*t);
+        }
+        return ColumnValue(s, column, f);
+    };
+    std::vector<Value> values;
+    values.reserve(layout.Fields().size());
+    if (fields.empty()) {
+        for (int c = 0; c < layout.FieldCount(); ++c) values.push_back(read(c, c));
+    } else {
+        for (const FieldDef& f : layout.Fields()) values.push_back(Record::EmptyValueOf(f));
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            const int column = static_cast<int>(c);
+            if (!s.IsNull(column)) values[static_cast<std::size_t>(fields[c])] = read(column, fields[c]);
+        }
+    }
+    return Record(&layout, std::move(values));
 }
 
 QString Tdb::SelectSql(const Query& query, int limit, const QString& columns) const {
@@ -381,8 +449,22 @@ void Tdb::BindQuery(Statement& s, const Query& query) const {
 void Tdb::Scan(const Query& query, const std::function<bool(const Record&)>& visit) {
     StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
     BindQuery(*s, query);
+    RowTexts texts(m_def, m_keyPosition);
     while ((*s).Step()) {
-        if (!visit(ReadRow(*s, query.FieldList()))) break;
+        if (!visit(ReadRow(*s, query.FieldList(), m_def, &texts))) break;
+    }
+}
+
+void Tdb::ScanAs(const Query& query, const TableDef& layout, const std::function<bool(Record&&)>& visit) {
+    if (!layout.HasSameFields(m_def)) {
+        throw HorvikError(QStringLiteral("The fields of ") + layout.TableName() + QStringLiteral(" are not those of ") +
+                          m_tableName);
+    }
+    StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
+    BindQuery(*s, query);
+    RowTexts texts(layout, m_keyPosition);
+    while ((*s).Step()) {
+        if (!visit(ReadRow(*s, query.FieldList(), layout, &texts))) break;
     }
 }
 
@@ -391,7 +473,8 @@ std::vector<Record> Tdb::Select(const Query& query) {
         std::vector<Record> out;
         StatementUse s(StatementFor(query, query.LimitCount()), m_db.Db());
         BindQuery(*s, query);
-        while ((*s).Step()) out.push_back(ReadRow(*s, query.FieldList()));
+        RowTexts texts(m_def, m_keyPosition);
+        while ((*s).Step()) out.push_back(ReadRow(*s, query.FieldList(), m_def, &texts));
         return out;
     });
 }

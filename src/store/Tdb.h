@@ -101,6 +101,10 @@ public:
     [[nodiscard]] std::vector<Record> Select(const Query& query);
     // Streams the records of a query; the callback returns false to stop.
     void Scan(const Query& query, const std::function<bool(const Record&)>& visit);
+    // Scan, with the records made in another definition of the same fields (TableDef::HasSameFields; a
+    // work table's) and handed over to keep, so filling a work table copies nothing. Fails when the
+    // fields differ.
+    void ScanAs(const Query& query, const TableDef& layout, const std::function<bool(Record&&)>& visit);
     [[nodiscard]] std::optional<Record> First(const Query& query);
     [[nodiscard]] std::int64_t RecordCount();
     // Positions on a record already read (a scan row, a copy's record).
@@ -159,7 +163,13 @@ private:
     void KeepCopyInStep(const Record& record, CopySink* copy);
     void BindRecord(Statement& s, const Record& record, int first) const;
     // fields: the fields the statement's columns hold, in their order; empty for all of them.
-    [[nodiscard]] Record ReadRow(const Statement& s, const std::vector<int>& fields = {}) const;
+    class RowTexts;
+    // A row in a layout of the table's fields; texts shares the strings of a read of many rows.
+    [[nodiscard]] Record ReadRow(const Statement& s, const std::vector<int>& fields, const TableDef& layout,
+                                 RowTexts* texts = nullptr) const;
+    [[nodiscard]] Record ReadRow(const Statement& s, const std::vector<int>& fields = {}) const {
+        return ReadRow(s, fields, m_def);
+    }
     // columns: a column list other than all fields in definition order.
     [[nodiscard]] QString SelectSql(const Query& query, int limit, const QString& columns = QString()) const;
     // The prepared select of a query's shape (its fields, operators, order and limit; not its values),

@@ -77,11 +77,24 @@ public:
         : m_request(request), m_settings(settings), m_sources(sources), m_result(result), m_links(links),
           m_unit(settings.display) {}
 
-    void Visit(const Record& loaded) {
+    // Takes the record: its last part is the record itself.
+    void Visit(Record&& loaded) {
         const QString emp = loaded.Text(Times::Emp);
         if (!m_employee || !IsSameLink(*m_employee, emp)) StartEmployee(emp);
-        const bool handled = m_request.lateMode ? LateStep(loaded) : (OvertimeStep(loaded), true);
-        if (handled) DifferentialStep(loaded);
+        m_differentials.clear();
+        if (m_request.lateMode) {
+            if (LateStep(loaded)) DifferentialStep(loaded, m_differentials);
+        } else {
+            // The differentials cover the record as loaded, so they are made before the overtime step
+            // cuts it.
+            DifferentialStep(loaded, m_differentials);
+            OvertimeStep(std::move(loaded));
+        }
+        // They follow the parts and are numbered after them.
+        for (Record& d : m_differentials) {
+            d.Set(Times::Link, m_links.Next());
+            m_result.push_back(std::move(d));
+        }
     }
 
 private:
@@ -101,10 +114,10 @@ private:
                (type == HoursType::Holiday && m_rules.holidayCounts);
     }
 
-    void OvertimeStep(const Record& loaded) {
+    void OvertimeStep(Record&& loaded) {
         const HoursType type = TypeOf(loaded);
         if (!TakesPart(type)) {
-            m_result.push_back(loaded);
+            m_result.push_back(std::move(loaded));
             return;
         }
         const DateTime in = loaded.Date(Times::InDate);
@@ -123,24 +136,25 @@ private:
         }
         const std::int64_t length = m_unit.Length(in, out);
         if (type == HoursType::Overtime || type == HoursType::DoubleTime) {
-            m_result.push_back(loaded);
+            m_result.push_back(std::move(loaded));
             m_week += length;
             return;
         }
         const OvertimeSplit split = SplitOvertime(m_rules, m_week, m_day, length, in.DayOfWeek());
         m_week += split.regular;
         m_day += split.regular;
-
         if (split.regular == length) {
-            m_result.push_back(loaded);
-        } else if (split.regular > 0) {
-            Record regular = loaded;
-            regular.Set(Times::OutDate, m_unit.Advance(in, split.regular));
-            m_result.push_back(std::move(regular));
+            m_result.push_back(std::move(loaded));
+            return;
         }
+
+        // The parts are copies of the record as loaded; the record itself becomes the regular part.
         DateTime partStart = split.regular > 0 ? m_unit.Advance(in, split.regular) : in;
+        Record parts[2];
+        int partCount = 0;
         auto addPart = [&](HoursType partType, std::int64_t partLength, int rateField) {
-            Record part = loaded;
+            Record& part = parts[partCount++];
+            part = loaded;
             part.Set(Times::Link, m_links.Next());
             part.Set(Times::TimeHT, static_cast<int>(partType));
             part.Set(Times::InDate, partStart);
@@ -149,10 +163,14 @@ private:
             part.Set(Times::Notes, QString());
             part.Set(Times::PayRate, loaded.Get(rateField));
             partStart = part.Date(Times::OutDate);
-            m_result.push_back(std::move(part));
         };
         if (split.overtime > 0) addPart(HoursType::Overtime, split.overtime, Times::OTRate);
         if (split.doubleTime > 0) addPart(HoursType::DoubleTime, split.doubleTime, Times::DTRate);
+        if (split.regular > 0) {
+            loaded.Set(Times::OutDate, m_unit.Advance(in, split.regular));
+            m_result.push_back(std::move(loaded));
+        }
+        for (int i = 0; i < partCount; ++i) m_result.push_back(std::move(parts[i]));
     }
 
     // Whether the record was the first of its employee and date (and so reaches the differentials).
@@ -173,22 +191,22 @@ private:
         return true;
     }
 
-    void DifferentialStep(const Record& loaded) {
+    void DifferentialStep(const Record& loaded, std::vector<Record>& out) {
         if (!IsWorkType(TypeOf(loaded)) || !m_sources.departments) return;
         const Record* dept = m_sources.departments(loaded.Text(Times::Dept));
         if (dept == nullptr) return;
         Differential(loaded, *dept, Dept::SD1StartDay, Dept::SD1StartTime, Dept::SD1EndTime, Dept::SD1Rate,
-                     HoursType::ShiftDifferential1);
+                     HoursType::ShiftDifferential1, out);
         Differential(loaded, *dept, Dept::SD2StartDay, Dept::SD2StartTime, Dept::SD2EndTime, Dept::SD2Rate,
-                     HoursType::ShiftDifferential2);
+                     HoursType::ShiftDifferential2, out);
     }
 
     void Differential(const Record& loaded, const Record& dept, int dayField, int startField, int endField,
-                      int rateField, HoursType type) {
+                      int rateField, HoursType type, std::vector<Record>& out) {
         const Money rate = dept.MoneyValue(rateField);
         if (!(rate > Money())) return;
         const DateTime in = loaded.Date(Times::InDate);
-        const DateTime out = loaded.Date(Times::OutDate);
+        const DateTime recordOut = loaded.Date(Times::OutDate);
         const std::int64_t startDay = dept.Int(dayField);
         if (startDay != 0 && startDay != in.DayOfWeek()) return;
         const DateTime day = in.DatePart();
@@ -197,23 +215,24 @@ private:
         const bool overnight = !(e > s);
         const DateTime windowStart = DayPlus(day, s);
         const DateTime windowEnd = overnight ? DayPlus(day.AddDays(1), e) : DayPlus(day, e);
-        if (in < windowEnd && out > windowStart) AddDifferential(loaded, std::max(in, windowStart), std::min(out, windowEnd), rate, type);
+        if (in < windowEnd && recordOut > windowStart)
+            AddDifferential(loaded, std::max(in, windowStart), std::min(recordOut, windowEnd), rate, type, out);
         if (overnight) {
             const DateTime tailEnd = DayPlus(day, e);
-            if (in < tailEnd) AddDifferential(loaded, in, std::min(tailEnd, out), rate, type);
+            if (in < tailEnd) AddDifferential(loaded, in, std::min(tailEnd, recordOut), rate, type, out);
         }
     }
 
-    void AddDifferential(const Record& loaded, DateTime from, DateTime to, Money rate, HoursType type) {
+    void AddDifferential(const Record& loaded, DateTime from, DateTime to, Money rate, HoursType type,
+                         std::vector<Record>& out) {
         Record diff = loaded;
-        diff.Set(Times::Link, m_links.Next());
         diff.Set(Times::InDate, from);
         diff.Set(Times::OutDate, to);
         diff.Set(Times::TimeHT, static_cast<int>(type));
         diff.Set(Times::PayRate, rate);
         diff.Set(Times::Production, 0.0);
         diff.Set(Times::Notes, QString());
-        m_result.push_back(std::move(diff));
+        out.push_back(std::move(diff));
     }
 
     const OvertimeRequest& m_request;
@@ -221,6 +240,7 @@ private:
     const OvertimeSources& m_sources;
     // The work table's records in the order they are made; the table takes them at once.
     std::vector<Record>& m_result;
+    std::vector<Record> m_differentials;
     WorkLinks& m_links;
     OvertimeUnit m_unit;
 
@@ -244,14 +264,7 @@ const TableDef& TimesDefinition() {
 }
 
 // The work table holds the fields of Times in their order, so records can be taken over field by field.
-bool HasTimesLayout(const TableDef& def) {
-    const TableDef& times = TimesDefinition();
-    if (def.FieldCount() != times.FieldCount()) return false;
-    for (int i = 0; i < def.FieldCount(); ++i) {
-        if (def.Field(i).name != times.Field(i).name || def.Field(i).kind != times.Field(i).kind) return false;
-    }
-    return true;
-}
+bool HasTimesLayout(const TableDef& def) { return def.HasSameFields(TimesDefinition()); }
 
 // A record of Times in the work table's own definition, which the table then takes without converting
 // it again.
@@ -268,17 +281,18 @@ bool CrossesMidnight(const Record& times) {
 // The order of the "EDT" index of Times: employee (case counts, as in the in-memory indexes), In Date,
 // then the order the records came in.
 void SortByEmployeeAndStart(std::vector<Record>& records) {
+    // The employee is compared where the record holds it: no string is copied for the sort.
     struct Key {
-        QString emp;
+        const Value* emp;
         DateTime in;
         std::size_t position;
     };
     std::vector<Key> keys;
     keys.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
-        keys.push_back({records[i].Text(Times::Emp), records[i].Date(Times::InDate), i});
+        keys.push_back({&records[i].Get(Times::Emp), records[i].Date(Times::InDate), i});
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const int c = a.emp.compare(b.emp, Qt::CaseSensitive);
+        const int c = Value::CompareAs(ValueKind::String, *a.emp, *b.emp);
         return c != 0 ? c < 0 : a.in < b.in;
     });
     std::vector<Record> sorted;
@@ -430,8 +444,9 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
     std::vector<Record> result;
     result.reserve(walked.size() + walked.size() / 2);
     Walk walk(request, settings, sources, result, links);
-    for (const Record& r : walked) walk.Visit(r);
-    work.AppendMany(std::move(result));
+    for (Record& r : walked) walk.Visit(std::move(r));
+    // Stored links are unique and the run's own come from one counter.
+    work.AppendUnique(std::move(result));
 }
 
 void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSources& sources,
@@ -451,19 +466,25 @@ void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSou
     const OvertimeWindows windows = OvertimeWindowsOf(request.start, request.end, settings.startOfWeek);
 
     if (!work.IsOpen()) DefineOvertimeTable(work, settings.display);
-    const bool sameLayout = HasTimesLayout(work.Def());
+    // Rows read straight into the work table's layout are neither converted nor copied again.
+    const bool sameLayout = HasTimesLayout(work.Def()) && work.Def().HasSameFields(data.Times().Def());
     progress.Show(QStringLiteral("Calculating Overtime"), QString(), 0);
     std::vector<Record> loaded;
     Query query;
     query.Range(Times::InDate, windows.loadFrom, windows.loadTo).ByIndex(QStringLiteral("Date"));
     if (!request.employee.isEmpty()) query.Equals(Times::Emp, request.employee);
-    data.Times().Scan(query, [&](const Record& r) {
+    auto keep = [&](Record&& r) {
         if (request.keepAllTypes || !IsLeftOut(r.Int(Times::TimeHT))) {
-            loaded.push_back(sameLayout ? InWorkLayout(r, work) : r);
+            loaded.push_back(std::move(r));
             progress.Step(static_cast<int>(loaded.size()), QString());
         }
         return true;
-    });
+    };
+    if (sameLayout) {
+        data.Times().ScanAs(query, work.Def(), keep);
+    } else {
+        data.Times().Scan(query, [&](const Record& r) { return keep(Record(r)); });
+    }
 
     if (config.Bool(Loc::ShowInTime)) {
         const DateTime now = data.Db().TheClock().NowLocal();
@@ -480,7 +501,7 @@ void CalcOvertime(DataModule& data, CurrentLocation& location, const OvertimeSou
                 return true;
             if (type == static_cast<int>(HoursType::Pause) && (employee == nullptr || !employee->Bool(Per::RecordPauses)))
                 return true;
-            Record times = data.Times().NewImage();
+            Record times = sameLayout ? work.NewImage() : data.Times().NewImage();
             times.Set(Times::InDate, in);
             times.Set(Times::RealIn, row.Get(In::RealIn));
             times.Set(Times::Emp, row.Get(In::Emp));

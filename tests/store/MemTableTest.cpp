@@ -630,6 +630,101 @@ TEST(MemTableWork, AppendManyKeepsTheOrderOfAppendsOneByOne) {
     }
 }
 
+// An index first walked after the table has been filled, edited and thinned orders its rows as one walked
+// (and so kept up to date) from the start, equal rows in the order they were added although deleting
+// moved the last rows into the gaps; and again after the table is emptied and filled once more.
+TEST(MemTableWork, AnIndexFirstWalkedLateOrdersAsOneKeptFromTheStart) {
+    const TableDef def = BulkDef();
+    MemTable early(QStringLiteral("Early"));
+    MemTable late(QStringLiteral("Late"));
+    early.Define(def, QStringLiteral("N"));
+    late.Define(def, QStringLiteral("N"));
+    for (int fill = 0; fill < 2; ++fill) {
+        SCOPED_TRACE(fill);
+        for (MemTable* t : {&early, &late}) {
+            t->EmptyTable();
+            if (t == &early) (void)Orders(early);
+            std::vector<Record> batch;
+            for (int i = 0; i < 60; ++i) batch.push_back(BulkRecord(t->Def(), (i * 37) % 100));
+            t->AppendMany(std::move(batch));
+            for (int n = 100; n < 110; ++n) t->Append(BulkRecord(def, n));
+            for (const int n : {3, 40, 74, 105}) {
+                Record changed = BulkRecord(def, n + 1);
+                changed.Set(0, Value(n));
+                ASSERT_TRUE(t->Edit(changed));
+            }
+            for (const int n : {0, 37, 109, 11, 48}) ASSERT_TRUE(t->Delete(Value(n)));
+            Record posted = BulkRecord(def, 200);
+            t->Post(posted);
+        }
+        EXPECT_EQ(Orders(late), Orders(early));
+    }
+}
+
+// Keys that are links as stored and keys that only look like them (other case, other length, other
+// letters, empty) are told apart, found, moved and removed alike.
+TEST(MemTableWork, KeysOfEveryFormAreFoundAndRemoved) {
+    TableDef def(QStringLiteral("Keys"));
+    def.DefineLinkKey();
+    def.DefineText(QStringLiteral("Name"), 10);
+    MemTable table(QStringLiteral("Keys"));
+    table.Define(def, QStringLiteral("Link"));
+    const QStringList keys = {QStringLiteral("00010000000A"), QStringLiteral("00010000000a"),
+                              QStringLiteral("FFFF00000001"), QStringLiteral("0001000000G1"),
+                              QStringLiteral("00010000000"),  QStringLiteral("1-10"),
+                              QString(),                      QStringLiteral("000000000000")};
+    auto names = [&] {
+        QStringList found;
+        for (const QString& k : keys) {
+            const Record* r = table.FindByKey(Value(k));
+            found << (r == nullptr ? QStringLiteral("-") : r->Text(1));
+        }
+        return found;
+    };
+    // One by one, in a batch and in a batch of new keys placed only when asked: each way places them.
+    std::vector<Record> batch;
+    std::vector<Record> unique;
+    for (int i = 0; i < keys.size(); ++i) {
+        Record r = table.NewImage();
+        r.Set(0, Value(keys[i]));
+        r.Set(1, Value(QStringLiteral("n%1").arg(i)));
+        if (i % 3 == 0) table.Append(r);
+        if (i % 3 == 1) batch.push_back(r);
+        if (i % 3 == 2) unique.push_back(r);
+    }
+    table.AppendMany(std::move(batch));
+    table.AppendUnique(std::move(unique));
+    EXPECT_EQ(names(), QStringList({"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"}));
+    // A key cut to the field's width finds the record of the cut key.
+    ASSERT_NE(table.FindByKey(Value(QStringLiteral("00010000000AXY"))), nullptr);
+    EXPECT_EQ(table.FindByKey(Value(QStringLiteral("00010000000AXY")))->Text(1), QStringLiteral("n0"));
+    EXPECT_EQ(table.FindByKey(Value(QStringLiteral("00010000000B"))), nullptr);
+
+    // Keys first placed by a delete, which moves the last row into the gap, are all found after it.
+    MemTable fresh(QStringLiteral("Fresh"));
+    fresh.Define(def, QStringLiteral("Link"));
+    std::vector<Record> all;
+    for (int i = 0; i < table.RecordCount(); ++i) all.push_back(table.At(i));
+    fresh.AppendUnique(std::move(all));
+    ASSERT_TRUE(fresh.Delete(Value(table.At(2).Get(0))));
+    EXPECT_EQ(fresh.FindByKey(Value(table.At(2).Get(0))), nullptr);
+    for (int i : {0, 1, 3, 4, 5, 6, 7}) {
+        const Record* r = fresh.FindByKey(table.At(i).Get(0));
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_EQ(r->Text(1), table.At(i).Text(1));
+    }
+    EXPECT_EQ(fresh.RecordCount(), 7);
+
+    ASSERT_TRUE(table.Delete(Value(keys[0])));
+    ASSERT_TRUE(table.Delete(Value(keys[4])));
+    Record renamed = table.NewImage();
+    renamed.Set(0, Value(keys[7]));
+    renamed.Set(1, Value(QStringLiteral("last")));
+    ASSERT_TRUE(table.Edit(renamed));
+    EXPECT_EQ(names(), QStringList({"-", "n1", "n2", "n3", "-", "n5", "n6", "last"}));
+    EXPECT_FALSE(table.Delete(Value(keys[0])));
+}
+
 TEST(MemTableWork, AppendManyConvertsByFieldNameAndTellsViewsOnce) {
     TableDef source(QStringLiteral("Source"));
     source.DefineText(QStringLiteral("Name"), 40);

@@ -14,6 +14,8 @@ namespace {
 // CalcOvertime on the program's tables: what is loaded, the clocked-in rows and the start of week.
 class CalcOvertimeTest : public TimeclockFixture {
 protected:
+    [[nodiscard]] const std::vector<FieldDef>& TimesFields() const { return m_data->Times().Def().Fields(); }
+
     QStringList Calc(const OvertimeRequest& request) {
         OvertimeSources sources{CopyLookup(m_caches->PerMem()), CopyLookup(m_caches->DeptMem()),
                                 [](Record& times, const Record& employee) {
@@ -136,6 +138,66 @@ TEST_F(CalcOvertimeTest, StartOfWeekAboveSaturdayIsSundayAndStoredBack) {
     Record stored;
     m_data->Loc().FindImage(Loc::ID, Config().Get(Loc::ID), stored);
     EXPECT_EQ(stored.Int(Loc::SOW), 0);
+}
+
+// Rows read straight into the run's own work table, and converted into a work table of other fields,
+// make the same result; a work table run again (its indexes walked between the runs) holds the same.
+TEST_F(CalcOvertimeTest, AnyWorkTableGetsTheSameResultRunAfterRun) {
+    Config().Set(Loc::ShowInTime, true);
+    Config().Set(Loc::SplitDays, true);
+    const QString ann = AddEmployee(QStringLiteral("1"), QStringLiteral("Ann"));
+    const QString bob = AddEmployee(QStringLiteral("2"), QStringLiteral("Bob"));
+    Record annRecord;
+    m_data->Per().FindImage(Per::Link, ann, annRecord);
+    annRecord.Set(Per::DailyOTTH, 7.0);
+    annRecord.Set(Per::OvertimeTH, 20.0);
+    (void)m_data->Per().UpdateImage(annRecord);
+    for (int day = 13; day <= 16; ++day) AddTime(ann, HoursType::Regular, Dec(day, 8, 0), Dec(day, 16, 30));
+    AddTime(ann, HoursType::Lunch, Dec(14, 12, 0), Dec(14, 12, 30));
+    AddTime(bob, HoursType::Regular, Dec(14, 22, 0), Dec(15, 7, 0));
+    AddInRow(bob, HoursType::Regular, Dec(16, 8, 0));
+
+    TableDef otherFields(QStringLiteral("Other"));
+    otherFields.DefineText(QStringLiteral("Extra"), 10);
+    for (const FieldDef& f : m_data->Times().Def().Fields()) otherFields.AddField(f);
+    for (const IndexDef& ix : m_data->Times().Def().Indexes()) {
+        otherFields.DefineIndex(ix.name, ix.fields.join(QLatin1Char(',')), ix.options);
+    }
+    MemTable other(QStringLiteral("Other"));
+    other.Define(otherFields, QStringLiteral("Link"));
+
+    auto byName = [this](const MemTable& work) {
+        QStringList rows;
+        work.ForEach(QStringLiteral("EDT"), [&](const Record& r) {
+            QStringList values;
+            for (const FieldDef& f : TimesFields()) values << r.ByName(f.name).ToString();
+            rows << values.join(QLatin1Char('|'));
+            return true;
+        });
+        return rows;
+    };
+    for (const bool allTypes : {false, true}) {
+        SCOPED_TRACE(allTypes);
+        OvertimeRequest request = Week();
+        request.start = Dec(13, 0, 0);
+        request.end = Dec(16, 0, 0);
+        request.keepAllTypes = allTypes;
+        (void)Calc(request);
+        const QStringList first = byName(m_work);
+        EXPECT_EQ(first.size(), allTypes ? 11 : 10);
+        int walked = 0;
+        m_work.ForEach(QStringLiteral("Date"), [&](const Record&) { return ++walked > 0; });
+        EXPECT_EQ(walked, first.size());
+        (void)Calc(request);
+        EXPECT_EQ(byName(m_work), first);
+
+        OvertimeSources sources{CopyLookup(m_caches->PerMem()), CopyLookup(m_caches->DeptMem()),
+                                [](Record& times, const Record& employee) {
+                                    times.Set(Times::PayRate, employee.Get(Per::HourlyRate));
+                                }};
+        CalcOvertime(*m_data, *m_location, sources, request, other, m_progress);
+        EXPECT_EQ(byName(other), first);
+    }
 }
 
 }  // namespace

@@ -436,6 +436,14 @@ TEST_F(OvertimeRunTest, DifferentialCoversTheRecordAsLoadedAfterTheOvertimeParts
     EXPECT_EQ(Run({Worked(HoursType::Regular, Dec(14, 8, 0), Dec(14, 18, 0))}),
               (QStringList{"0 14 08:00:00-14 16:00:00 10 note", "1 14 16:00:00-14 18:00:00 15 ",
                            "16 14 14:00:00-14 18:00:00 0.75 "}));
+    // The records the run makes are numbered in the order they follow the record they come from.
+    QStringList links;
+    m_work.ForEach(QString(), [&](const Record& r) {
+        links << r.Text(Times::Link);
+        return true;
+    });
+    ASSERT_EQ(links.size(), 3);
+    EXPECT_LT(links[1], links[2]);
 }
 
 struct LateCase {

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 #include "store/TableDef.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,12 @@ public:
     [[nodiscard]] virtual double Double(int column) const = 0;
     [[nodiscard]] virtual QString Text(int column) const = 0;
     [[nodiscard]] virtual QByteArray Bytes(int column) const = 0;
+    // A text column's UTF-8 bytes as the engine holds them, valid until the next step or reset, so a
+    // reader can match them before it makes a string; none when the engine has no such bytes.
+    [[nodiscard]] virtual std::optional<QByteArrayView> Utf8(int column) const {
+        (void)column;
+        return std::nullopt;
+    }
     [[nodiscard]] virtual int ColumnCount() const = 0;
     // The rows the last run of an insert, update or delete changed; -1 when the engine cannot tell.
     [[nodiscard]] virtual std::int64_t AffectedRows() const { return -1; }

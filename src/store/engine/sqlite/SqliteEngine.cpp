@@ -96,6 +96,10 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         return p == nullptr ? QString() : QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
     }
+    [[nodiscard]] std::optional<QByteArrayView> Utf8(int column) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(p, p == nullptr ? 0 : sqlite3_column_bytes(m_stmt, column));
+    }
     [[nodiscard]] QByteArray Bytes(int column) const override {
         const void* p = sqlite3_column_blob(m_stmt, column);
         return p == nullptr ? QByteArray()
@@ -128,7 +132,10 @@ std::unique_ptr<SqliteEngine> SqliteEngine::OpenFolder(const QString& folder, Op
 
 std::unique_ptr<SqliteEngine> SqliteEngine::OpenFile(const QString& path, OpenMode mode) {
     sqlite3* db = nullptr;
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A connection is worked by one thread only, so its calls need no lock of their own: reading a row
+    // calls the library once or twice a column.
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString text = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
