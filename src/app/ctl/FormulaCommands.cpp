@@ -101,9 +101,10 @@ void AddFormulaCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"eval", kEvalUsage,
                         "evaluates a formula, against a record of a table when one is named (needs the table's view "
                         "right, FV + table), and prints its value",
-                        Eval, "horvikctl --data DIR --user ADMIN eval 'UPPER([Name])' --table Per --id ANN"});
+                        Eval, "horvikctl --data DIR --user ADMIN eval 'UPPER([Name])' --table Per --id ANN",
+                        CtlDatabase::Reads});
     commands.push_back({"functions", "functions", "lists the formula functions as CSV", Functions,
-                        "horvikctl --data DIR functions"});
+                        "horvikctl --data DIR functions", CtlDatabase::Reads});
 }
 
 }  // namespace horvik::ctl
