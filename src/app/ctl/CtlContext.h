@@ -81,6 +81,7 @@ void AddClockCommands(std::vector<CtlCommand>& commands);
 void AddPunchCommands(std::vector<CtlCommand>& commands);
 void AddAutoCommands(std::vector<CtlCommand>& commands);
 void AddOvertimeCommands(std::vector<CtlCommand>& commands);
+void AddExportCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

@@ -45,6 +45,7 @@ const std::vector<CtlCommand>& Commands() {
         AddPunchCommands(list);
         AddAutoCommands(list);
         AddOvertimeCommands(list);
+        AddExportCommands(list);
         return list;
     }();
     return commands;

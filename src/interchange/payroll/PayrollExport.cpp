@@ -11,12 +11,14 @@
 #include "store/schema/TimesTables.h"
 #include "timeclock/CopySources.h"
 #include "timeclock/Overtime.h"
+#include "timeclock/Lookups.h"
 #include "timeclock/TimeArithmetic.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace horvik {
@@ -89,6 +91,15 @@ void PayrollExport::UpdateLocation(Record& image) {
     m_context.location.Configuration() = image;
 }
 
+void PayrollExport::SetEmpLookups(const QStringList& links) {
+    if (links.size() == 1) {
+        SetEmpLookup(links.front());
+        return;
+    }
+    m_employee.clear();
+    m_employees = links;
+}
+
 void PayrollExport::PrepareWork(MemTable& work) { DefineOvertimeTable(work, HoursDisplayOf(Configuration())); }
 
 void PayrollExport::WriteLine(const QString& line) {
@@ -133,7 +144,11 @@ ExportOutcome PayrollExport::BitBtn1Click() {
         int visited = 0;
         work.ForEach(WalkIndex(), [&](const Record& r) {
             const DateTime in = r.Date(Times::InDate);
-            if (!(in < first) && in < afterLast) Visit(r);
+            const bool chosen = m_employees.isEmpty() ||
+                                std::any_of(m_employees.cbegin(), m_employees.cend(), [&](const QString& link) {
+                                    return IsSameLink(link, r.Text(Times::Emp));
+                                });
+            if (chosen && !(in < first) && in < afterLast) Visit(r);
             m_context.progress.Step(++visited, QString());
             return true;
         });

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -58,7 +59,12 @@ public:
     void SetEndDate(QDate d) { m_endDate = d; }
     // The employee link; empty for all employees.
     [[nodiscard]] const QString& EmpLookup() const { return m_employee; }
-    void SetEmpLookup(const QString& link) { m_employee = link; }
+    void SetEmpLookup(const QString& link) {
+        m_employee = link;
+        m_employees.clear();
+    }
+    // Several employees (the headless tool's repeated choice): all are calculated, these are written.
+    void SetEmpLookups(const QStringList& links);
     [[nodiscard]] const QString& FileEdit() const { return m_file; }
     void SetFileEdit(const QString& path) { m_file = path; }
     [[nodiscard]] bool View() const { return m_view; }
@@ -108,6 +114,7 @@ private:
     QDate m_startDate;
     QDate m_endDate;
     QString m_employee;
+    QStringList m_employees;
     QString m_file;
     bool m_view = true;
     QString m_chosenFolder;
