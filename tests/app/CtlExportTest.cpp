@@ -135,6 +135,29 @@ TEST_F(CtlExport, PaychexTakesItsChoicesFromTheLocationAndSavesThemBack) {
     EXPECT_EQ(Read(third), Read(second));
 }
 
+TEST_F(CtlExport, EveryFormatTakesItsOwnOptions) {
+    struct Case {
+        const char* format;
+        QStringList options;
+        QByteArray firstLines;
+    } const cases[] = {
+        {"millennium", {QStringLiteral("--no-zero")}, ",\"\",E,Regular,9.00,20.00,180.00\r\n"},
+        {"easypay",
+         {QStringLiteral("--card-date"), QStringLiteral("2026-12-18"), QStringLiteral("--rates")},
+         "\"TM2\"\r\n1,\"ANN\",,,,261218,,40.00,5.00,0.00,20.00,30.00,0.00" + QByteArray(112, ',') + "\r\n"},
+        {"payrollcs", {}, QByteArray(8, ' ') + "     4000      500        0" + QByteArray(10, ' ') + "        0\r\n"},
+        {"datatel",
+         {QStringLiteral("--pay-cycle"), QStringLiteral("bw")},
+         "BW  12/20/2026" + QByteArray(21, ' ') + "12/14/2026"},
+    };
+    for (const Case& c : cases) {
+        const QString path = File(c.format);
+        const CtlResult r = Export(QString::fromLatin1(c.format), c.options + QStringList{QStringLiteral("--out"), path});
+        ASSERT_EQ(r.exitCode, 0) << c.format << ": " << r.err.toStdString();
+        EXPECT_TRUE(Read(path).startsWith(c.firstLines)) << c.format << ":\n" << Read(path).toStdString();
+    }
+}
+
 TEST_F(CtlExport, RefusesWhatItCannotDo) {
     struct Case {
         QStringList args;

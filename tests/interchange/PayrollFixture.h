@@ -16,7 +16,7 @@ namespace horvik::test {
 
 // One small pay week (Sunday 6 to Saturday 12 December 2026) that every payroll format is pinned on:
 // weekly overtime (Ann), daily overtime and double time (Bob), lunch, break, pause, sick, holiday and
-// vacation, a zero rate (Cid), an employee with pauses only (Dee), and records on both sides of each
+// vacation, a zero rate (Cid), an employee with pauses only (Dee) before one more (Fay), and records on both sides of each
 // period end.
 class PayrollFixture : public TimeclockFixture {
 protected:
@@ -131,6 +131,16 @@ protected:
             e.Set(Per::DataTelID, QStringLiteral("CID"));
         });
         m_dee = AddEmployee(QStringLiteral("4"), QStringLiteral("Dee"));
+        m_fay = AddEmployee(QStringLiteral("5"), QStringLiteral("Fay"));
+        Edit(m_fay, [](Record& e) {
+            e.Set(Per::ADPID, QStringLiteral("F005"));
+            e.Set(Per::PayChexID, QStringLiteral("505"));
+            e.Set(Per::EasypayID, QStringLiteral("E5"));
+            e.Set(Per::PayrollCSid, QStringLiteral("0005"));
+            e.Set(Per::SharpID, QStringLiteral("1005"));
+            e.Set(Per::DataTelID, QStringLiteral("FAY"));
+            e.Set(Per::HourlyRate, Money::FromDouble(12.5));
+        });
 
         const Rates ann{20, 30, 40};
         const Rates bob{15, 22.5, 30};
@@ -157,6 +167,8 @@ protected:
 
         AddPaid(m_cid, HoursType::Regular, Dec(7, 9, 0), Dec(7, 13, 0), Rates{}, m_repair, 12.5);
         AddPaid(m_dee, HoursType::Pause, Dec(7, 10, 0), Dec(7, 10, 20), Rates{}, {});
+        // 2:10 on the last day: 2.1666... hours.
+        AddPaid(m_fay, HoursType::Regular, Dec(12, 9, 0), Dec(12, 11, 10), Rates{12.5, 0, 0}, m_assembly);
         m_caches->ReloadCaches();
     }
 
@@ -235,7 +247,7 @@ protected:
     RecordingProgress m_progress;
     std::vector<QString> m_opened;
     bool m_openWorks = true;
-    QString m_ann, m_bob, m_cid, m_dee, m_assembly, m_repair;
+    QString m_ann, m_bob, m_cid, m_dee, m_fay, m_assembly, m_repair;
 };
 
 }  // namespace horvik::test

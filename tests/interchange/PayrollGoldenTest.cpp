@@ -1,5 +1,9 @@
 #include "interchange/payroll/AdpExport.h"
+#include "interchange/payroll/DataTelExport.h"
+#include "interchange/payroll/EasyPayExport.h"
 #include "interchange/payroll/PaychexExport.h"
+#include "interchange/payroll/PayrollCsExport.h"
+#include "interchange/payroll/SharpExport.h"
 #include "interchange/PayrollFixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +75,25 @@ protected:
             e->SetUseDept(on("dept"));
             return e;
         }
+        if (format == QStringLiteral("millennium")) {
+            auto e = std::make_unique<TExpSharp>(Context(), start, end);
+            e->SetExpZero(on("zero"));
+            return e;
+        }
+        if (format == QStringLiteral("easypay")) {
+            auto e = std::make_unique<TExpEPay>(Context(), start, end);
+            e->SetHvPayrates(on("rates"));
+            if (o.contains(QStringLiteral("card-date"))) {
+                e->SetTcDate(QDate::fromString(o.value(QStringLiteral("card-date")), QStringLiteral("yyyy-MM-dd")));
+            }
+            return e;
+        }
+        if (format == QStringLiteral("payrollcs")) return std::make_unique<TExpCS>(Context(), start, end);
+        if (format == QStringLiteral("datatel")) {
+            auto e = std::make_unique<TExpDTel>(Context(), start, end);
+            e->SetPayCycle(o.value(QStringLiteral("pay-cycle")));
+            return e;
+        }
         ADD_FAILURE() << "unknown format " << format.toStdString();
         return nullptr;
     }
@@ -83,7 +106,7 @@ TEST_P(PayrollGoldenTest, WritesTheExpectedBytes) {
     std::unique_ptr<PayrollExport> dialog = MakeExport(options);
     ASSERT_NE(dialog, nullptr);
     if (options.contains(QStringLiteral("employee"))) {
-        for (const QString& link : {m_ann, m_bob, m_cid, m_dee}) {
+        for (const QString& link : {m_ann, m_bob, m_cid, m_dee, m_fay}) {
             if (m_caches->PerMem().FindByKey(Value(link))->Text(Per::ID) == options.value(QStringLiteral("employee"))) {
                 dialog->SetEmpLookup(link);
             }

@@ -1,9 +1,14 @@
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlPeriod.h"
 #include "interchange/payroll/AdpExport.h"
+#include "interchange/payroll/DataTelExport.h"
+#include "interchange/payroll/EasyPayExport.h"
 #include "interchange/payroll/PaychexExport.h"
+#include "interchange/payroll/PayrollCsExport.h"
+#include "interchange/payroll/SharpExport.h"
 #include "shell/Folders.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -56,6 +61,29 @@ std::unique_ptr<PayrollExport> MakePaychex(PayrollContext context, const ExportO
     return dialog;
 }
 
+std::unique_ptr<PayrollExport> MakeMillennium(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpSharp>(std::move(context), *o.from, *o.to);
+    if (const auto zero = o.Choice("zero")) dialog->SetExpZero(*zero);
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakeEasyPay(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpEPay>(std::move(context), *o.from, *o.to);
+    if (o.Has("card-date")) dialog->SetTcDate(DateOption(o.Value("card-date"), QStringLiteral("--card-date")));
+    dialog->SetHvPayrates(o.Has("rates"));
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakePayrollCs(PayrollContext context, const ExportOptions& o) {
+    return std::make_unique<TExpCS>(std::move(context), *o.from, *o.to);
+}
+
+std::unique_ptr<PayrollExport> MakeDataTel(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpDTel>(std::move(context), *o.from, *o.to);
+    dialog->SetPayCycle(o.Value("pay-cycle"));
+    return dialog;
+}
+
 const std::vector<ExportFormat>& Formats() {
     static const std::vector<ExportFormat> formats = {
         {"adp", "cmADPExport", {QStringLiteral("batch")}, {}, MakeAdp},
@@ -65,6 +93,10 @@ const std::vector<ExportFormat>& Formats() {
          {QStringLiteral("rates"), QStringLiteral("no-rates"), QStringLiteral("zero"), QStringLiteral("no-zero"),
           QStringLiteral("with-dept")},
          MakePaychex},
+        {"millennium", "cmSharpExport", {}, {QStringLiteral("zero"), QStringLiteral("no-zero")}, MakeMillennium},
+        {"easypay", "cmEasyPay", {QStringLiteral("card-date")}, {QStringLiteral("rates")}, MakeEasyPay},
+        {"payrollcs", "cmPayrollCS", {}, {}, MakePayrollCs},
+        {"datatel", "CMEXPORTDATATEL", {QStringLiteral("pay-cycle")}, {}, MakeDataTel},
     };
     return formats;
 }
@@ -109,7 +141,7 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
             o.own.insert(name, value);
         }
     }
-    if (o.Has("rates") && o.Has("no-rates")) throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
+    if (o.own.contains(QStringLiteral("rates")) && o.own.contains(QStringLiteral("no-rates"))) throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
     if (o.Has("zero") && o.Has("no-zero")) throw UsageError{QStringLiteral("--zero and --no-zero exclude each other")};
     if (!o.from || !o.to) throw UsageError{QStringLiteral("export needs --from and --to")};
     if (*o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
@@ -149,12 +181,13 @@ void AddExportCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
         {"export",
          "export FORMAT --from YYYY-MM-DD --to YYYY-MM-DD [--out FILE] [--employee ID]... [adp: --batch TEXT] "
-         "[paychex: --rates|--no-rates --zero|--no-zero --with-dept]",
-         "writes the payroll file of a format (adp, paychex) for the time records that start in the period, "
+         "[paychex: --rates|--no-rates --zero|--no-zero --with-dept] [millennium: --zero|--no-zero] "
+         "[easypay: --card-date YYYY-MM-DD --rates] [datatel: --pay-cycle TEXT]",
+         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel) for the time records that start in the period, "
          "for the employees given (any case) or all, and prints its path; without --out the format's default "
          "file; an existing file is left as it is (the overwrite question takes its default No, exit 1); "
-         "paychex without --rates/--zero uses the location's choices and saves them back (needs the format's "
-         "export command right)",
+         "paychex and millennium without --rates/--zero use the location's choices and save them back "
+         "(needs the format's export command right)",
          Export, "horvikctl --data DIR --user ADMIN export adp --from 2026-12-06 --to 2026-12-12 --out adp.csv",
          CtlDatabase::Existing});
 }

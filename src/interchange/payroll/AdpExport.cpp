@@ -48,7 +48,7 @@ void TExpADP::PrepareWork(MemTable& work) {
 
 void TExpADP::Begin() {
     m_byJob = Configuration().Bool(Loc::ADPGroup);
-    m_started = false;
+    m_group = {};
     m_regular = NoHours();
     m_overtime = NoHours();
     m_slots.fill(NoHours());
@@ -61,12 +61,10 @@ void TExpADP::Begin() {
 
 void TExpADP::Visit(const Record& times) {
     const QString emp = times.Text(Times::Emp);
-    const QString job = times.Text(Times::Job);
-    if (!m_started || !IsSameLink(emp, m_emp) || (m_byJob && !IsSameLink(job, m_job))) {
-        if (m_started) WriteGroup();
-        m_started = true;
-        m_emp = emp;
-        m_job = job;
+    const QString job = m_byJob ? times.Text(Times::Job) : QString();
+    if (m_group.Differs(emp, job)) {
+        if (m_group.IsStarted()) WriteGroup();
+        m_group.Start(emp, job);
     }
     const PayrollHours hours = HoursOf(times);
     const auto type = static_cast<HoursType>(times.Int(Times::TimeHT));
@@ -90,7 +88,7 @@ void TExpADP::Visit(const Record& times) {
 }
 
 void TExpADP::Finish() {
-    if (m_started) WriteGroup();
+    if (m_group.IsStarted()) WriteGroup();
 }
 
 void TExpADP::WriteGroup() {
@@ -98,13 +96,13 @@ void TExpADP::WriteGroup() {
     for (const PayrollHours& s : m_slots) any = any || s.IsAboveZero();
     if (any) {
         const Record& config = Configuration();
-        QStringList columns{config.Text(Loc::ADPCode), m_batchId, Employee(m_emp).Text(Per::ADPID),
+        QStringList columns{config.Text(Loc::ADPCode), m_batchId, Employee(m_group.Emp()).Text(Per::ADPID),
                             QStringLiteral("1"), TwoDecimals(m_regular), TwoDecimals(m_overtime)};
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const bool used = m_slots[i].IsAboveZero();
             columns << (used ? config.Text(kSlotCodes[i]) : QString()) << (used ? TwoDecimals(m_slots[i]) : QString());
         }
-        if (m_byJob) columns << Job(m_job).Text(Acct::ADPDescr);
+        if (m_byJob) columns << Job(m_group.Job()).Text(Acct::ADPDescr);
         WriteLine(columns.join(QLatin1Char(',')));
     }
     m_regular = NoHours();

@@ -31,9 +31,7 @@ private:
 
     QString m_batchId;
     bool m_byJob = false;
-    bool m_started = false;
-    QString m_emp;
-    QString m_job;
+    PendingGroup m_group;
     PayrollHours m_regular;
     PayrollHours m_overtime;
     std::array<PayrollHours, 3> m_slots{};

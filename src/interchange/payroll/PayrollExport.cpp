@@ -59,6 +59,16 @@ QString DefaultExportFile(const QString& folder, const QString& desktopFolder, c
     return base + name;
 }
 
+bool PendingGroup::Differs(const QString& emp, const QString& job) const {
+    return !m_started || !IsSameLink(emp, m_emp) || !IsSameLink(job, m_job);
+}
+
+void PendingGroup::Start(const QString& emp, const QString& job) {
+    m_started = true;
+    m_emp = emp;
+    m_job = job;
+}
+
 PayrollExport::PayrollExport(PayrollContext context, QDate periodStart, QDate periodEnd)
     : m_context(std::move(context)), m_startDate(periodStart), m_endDate(periodEnd),
       m_noEmployee(m_context.caches.PerMem().NewImage()), m_noJob(m_context.caches.AcctMem().NewImage()),

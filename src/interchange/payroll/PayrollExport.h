@@ -125,6 +125,23 @@ private:
     Record m_noDepartment;
 };
 
+// The key of a grouped format's pending line: the employee, and the job where lines are per job.
+// The first record always starts a group.
+class PendingGroup {
+public:
+    // True when the record's key differs from the pending one, so that the pending line is due first.
+    [[nodiscard]] bool Differs(const QString& emp, const QString& job = {}) const;
+    void Start(const QString& emp, const QString& job = {});
+    [[nodiscard]] bool IsStarted() const { return m_started; }
+    [[nodiscard]] const QString& Emp() const { return m_emp; }
+    [[nodiscard]] const QString& Job() const { return m_job; }
+
+private:
+    bool m_started = false;
+    QString m_emp;
+    QString m_job;
+};
+
 // The default file of a format: a folder (the desktop's when empty, a separator added when missing)
 // and a name.
 [[nodiscard]] QString DefaultExportFile(const QString& folder, const QString& desktopFolder, const QString& name);

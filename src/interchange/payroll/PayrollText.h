@@ -19,6 +19,12 @@ struct PayrollHours {
         return *this;
     }
     [[nodiscard]] bool IsAboveZero() const { return ticks > 0; }
+    // The hours as a number, for products with a rate.
+    [[nodiscard]] double Value() const {
+        double scale = 1;
+        for (int i = 0; i < places; ++i) scale *= 10;
+        return static_cast<double>(ticks) / scale;
+    }
 };
 
 // (out - in) x 24 rounded to places decimals, halves to even; 0 unless both dates are set and in is not
