@@ -158,6 +158,30 @@ TEST_F(CtlExport, EveryFormatTakesItsOwnOptions) {
     }
 }
 
+TEST_F(CtlExport, TheUnattendedDataTelRunCoversTwoWeeksAndKeepsAnExistingFile) {
+    const QString path = File("dtel.csv");
+    const QStringList run{QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("command-line"),
+                          QStringLiteral("R"),      QStringLiteral("datatel"),  QStringLiteral("weekly"),
+                          QStringLiteral("12202026"), path};
+    CtlResult r = Ctl(run);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray written = Read(path);
+    // Ann: five days, Friday with an overtime part; Bob: an overtime hour each day. The cycle is cut to four.
+    EXPECT_EQ(written.count("\r\n"), 6 + 10) << written.toStdString();
+    EXPECT_TRUE(written.startsWith("WEEK12/20/2026" + QByteArray(21, ' ') + "12/14/2026")) << written.toStdString();
+
+    r = Ctl(run);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Overwrite ") + path + QStringLiteral(" ? No"))) << r.err.toStdString();
+    EXPECT_EQ(Read(path), written);
+
+    QStringList badDate = run;
+    badDate[6] = QStringLiteral("2026-12-20");
+    r = Ctl(badDate);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("mmddyyyy expected"))) << r.err.toStdString();
+}
+
 TEST_F(CtlExport, RefusesWhatItCannotDo) {
     struct Case {
         QStringList args;

@@ -6,6 +6,7 @@
 #include "interchange/payroll/PaychexExport.h"
 #include "interchange/payroll/PayrollCsExport.h"
 #include "interchange/payroll/SharpExport.h"
+#include "shell/CommandLine.h"
 #include "shell/Folders.h"
 
 #include <QHash>
@@ -148,6 +149,17 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
     return o;
 }
 
+PayrollContext ContextOf(CtlContext& ctx, Session& session) {
+    return PayrollContext{session.Data(),
+                          session.Location(),
+                          session.Copies(),
+                          *ctx.interaction,
+                          ctx.progress,
+                          session.TheFolders().Desktop(),
+                          session.TheClock().NowLocal().Date(),
+                          {}};
+}
+
 int Export(CtlContext& ctx) {
     const ExportFormat* format = nullptr;
     const ExportOptions o = ParseOptions(ctx.args, format);
@@ -157,15 +169,7 @@ int Export(CtlContext& ctx) {
     QStringList links;
     for (const QString& id : o.employeeIds) links << EmployeeLink(data, id);
 
-    PayrollContext context{data,
-                           session.Location(),
-                           session.Copies(),
-                           *ctx.interaction,
-                           ctx.progress,
-                           session.TheFolders().Desktop(),
-                           session.TheClock().NowLocal().Date(),
-                           {}};
-    std::unique_ptr<PayrollExport> dialog = format->make(std::move(context), o);
+    std::unique_ptr<PayrollExport> dialog = format->make(ContextOf(ctx, session), o);
     dialog->SetEmpLookups(links);
     if (!o.out.isEmpty()) dialog->SetFileEdit(o.out);
     // Nobody looks at the file here.
@@ -173,6 +177,16 @@ int Export(CtlContext& ctx) {
     if (dialog->BitBtn1Click() != ExportOutcome::Written) return 1;
     ctx.out << dialog->FileEdit() << Qt::endl;
     return 0;
+}
+
+// The desktop program's unattended DataTel run, read by the same parser as its start-up.
+int CommandLine(CtlContext& ctx) {
+    const StartupPlan plan = ParseCommandLine(ctx.args, *ctx.interaction);
+    if (!plan.dataTel) throw UsageError{QStringLiteral("command-line runs R datatel PAYCYCLE MMDDYYYY FILE")};
+    RequireRight(ctx, "CMEXPORTDATATEL");
+    Session& session = ctx.Open();
+    const DataTelParameter& run = *plan.dataTel;
+    return RunUnattendedDataTel(ContextOf(ctx, session), run.payCycle, run.endDate.Date(), run.file) ? 0 : 1;
 }
 
 }  // namespace
@@ -190,6 +204,12 @@ void AddExportCommands(std::vector<CtlCommand>& commands) {
          "(needs the format's export command right)",
          Export, "horvikctl --data DIR --user ADMIN export adp --from 2026-12-06 --to 2026-12-12 --out adp.csv",
          CtlDatabase::Existing});
+    commands.push_back({"command-line", "command-line R datatel PAYCYCLE MMDDYYYY FILE",
+                        "runs the desktop program's unattended DataTel export: the 14 days ending on the date, all "
+                        "employees, to FILE; an existing file is kept (the overwrite question takes its default "
+                        "No, exit 1) (needs CMEXPORTDATATEL)",
+                        CommandLine, "horvikctl --data DIR --user ADMIN command-line R datatel BW 12202026 dtel.csv",
+                        CtlDatabase::Existing});
 }
 
 }  // namespace horvik::ctl

@@ -25,6 +25,25 @@ int CodeField(HoursType type) {
 
 const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
 
+constexpr int kDaysBeforeEnd = 13;
+
+// Passes messages on and answers each question with its default without waiting.
+class DefaultAnswers final : public Interaction {
+public:
+    explicit DefaultAnswers(Interaction& inner) : Interaction(inner.Ready()), m_inner(inner) {}
+
+protected:
+    void DoShowMessage(const MessageRequest& request) override { m_inner.ShowTimedMessage(request); }
+    bool DoQuestion(const QString& text, bool defaultYes) override {
+        m_inner.ShowTimedMessage({text + (defaultYes ? QStringLiteral(" Yes") : QStringLiteral(" No")),
+                                  MessageKind::Warning, 0, false});
+        return defaultYes;
+    }
+
+private:
+    Interaction& m_inner;
+};
+
 }  // namespace
 
 TExpDTel::TExpDTel(PayrollContext context, QDate periodStart, QDate periodEnd)
@@ -47,6 +66,22 @@ void TExpDTel::Visit(const Record& times) {
               LeftIn(Employee(times.Text(Times::Emp)).Text(Per::DataTelID), 7) + LeftIn(job.Text(Acct::DataTelID), 14) +
               times.Date(Times::InDate).Date().toString(kDateFormat) + LeftIn(code, 4) +
               RightIn(TwoDecimals(HoursOf(times)), 8));
+}
+
+}  // namespace horvik
+
+namespace horvik {
+
+bool RunUnattendedDataTel(PayrollContext context, const QString& payCycle, QDate endDate, const QString& file) {
+    DefaultAnswers answers(context.interaction);
+    PayrollContext unattended{context.data,    context.location, context.caches, answers, context.progress,
+                              context.desktopFolder, context.today, {}};
+    TExpDTel dialog(std::move(unattended), endDate.addDays(-kDaysBeforeEnd), endDate);
+    dialog.SetPayCycle(payCycle);
+    dialog.SetEmpLookup({});
+    dialog.SetFileEdit(file);
+    dialog.SetView(false);
+    return dialog.BitBtn1Click() == ExportOutcome::Written;
 }
 
 }  // namespace horvik

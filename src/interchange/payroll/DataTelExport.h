@@ -26,4 +26,11 @@ private:
     QString m_payCycle;
 };
 
+// The unattended run of the command line: the dialog made with the pay cycle and the end date, the
+// 14 days ending there, all employees, the file and no viewing, then OK as if pressed. Nobody is there
+// to answer: each question takes its default at once (an existing file is kept) and is reported as a
+// warning through the context's door. True when the file was written.
+[[nodiscard]] bool RunUnattendedDataTel(PayrollContext context, const QString& payCycle, QDate endDate,
+                                        const QString& file);
+
 }  // namespace horvik
