@@ -91,5 +91,23 @@ TEST_F(PayrollFormatsTest, PayrollCsWarnsAfterTheRunAboutCutIds) {
     EXPECT_TRUE(m_interaction.Messages().empty());
 }
 
+TEST_F(PayrollFormatsTest, TheUnattendedDataTelRunNeverWaitsForAnAnswer) {
+    BuildWeek();
+    const QString path = m_dir.File(QStringLiteral("dtel.csv"));
+    ASSERT_TRUE(RunUnattendedDataTel(Context(), QStringLiteral("bw"), QDate(2026, 12, 19), path));
+    const QByteArray written = Read(path);
+    EXPECT_TRUE(written.startsWith("BW  12/19/2026ANN    D-ASSY        12/06/2026REG     4.00\r\n"))
+        << written.toStdString();
+    EXPECT_TRUE(m_opened.empty());
+
+    // Someone at the screen would say Yes, but nobody is asked: the default No keeps the file.
+    m_interaction.QueueAnswer(true);
+    EXPECT_FALSE(RunUnattendedDataTel(Context(), QStringLiteral("bw"), QDate(2026, 12, 12), path));
+    EXPECT_TRUE(m_interaction.Questions().empty());
+    ASSERT_EQ(m_interaction.Messages().size(), 1U);
+    EXPECT_EQ(m_interaction.Messages()[0].text, QStringLiteral("Overwrite ") + path + QStringLiteral(" ? No"));
+    EXPECT_EQ(Read(path), written);
+}
+
 }  // namespace
 }  // namespace horvik::test
