@@ -52,34 +52,7 @@ protected:
     bool DoQuestion(const QString&, bool) override { return true; }
 };
 
-struct Office {
-    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataModule> data;
-    std::unique_ptr<CurrentLocation> location;
-    std::unique_ptr<Caches> caches;
-
-    Office() {
-        db = std::make_unique<Database>(SqliteEngine::OpenFolder(Folder()), clock, nullptr);
-        db->Context().workstation = QStringLiteral("PAYBENCH");
-        data = std::make_unique<DataModule>(*db);
-        data->OpenAll();
-        location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
-        location->Choose();
-        location->Apply();
-        schema::RebuildIdCounters(*db, false);
-        caches = std::make_unique<Caches>(*data, *location);
-        caches->AttachCopies();
-        caches->ReloadCaches();
-    }
-    ~Office() {
-        caches.reset();
-        location.reset();
-        data.reset();
-    }
-};
-
-void Fill(Office& office) {
+void Fill(BenchOffice& office) {
     const std::vector<QString> links = AddEmployees(*office.db, office.data->Per(), kEmployees, [](Record& r) {
         r.Set(Per::Active, true);
         r.Set(Per::OvertimeTH, 40.0);
@@ -90,31 +63,12 @@ void Fill(Office& office) {
     FillTimeRecords(*office.db, office.data->Times(), links, kTimeRecords, DateTime::FromParts(2022, 1, 1, 8));
 }
 
-Office& Prepared() {
-    static std::unique_ptr<Office> office;
-    if (office) return *office;
-    try {
-        office = std::make_unique<Office>();
-        if (office->data->Times().RecordCount() != kTimeRecords || office->data->Per().RecordCount() != kEmployees)
-            office.reset();
-    } catch (const HorvikError&) {
-        office.reset();
-    }
-    if (!office) {
-        std::fprintf(stderr, "building the database of %d employees and %d time records ...\n", kEmployees,
-                     kTimeRecords);
-        QDir(Folder()).removeRecursively();
-        QDir().mkpath(Folder());
-        office = std::make_unique<Office>();
-        Fill(*office);
-        office.reset();
-        office = std::make_unique<Office>();
-    }
-    return *office;
+BenchOffice& Prepared() {
+    return PreparedOffice(Folder(), QStringLiteral("PAYBENCH"), kEmployees, kTimeRecords, Fill);
 }
 
 void CalcOvertime2Weeks(benchmark::State& state) {
-    Office& office = Prepared();
+    BenchOffice& office = Prepared();
     const OvertimeSources sources = OvertimeSourcesOf(*office.caches);
     OvertimeRequest request;
     request.keepAllTypes = true;
@@ -130,7 +84,7 @@ void CalcOvertime2Weeks(benchmark::State& state) {
 }
 
 void ExportAdp2Weeks(benchmark::State& state) {
-    Office& office = Prepared();
+    BenchOffice& office = Prepared();
     ReadyCounter ready;
     YesInteraction interaction(ready);
     NoProgress progress;
