@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "support/EngineChoice.h"
 #include "support/ScriptedInteraction.h"
 
 namespace horvik::test {
@@ -22,6 +23,7 @@ class PayrollFixture : public TimeclockFixture {
 protected:
     void SetUp() override {
         TimeclockFixture::SetUp();
+        if (!m_db) return;
         Record& c = Config();
         c.Set(Loc::ShowInTime, false);
         c.Set(Loc::HoursPlaces, 2);
@@ -55,6 +57,12 @@ protected:
         c.Set(Loc::DTelHolidayID, QStringLiteral("HOL"));
         c.Set(Loc::DTelVacationID, QStringLiteral("VAC"));
         SaveConfig();
+    }
+
+    std::unique_ptr<Engine> NewEngine() override {
+        if (kBuiltEngine == EngineKind::Sqlite) return TimeclockFixture::NewEngine();
+        OpenTestStore(kBuiltEngine, m_store);
+        return m_store ? m_store->Open() : nullptr;
     }
 
     void SaveConfig() {
@@ -242,6 +250,7 @@ protected:
         int ended = 0;
     };
 
+    std::unique_ptr<TestStore> m_store;
     ReadyCounter m_ready;
     ScriptedInteraction m_interaction{m_ready};
     RecordingProgress m_progress;
