@@ -63,9 +63,7 @@ void Fill(BenchOffice& office) {
     FillTimeRecords(*office.db, office.data->Times(), links, kTimeRecords, DateTime::FromParts(2022, 1, 1, 8));
 }
 
-BenchOffice& Prepared() {
-    return PreparedOffice(Folder(), QStringLiteral("PAYBENCH"), kEmployees, kTimeRecords, Fill);
-}
+BenchOffice& Prepared() { return PreparedOffice(Folder(), QStringLiteral("PAYBENCH"), kEmployees, kTimeRecords, Fill); }
 
 void CalcOvertime2Weeks(benchmark::State& state) {
     BenchOffice& office = Prepared();
@@ -89,8 +87,14 @@ void ExportAdp2Weeks(benchmark::State& state) {
     YesInteraction interaction(ready);
     NoProgress progress;
     const QString path = QDir(Folder()).filePath(QStringLiteral("ADP bench.csv"));
-    TExpADP dialog(PayrollContext{*office.data, *office.location, *office.caches, interaction, progress,
-                                  Folder() + QDir::separator(), QDate(2026, 12, 14), {}},
+    TExpADP dialog(PayrollContext{*office.data,
+                                  *office.location,
+                                  *office.caches,
+                                  interaction,
+                                  progress,
+                                  Folder() + QDir::separator(),
+                                  QDate(2026, 12, 14),
+                                  {}},
                    PeriodStart(), PeriodEnd());
     dialog.SetFileEdit(path);
     dialog.SetView(false);

@@ -28,11 +28,13 @@ protected:
         for (int day = 14; day <= 18; ++day) {
             for (const char* id : {"ANN", "BOB"}) {
                 for (const char* punch : {"in", "out"}) {
-                    const QString now = QStringLiteral("2026-12-%1 %2:00").arg(day).arg(
-                        QString::fromLatin1(QByteArray(punch) == "in" ? "07:00" : "16:00"));
-                    const CtlResult r = Ctl({QStringLiteral("--now"), now, QStringLiteral("--data"), m_ctl.DataFolder(),
-                                             QStringLiteral("punch"), QString::fromLatin1(punch), QString::fromLatin1(id)},
-                                            false);
+                    const QString now = QStringLiteral("2026-12-%1 %2:00")
+                                            .arg(day)
+                                            .arg(QString::fromLatin1(QByteArray(punch) == "in" ? "07:00" : "16:00"));
+                    const CtlResult r =
+                        Ctl({QStringLiteral("--now"), now, QStringLiteral("--data"), m_ctl.DataFolder(),
+                             QStringLiteral("punch"), QString::fromLatin1(punch), QString::fromLatin1(id)},
+                            false);
                     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
                 }
             }
@@ -72,13 +74,15 @@ constexpr const char* kAdpHeader =
 
 TEST_F(CtlExport, AdpWritesTheWeekForAllOrTheChosenEmployees) {
     const QString all = File("all.csv");
-    CtlResult r = Export(QStringLiteral("adp"), {QStringLiteral("--batch"), QStringLiteral("B1"), QStringLiteral("--out"), all});
+    CtlResult r =
+        Export(QStringLiteral("adp"), {QStringLiteral("--batch"), QStringLiteral("B1"), QStringLiteral("--out"), all});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), all);
     EXPECT_EQ(Read(all), QByteArray(kAdpHeader) + "XYZ,B1,A1,1,40.00,5.00,,,,,,\r\nXYZ,B1,B2,1,40.00,5.00,,,,,,\r\n");
 
     const QString bob = File("bob.csv");
-    r = Export(QStringLiteral("adp"), {QStringLiteral("--employee"), QStringLiteral("bob"), QStringLiteral("--out"), bob});
+    r = Export(QStringLiteral("adp"),
+               {QStringLiteral("--employee"), QStringLiteral("bob"), QStringLiteral("--out"), bob});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(Read(bob), QByteArray(kAdpHeader) + "XYZ,20261221,B2,1,40.00,5.00,,,,,,\r\n");
 }
@@ -120,8 +124,8 @@ TEST_F(CtlExport, PaychexTakesItsChoicesFromTheLocationAndSavesThemBack) {
     EXPECT_EQ(Read(first), expected);
 
     const QString second = File("second.txt");
-    ASSERT_EQ(Export(QStringLiteral("paychex"), {QStringLiteral("--zero"), QStringLiteral("--no-rates"),
-                                                 QStringLiteral("--out"), second})
+    ASSERT_EQ(Export(QStringLiteral("paychex"),
+                     {QStringLiteral("--zero"), QStringLiteral("--no-rates"), QStringLiteral("--out"), second})
                   .exitCode,
               0);
     EXPECT_TRUE(Read(second).contains(line("    11", "2", noRate.constData(), "    5.00", 18)));
@@ -152,7 +156,8 @@ TEST_F(CtlExport, EveryFormatTakesItsOwnOptions) {
     };
     for (const Case& c : cases) {
         const QString path = File(c.format);
-        const CtlResult r = Export(QString::fromLatin1(c.format), c.options + QStringList{QStringLiteral("--out"), path});
+        const CtlResult r =
+            Export(QString::fromLatin1(c.format), c.options + QStringList{QStringLiteral("--out"), path});
         ASSERT_EQ(r.exitCode, 0) << c.format << ": " << r.err.toStdString();
         EXPECT_TRUE(Read(path).startsWith(c.firstLines)) << c.format << ":\n" << Read(path).toStdString();
     }
@@ -160,9 +165,9 @@ TEST_F(CtlExport, EveryFormatTakesItsOwnOptions) {
 
 TEST_F(CtlExport, TheUnattendedDataTelRunCoversTwoWeeksAndKeepsAnExistingFile) {
     const QString path = File("dtel.csv");
-    const QStringList run{QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("command-line"),
-                          QStringLiteral("R"),      QStringLiteral("datatel"),  QStringLiteral("weekly"),
-                          QStringLiteral("12202026"), path};
+    const QStringList run{
+        QStringLiteral("--data"),  m_ctl.DataFolder(),       QStringLiteral("command-line"), QStringLiteral("R"),
+        QStringLiteral("datatel"), QStringLiteral("weekly"), QStringLiteral("12202026"),     path};
     CtlResult r = Ctl(run);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray written = Read(path);
@@ -191,7 +196,9 @@ TEST_F(CtlExport, RefusesWhatItCannotDo) {
         {{QStringLiteral("--batch")}, 2, "--batch needs a value"},
         {{QStringLiteral("--rates")}, 2, "unexpected argument for adp: --rates"},
         {{QStringLiteral("--employee"), QStringLiteral("ZED")}, 1, "No employee has the ID \"ZED\"."},
-        {{QStringLiteral("--out"), QStringLiteral("/nonexistent-folder/x/adp.csv")}, 1, "Unable to create export file."},
+        {{QStringLiteral("--out"), QStringLiteral("/nonexistent-folder/x/adp.csv")},
+         1,
+         "Unable to create export file."},
     };
     for (const Case& c : cases) {
         const CtlResult r = Export(QStringLiteral("adp"), c.args);

@@ -1,6 +1,6 @@
+#include "interchange/PayrollFixture.h"
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/PaychexExport.h"
-#include "interchange/PayrollFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST_F(PayrollExportTest, AnExistingFileIsOverwrittenOnlyOnYes) {
             if (c.paychex) static_cast<TExpPayChex&>(*dialog).SetExpZero(true);
             EXPECT_EQ(dialog->BitBtn1Click(), yes ? ExportOutcome::Written : ExportOutcome::StayOpen);
             ASSERT_EQ(m_interaction.Questions().size(), 1U);
-            EXPECT_EQ(m_interaction.Questions()[0].text, QStringLiteral("Overwrite ") + path + QString::fromLatin1(c.suffix));
+            EXPECT_EQ(m_interaction.Questions()[0].text,
+                      QStringLiteral("Overwrite ") + path + QString::fromLatin1(c.suffix));
             EXPECT_FALSE(m_interaction.Questions()[0].defaultYes);
             EXPECT_EQ(Read(path) == "previous", !yes);
             // Declining saves nothing in the location record.

@@ -2,8 +2,8 @@
 
 #include "core/Money.h"
 #include "interchange/payroll/PayrollExport.h"
-#include "store/schema/LocTable.h"
 #include "store/Query.h"
+#include "store/schema/LocTable.h"
 #include "timeclock/TimeclockFixture.h"
 
 #include <QFile>
@@ -17,8 +17,8 @@ namespace horvik::test {
 
 // One small pay week (Sunday 6 to Saturday 12 December 2026) that every payroll format is pinned on:
 // weekly overtime (Ann), daily overtime and double time (Bob), lunch, break, pause, sick, holiday and
-// vacation, a zero rate (Cid), an employee with pauses only (Dee) before one more (Fay), and records on both sides of each
-// period end.
+// vacation, a zero rate (Cid), an employee with pauses only (Dee) before one more (Fay), and records on both sides of
+// each period end.
 class PayrollFixture : public TimeclockFixture {
 protected:
     void SetUp() override {
@@ -88,7 +88,8 @@ protected:
     void BuildWeek() {
         const QString ops = AddDept(QStringLiteral("OPS"));
         const QString shipping = AddDept(QStringLiteral("SHIPPING1"));
-        m_assembly = AddJob(QStringLiteral("J1"), QStringLiteral("ASSY"), QStringLiteral("J100"), QStringLiteral("D-ASSY"), {});
+        m_assembly =
+            AddJob(QStringLiteral("J1"), QStringLiteral("ASSY"), QStringLiteral("J100"), QStringLiteral("D-ASSY"), {});
         m_repair = AddJob(QStringLiteral("J2"), QStringLiteral("RPR"), QStringLiteral("J200"), QStringLiteral("D-RPR"),
                           QStringLiteral("RP"));
 
@@ -203,8 +204,8 @@ protected:
         (void)m_data->Per().UpdateImage(r);
     }
 
-    void AddPaid(const QString& emp, HoursType type, DateTime in, DateTime out, const Rates& rates,
-                 const QString& job, double production = 0) {
+    void AddPaid(const QString& emp, HoursType type, DateTime in, DateTime out, const Rates& rates, const QString& job,
+                 double production = 0) {
         Record r = m_data->Times().NewImage();
         r.Set(Times::Emp, emp);
         r.Set(Times::TimeHT, static_cast<int>(type));
@@ -221,8 +222,13 @@ protected:
     }
 
     PayrollContext Context() {
-        return PayrollContext{*m_data,        *m_location, *m_caches, m_interaction, m_progress,
-                              m_dir.Path() + QStringLiteral("/"), QDate(2026, 12, 16),
+        return PayrollContext{*m_data,
+                              *m_location,
+                              *m_caches,
+                              m_interaction,
+                              m_progress,
+                              m_dir.Path() + QStringLiteral("/"),
+                              QDate(2026, 12, 16),
                               [this](const QString& path) {
                                   m_opened.push_back(path);
                                   return m_openWorks;

@@ -1,8 +1,8 @@
+#include "interchange/PayrollFixture.h"
 #include "interchange/payroll/DataTelExport.h"
 #include "interchange/payroll/EasyPayExport.h"
 #include "interchange/payroll/PayrollCsExport.h"
 #include "interchange/payroll/SharpExport.h"
-#include "interchange/PayrollFixture.h"
 
 #include <gtest/gtest.h>
 

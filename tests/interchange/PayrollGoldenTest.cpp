@@ -1,10 +1,10 @@
+#include "interchange/PayrollFixture.h"
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/DataTelExport.h"
 #include "interchange/payroll/EasyPayExport.h"
 #include "interchange/payroll/PaychexExport.h"
 #include "interchange/payroll/PayrollCsExport.h"
 #include "interchange/payroll/SharpExport.h"
-#include "interchange/PayrollFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -19,14 +19,14 @@ TEST(PayrollHoursTest, RoundsEachRecordHalvesToEven) {
         std::int64_t ticks;
     } const cases[] = {
         {At(8, 0), At(16, 0), 2, 800},
-        {At(8, 0), At(8, 7, 30), 2, 12},       // 0.125: the half goes to the even 0.12
-        {At(8, 0), At(8, 22, 30), 2, 38},      // 0.375: up to the even 0.38
+        {At(8, 0), At(8, 7, 30), 2, 12},   // 0.125: the half goes to the even 0.12
+        {At(8, 0), At(8, 22, 30), 2, 38},  // 0.375: up to the even 0.38
         {At(8, 0), At(15, 59, 59, 640), 3, 8000},
         {At(8, 0), At(10, 30), 0, 2},
         {At(8, 0), At(11, 30), 0, 4},
-        {At(9, 0), At(8, 0), 2, 0},            // runs backwards
-        {DateTime(), At(8, 0), 2, 0},          // not clocked in
-        {At(8, 0), DateTime(), 2, 0},          // not clocked out
+        {At(9, 0), At(8, 0), 2, 0},    // runs backwards
+        {DateTime(), At(8, 0), 2, 0},  // not clocked in
+        {At(8, 0), DateTime(), 2, 0},  // not clocked out
     };
     for (const Case& c : cases) {
         const PayrollHours h = RecordHours(c.in, c.out, c.places);
@@ -42,9 +42,9 @@ TEST(PayrollTextTest, WritesAmountsWithTwoDecimalsAndAPoint) {
         const char* text;
         std::int64_t hundredths;
     } const cases[] = {
-        {{800, 2}, "8.00", 800},   {{250, 2}, "2.50", 250},    {{-250, 2}, "-2.50", -250},
-        {{8000, 3}, "8.00", 800},  {{7995, 3}, "8.00", 800},   {{5, 3}, "0.01", 1},
-        {{3, 0}, "3.00", 300},     {{0, 2}, "0.00", 0},        {{123456, 2}, "1234.56", 123456},
+        {{800, 2}, "8.00", 800},  {{250, 2}, "2.50", 250},  {{-250, 2}, "-2.50", -250},
+        {{8000, 3}, "8.00", 800}, {{7995, 3}, "8.00", 800}, {{5, 3}, "0.01", 1},
+        {{3, 0}, "3.00", 300},    {{0, 2}, "0.00", 0},      {{123456, 2}, "1234.56", 123456},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TwoDecimals(c.hours), QString::fromLatin1(c.text)) << c.hours.ticks << "/" << c.hours.places;

@@ -142,7 +142,8 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
             o.own.insert(name, value);
         }
     }
-    if (o.own.contains(QStringLiteral("rates")) && o.own.contains(QStringLiteral("no-rates"))) throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
+    if (o.own.contains(QStringLiteral("rates")) && o.own.contains(QStringLiteral("no-rates")))
+        throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
     if (o.Has("zero") && o.Has("no-zero")) throw UsageError{QStringLiteral("--zero and --no-zero exclude each other")};
     if (!o.from || !o.to) throw UsageError{QStringLiteral("export needs --from and --to")};
     if (*o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
@@ -197,7 +198,8 @@ void AddExportCommands(std::vector<CtlCommand>& commands) {
          "export FORMAT --from YYYY-MM-DD --to YYYY-MM-DD [--out FILE] [--employee ID]... [adp: --batch TEXT] "
          "[paychex: --rates|--no-rates --zero|--no-zero --with-dept] [millennium: --zero|--no-zero] "
          "[easypay: --card-date YYYY-MM-DD --rates] [datatel: --pay-cycle TEXT]",
-         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel) for the time records that start in the period, "
+         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel) for the time "
+         "records that start in the period, "
          "for the employees given (any case) or all, and prints its path; without --out the format's default "
          "file; an existing file is left as it is (the overwrite question takes its default No, exit 1); "
          "paychex and millennium without --rates/--zero use the location's choices and save them back "

@@ -19,12 +19,18 @@ constexpr std::array<int, 3> kSlotTypes = {Loc::ADPHours3Type, Loc::ADPHours4Typ
 // The slot list's value of an hours type; -1 for the types no slot takes.
 int SlotTypeOf(HoursType type) {
     switch (type) {
-        case HoursType::Lunch: return 0;
-        case HoursType::Break: return 1;
-        case HoursType::Sick: return 2;
-        case HoursType::Holiday: return 3;
-        case HoursType::Vacation: return 4;
-        default: return -1;
+        case HoursType::Lunch:
+            return 0;
+        case HoursType::Break:
+            return 1;
+        case HoursType::Sick:
+            return 2;
+        case HoursType::Holiday:
+            return 3;
+        case HoursType::Vacation:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -33,9 +39,9 @@ int SlotTypeOf(HoursType type) {
 TExpADP::TExpADP(PayrollContext context, QDate periodStart, QDate periodEnd)
     : PayrollExport(std::move(context), periodStart, periodEnd) {
     const QDate today = Context().today;
-    SetFileEdit(DefaultExportFile({}, Context().desktopFolder,
-                                  QStringLiteral("ADP ") + today.toString(QStringLiteral("yyyy-MM-dd")) +
-                                      QStringLiteral(".csv")));
+    SetFileEdit(DefaultExportFile(
+        {}, Context().desktopFolder,
+        QStringLiteral("ADP ") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv")));
     m_batchId = today.toString(QStringLiteral("yyyyMMdd"));
 }
 
@@ -96,8 +102,12 @@ void TExpADP::WriteGroup() {
     for (const PayrollHours& s : m_slots) any = any || s.IsAboveZero();
     if (any) {
         const Record& config = Configuration();
-        QStringList columns{config.Text(Loc::ADPCode), m_batchId, Employee(m_group.Emp()).Text(Per::ADPID),
-                            QStringLiteral("1"), TwoDecimals(m_regular), TwoDecimals(m_overtime)};
+        QStringList columns{config.Text(Loc::ADPCode),
+                            m_batchId,
+                            Employee(m_group.Emp()).Text(Per::ADPID),
+                            QStringLiteral("1"),
+                            TwoDecimals(m_regular),
+                            TwoDecimals(m_overtime)};
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const bool used = m_slots[i].IsAboveZero();
             columns << (used ? config.Text(kSlotCodes[i]) : QString()) << (used ? TwoDecimals(m_slots[i]) : QString());

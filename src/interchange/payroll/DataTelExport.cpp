@@ -11,15 +11,24 @@ namespace {
 // The location field of each hours type's earnings code; -1 for the types that have none.
 int CodeField(HoursType type) {
     switch (type) {
-        case HoursType::Regular: return Loc::DTelRegID;
-        case HoursType::Overtime: return Loc::DTelOTID;
-        case HoursType::DoubleTime: return Loc::DTelDTID;
-        case HoursType::Lunch: return Loc::DTelLunchID;
-        case HoursType::Break: return Loc::DTelBreakID;
-        case HoursType::Sick: return Loc::DTelSickID;
-        case HoursType::Holiday: return Loc::DTelHolidayID;
-        case HoursType::Vacation: return Loc::DTelVacationID;
-        default: return -1;
+        case HoursType::Regular:
+            return Loc::DTelRegID;
+        case HoursType::Overtime:
+            return Loc::DTelOTID;
+        case HoursType::DoubleTime:
+            return Loc::DTelDTID;
+        case HoursType::Lunch:
+            return Loc::DTelLunchID;
+        case HoursType::Break:
+            return Loc::DTelBreakID;
+        case HoursType::Sick:
+            return Loc::DTelSickID;
+        case HoursType::Holiday:
+            return Loc::DTelHolidayID;
+        case HoursType::Vacation:
+            return Loc::DTelVacationID;
+        default:
+            return -1;
     }
 }
 
@@ -35,8 +44,8 @@ public:
 protected:
     void DoShowMessage(const MessageRequest& request) override { m_inner.ShowTimedMessage(request); }
     bool DoQuestion(const QString& text, bool defaultYes) override {
-        m_inner.ShowTimedMessage({text + (defaultYes ? QStringLiteral(" Yes") : QStringLiteral(" No")),
-                                  MessageKind::Warning, 0, false});
+        m_inner.ShowTimedMessage(
+            {text + (defaultYes ? QStringLiteral(" Yes") : QStringLiteral(" No")), MessageKind::Warning, 0, false});
         return defaultYes;
     }
 
@@ -48,9 +57,9 @@ private:
 
 TExpDTel::TExpDTel(PayrollContext context, QDate periodStart, QDate periodEnd)
     : PayrollExport(std::move(context), periodStart, periodEnd) {
-    SetFileEdit(DefaultExportFile({}, Context().desktopFolder,
-                                  QStringLiteral("DATATEL-") + Context().today.toString(QStringLiteral("yyyyMMdd")) +
-                                      QStringLiteral(".csv")));
+    SetFileEdit(DefaultExportFile(
+        {}, Context().desktopFolder,
+        QStringLiteral("DATATEL-") + Context().today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv")));
 }
 
 QString TExpDTel::ProgressLabel() const { return QStringLiteral("Exporting to DataTel\n") + FileEdit(); }
@@ -74,8 +83,8 @@ namespace horvik {
 
 bool RunUnattendedDataTel(PayrollContext context, const QString& payCycle, QDate endDate, const QString& file) {
     DefaultAnswers answers(context.interaction);
-    PayrollContext unattended{context.data,    context.location, context.caches, answers, context.progress,
-                              context.desktopFolder, context.today, {}};
+    PayrollContext unattended{context.data,     context.location,      context.caches, answers,
+                              context.progress, context.desktopFolder, context.today,  {}};
     TExpDTel dialog(std::move(unattended), endDate.addDays(-kDaysBeforeEnd), endDate);
     dialog.SetPayCycle(payCycle);
     dialog.SetEmpLookup({});

@@ -20,9 +20,9 @@ Money RateOf(const Record& employee, int rateField, int multiplyField) {
 
 TExpEPay::TExpEPay(PayrollContext context, QDate periodStart, QDate periodEnd)
     : PayrollExport(std::move(context), periodStart, periodEnd), m_cardDate(Context().today) {
-    SetFileEdit(DefaultExportFile({}, Context().desktopFolder,
-                                  QStringLiteral("EasyPay ") + Context().today.toString(QStringLiteral("yyyy-MM-dd")) +
-                                      QStringLiteral(".csv")));
+    SetFileEdit(DefaultExportFile(
+        {}, Context().desktopFolder,
+        QStringLiteral("EasyPay ") + Context().today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv")));
 }
 
 void TExpEPay::Begin() {
@@ -39,10 +39,17 @@ void TExpEPay::Visit(const Record& times) {
         m_group.Start(emp);
     }
     switch (static_cast<HoursType>(times.Int(Times::TimeHT))) {
-        case HoursType::Regular: m_regular += HoursOf(times); break;
-        case HoursType::Overtime: m_overtime += HoursOf(times); break;
-        case HoursType::DoubleTime: m_doubleTime += HoursOf(times); break;
-        default: break;
+        case HoursType::Regular:
+            m_regular += HoursOf(times);
+            break;
+        case HoursType::Overtime:
+            m_overtime += HoursOf(times);
+            break;
+        case HoursType::DoubleTime:
+            m_doubleTime += HoursOf(times);
+            break;
+        default:
+            break;
     }
 }
 
@@ -61,10 +68,9 @@ void TExpEPay::WriteEmployee() {
         const QString line = QString::number(m_counter) + QStringLiteral(",\"") + key + QStringLiteral("\",,,,") +
                              m_cardDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(",,") +
                              TwoDecimals(m_regular) + QLatin1Char(',') + TwoDecimals(m_overtime) + QLatin1Char(',') +
-                             TwoDecimals(m_doubleTime) + QLatin1Char(',') +
-                             rate(employee.MoneyValue(Per::HourlyRate)) + QLatin1Char(',') +
-                             rate(RateOf(employee, Per::OTRate, Per::MultiplyOT)) + QLatin1Char(',') +
-                             rate(RateOf(employee, Per::DTRate, Per::MultiplyDT)) +
+                             TwoDecimals(m_doubleTime) + QLatin1Char(',') + rate(employee.MoneyValue(Per::HourlyRate)) +
+                             QLatin1Char(',') + rate(RateOf(employee, Per::OTRate, Per::MultiplyOT)) +
+                             QLatin1Char(',') + rate(RateOf(employee, Per::DTRate, Per::MultiplyDT)) +
                              QString(kTrailingCommas, QLatin1Char(','));
         WriteLine(line);
     }

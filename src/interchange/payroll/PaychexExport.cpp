@@ -14,15 +14,24 @@ namespace {
 // The location field of each hours type's earnings code; -1 for the types that have none.
 int CodeField(HoursType type) {
     switch (type) {
-        case HoursType::Regular: return Loc::PayChexRegID;
-        case HoursType::Overtime: return Loc::PayChexOTID;
-        case HoursType::DoubleTime: return Loc::PaychexDTID;
-        case HoursType::Lunch: return Loc::PaychexLunchID;
-        case HoursType::Break: return Loc::PaychexBreakID;
-        case HoursType::Sick: return Loc::PaychexSickID;
-        case HoursType::Holiday: return Loc::PaychexHolidayID;
-        case HoursType::Vacation: return Loc::PaychexVacationID;
-        default: return -1;
+        case HoursType::Regular:
+            return Loc::PayChexRegID;
+        case HoursType::Overtime:
+            return Loc::PayChexOTID;
+        case HoursType::DoubleTime:
+            return Loc::PaychexDTID;
+        case HoursType::Lunch:
+            return Loc::PaychexLunchID;
+        case HoursType::Break:
+            return Loc::PaychexBreakID;
+        case HoursType::Sick:
+            return Loc::PaychexSickID;
+        case HoursType::Holiday:
+            return Loc::PaychexHolidayID;
+        case HoursType::Vacation:
+            return Loc::PaychexVacationID;
+        default:
+            return -1;
     }
 }
 

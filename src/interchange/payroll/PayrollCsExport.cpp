@@ -18,9 +18,9 @@ QString Amount(std::int64_t hundredths) { return RightIn(QString::number(hundred
 
 TExpCS::TExpCS(PayrollContext context, QDate periodStart, QDate periodEnd)
     : PayrollExport(std::move(context), periodStart, periodEnd) {
-    SetFileEdit(DefaultExportFile({}, Context().desktopFolder,
-                                  QStringLiteral("CS ") + Context().today.toString(QStringLiteral("yyyy-MM-dd")) +
-                                      QStringLiteral(".txt")));
+    SetFileEdit(DefaultExportFile(
+        {}, Context().desktopFolder,
+        QStringLiteral("CS ") + Context().today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt")));
 }
 
 void TExpCS::Reset() {
@@ -43,13 +43,26 @@ void TExpCS::Visit(const Record& times) {
     m_production += times.Get(Times::Production).ToNumber();
     PayrollHours* sum = nullptr;
     switch (static_cast<HoursType>(times.Int(Times::TimeHT))) {
-        case HoursType::Regular: sum = &m_regular; break;
-        case HoursType::Overtime: sum = &m_overtime; break;
-        case HoursType::DoubleTime: sum = &m_doubleTime; break;
-        case HoursType::Sick: sum = &m_sick; break;
-        case HoursType::Holiday: sum = &m_holiday; break;
-        case HoursType::Vacation: sum = &m_vacation; break;
-        default: break;
+        case HoursType::Regular:
+            sum = &m_regular;
+            break;
+        case HoursType::Overtime:
+            sum = &m_overtime;
+            break;
+        case HoursType::DoubleTime:
+            sum = &m_doubleTime;
+            break;
+        case HoursType::Sick:
+            sum = &m_sick;
+            break;
+        case HoursType::Holiday:
+            sum = &m_holiday;
+            break;
+        case HoursType::Vacation:
+            sum = &m_vacation;
+            break;
+        default:
+            break;
     }
     if (sum != nullptr) *sum += HoursOf(times);
 }

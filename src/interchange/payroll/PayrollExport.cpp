@@ -10,8 +10,8 @@
 #include "store/schema/LocTable.h"
 #include "store/schema/TimesTables.h"
 #include "timeclock/CopySources.h"
-#include "timeclock/Overtime.h"
 #include "timeclock/Lookups.h"
+#include "timeclock/Overtime.h"
 #include "timeclock/TimeArithmetic.h"
 
 #include <QDir>
@@ -70,8 +70,11 @@ void PendingGroup::Start(const QString& emp, const QString& job) {
 }
 
 PayrollExport::PayrollExport(PayrollContext context, QDate periodStart, QDate periodEnd)
-    : m_context(std::move(context)), m_startDate(periodStart), m_endDate(periodEnd),
-      m_noEmployee(m_context.caches.PerMem().NewImage()), m_noJob(m_context.caches.AcctMem().NewImage()),
+    : m_context(std::move(context)),
+      m_startDate(periodStart),
+      m_endDate(periodEnd),
+      m_noEmployee(m_context.caches.PerMem().NewImage()),
+      m_noJob(m_context.caches.AcctMem().NewImage()),
       m_noDepartment(m_context.caches.DeptMem().NewImage()) {}
 
 PayrollExport::~PayrollExport() = default;
@@ -155,9 +158,8 @@ ExportOutcome PayrollExport::BitBtn1Click() {
         work.ForEach(WalkIndex(), [&](const Record& r) {
             const DateTime in = r.Date(Times::InDate);
             const bool chosen = m_employees.isEmpty() ||
-                                std::any_of(m_employees.cbegin(), m_employees.cend(), [&](const QString& link) {
-                                    return IsSameLink(link, r.Text(Times::Emp));
-                                });
+                                std::any_of(m_employees.cbegin(), m_employees.cend(),
+                                            [&](const QString& link) { return IsSameLink(link, r.Text(Times::Emp)); });
             if (chosen && !(in < first) && in < afterLast) Visit(r);
             m_context.progress.Step(++visited, QString());
             return true;

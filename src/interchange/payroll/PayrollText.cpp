@@ -46,7 +46,8 @@ QString WithTwoDecimals(std::int64_t hundredths) {
 PayrollHours RecordHours(DateTime in, DateTime out, int places) {
     PayrollHours hours{0, places};
     if (in.Days() <= 0 || out.Days() <= 0 || out < in) return hours;
-    const std::int64_t ms = std::llround((out.LinearDays() - in.LinearDays()) * static_cast<double>(DateTime::kMsPerDay));
+    const std::int64_t ms =
+        std::llround((out.LinearDays() - in.LinearDays()) * static_cast<double>(DateTime::kMsPerDay));
     hours.ticks = DivideHalfEven(ms * PowerOfTen(places), kMsPerHour);
     return hours;
 }

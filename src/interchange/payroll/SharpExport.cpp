@@ -12,9 +12,9 @@ namespace horvik {
 TExpSharp::TExpSharp(PayrollContext context, QDate periodStart, QDate periodEnd)
     : PayrollExport(std::move(context), periodStart, periodEnd) {
     const Record& config = Configuration();
-    SetFileEdit(DefaultExportFile(config.Text(Loc::SharpPath), Context().desktopFolder,
-                                  QStringLiteral("Payroll-") + Context().today.toString(QStringLiteral("yyyyMMdd")) +
-                                      QStringLiteral(".csv")));
+    SetFileEdit(DefaultExportFile(
+        config.Text(Loc::SharpPath), Context().desktopFolder,
+        QStringLiteral("Payroll-") + Context().today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv")));
     m_zero = config.Bool(Loc::SharpIncZero);
 }
 
