@@ -1,10 +1,16 @@
 #include "BenchTimes.h"
 
+#include "core/HorvikError.h"
 #include "core/Link.h"
+#include "store/engine/sqlite/SqliteEngine.h"
+#include "store/schema/IdTable.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <cstdio>
 
 #include <iterator>
 
@@ -63,6 +69,50 @@ std::vector<QString> AddEmployees(Database& db, Tdb& per, int count, const std::
     }
     tx.Commit();
     return links;
+}
+
+BenchOffice::BenchOffice(const QString& folder, const QString& workstation) {
+    db = std::make_unique<Database>(SqliteEngine::OpenFolder(folder), clock, nullptr);
+    db->Context().workstation = workstation;
+    data = std::make_unique<DataModule>(*db);
+    data->OpenAll();
+    location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
+    location->Choose();
+    location->Apply();
+    schema::RebuildIdCounters(*db, false);
+    caches = std::make_unique<Caches>(*data, *location);
+    caches->AttachCopies();
+    caches->ReloadCaches();
+}
+
+BenchOffice::~BenchOffice() {
+    caches.reset();
+    location.reset();
+    data.reset();
+}
+
+BenchOffice& PreparedOffice(const QString& folder, const QString& workstation, int employees, int timeRecords,
+                            const std::function<void(BenchOffice&)>& fill) {
+    static std::unique_ptr<BenchOffice> office;
+    if (office) return *office;
+    try {
+        office = std::make_unique<BenchOffice>(folder, workstation);
+        if (office->data->Times().RecordCount() != timeRecords || office->data->Per().RecordCount() != employees)
+            office.reset();
+    } catch (const HorvikError&) {
+        office.reset();
+    }
+    if (!office) {
+        std::fprintf(stderr, "building the database of %d employees and %d time records ...\n", employees,
+                     timeRecords);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        office = std::make_unique<BenchOffice>(folder, workstation);
+        fill(*office);
+        office.reset();
+        office = std::make_unique<BenchOffice>(folder, workstation);
+    }
+    return *office;
 }
 
 }  // namespace horvik::bench

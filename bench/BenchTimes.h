@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/DateTime.h"
+#include "store/Caches.h"
+#include "store/CurrentLocation.h"
+#include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/Tdb.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace horvik::bench {
@@ -20,5 +25,25 @@ void FillTimeRecords(Database& db, const Tdb& times, const std::vector<QString>&
 // Writes count employees through the framework in one transaction, IDs "E0", "E1" ... and names
 // "Employee 0" ..., each shaped further by more when given; returns their links in that order.
 std::vector<QString> AddEmployees(Database& db, Tdb& per, int count, const std::function<void(Record&)>& more = {});
+
+// The program's tables in a SQLite folder with their in-memory copies, location 0 Current, at a fixed
+// clock in December 2026.
+struct BenchOffice {
+    BenchOffice(const QString& folder, const QString& workstation);
+    ~BenchOffice();
+    BenchOffice(const BenchOffice&) = delete;
+    BenchOffice& operator=(const BenchOffice&) = delete;
+
+    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
+    std::unique_ptr<Database> db;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<CurrentLocation> location;
+    std::unique_ptr<Caches> caches;
+};
+
+// The office of the folder, kept for the whole run; built afresh by fill when the folder does not hold
+// exactly that many employees and time records.
+BenchOffice& PreparedOffice(const QString& folder, const QString& workstation, int employees, int timeRecords,
+                            const std::function<void(BenchOffice&)>& fill);
 
 }  // namespace horvik::bench

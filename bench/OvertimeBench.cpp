@@ -44,36 +44,9 @@ QString Folder() { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(Q
 DateTime PeriodStart() { return DateTime::FromParts(2025, 6, 1); }
 DateTime PeriodEnd(int weeks) { return PeriodStart().AddDays(7.0 * weeks - 1.0); }
 
-struct Office {
-    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataModule> data;
-    std::unique_ptr<CurrentLocation> location;
-    std::unique_ptr<Caches> caches;
-
-    Office() {
-        db = std::make_unique<Database>(SqliteEngine::OpenFolder(Folder()), clock, nullptr);
-        db->Context().workstation = QStringLiteral("OTBENCH");
-        data = std::make_unique<DataModule>(*db);
-        data->OpenAll();
-        location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
-        location->Choose();
-        location->Apply();
-        schema::RebuildIdCounters(*db, false);
-        caches = std::make_unique<Caches>(*data, *location);
-        caches->AttachCopies();
-        caches->ReloadCaches();
-    }
-    ~Office() {
-        caches.reset();
-        location.reset();
-        data.reset();
-    }
-};
-
 // Employees with weekly and daily thresholds through the framework; the time records by one prepared
 // statement in one transaction.
-void Fill(Office& office) {
+void Fill(BenchOffice& office) {
     const std::vector<QString> links = AddEmployees(*office.db, office.data->Per(), kEmployees, [](Record& r) {
         r.Set(Per::Active, true);
         r.Set(Per::OvertimeTH, 40.0);
@@ -83,31 +56,12 @@ void Fill(Office& office) {
     FillTimeRecords(*office.db, office.data->Times(), links, kTimeRecords, DateTime::FromParts(2022, 1, 1, 8));
 }
 
-Office& Prepared() {
-    static std::unique_ptr<Office> office;
-    if (office) return *office;
-    try {
-        office = std::make_unique<Office>();
-        if (office->data->Times().RecordCount() != kTimeRecords || office->data->Per().RecordCount() != kEmployees)
-            office.reset();
-    } catch (const HorvikError&) {
-        office.reset();
-    }
-    if (!office) {
-        std::fprintf(stderr, "building the database of %d employees and %d time records ...\n", kEmployees,
-                     kTimeRecords);
-        QDir(Folder()).removeRecursively();
-        QDir().mkpath(Folder());
-        office = std::make_unique<Office>();
-        Fill(*office);
-        office.reset();
-        office = std::make_unique<Office>();
-    }
-    return *office;
+BenchOffice& Prepared() {
+    return PreparedOffice(Folder(), QStringLiteral("OTBENCH"), kEmployees, kTimeRecords, Fill);
 }
 
 void Calculate(benchmark::State& state, int weeks) {
-    Office& office = Prepared();
+    BenchOffice& office = Prepared();
     const OvertimeSources sources = OvertimeSourcesOf(*office.caches);
     OvertimeRequest request;
     request.start = PeriodStart();
@@ -130,7 +84,7 @@ void Calculate(benchmark::State& state, int weeks) {
 // Every column of the records in the calculation's load window, read by hand-made SQL through the
 // "Date" index on a connection of its own, opened as the program opens its own.
 void RawScan(benchmark::State& state, int weeks) {
-    Office& office = Prepared();
+    BenchOffice& office = Prepared();
     const OvertimeWindows windows =
         OvertimeWindowsOf(PeriodStart(), PeriodEnd(weeks), StartOfWeekOf(office.location->Configuration()));
     sqlite3* db = nullptr;

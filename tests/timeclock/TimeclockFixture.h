@@ -27,7 +27,9 @@ namespace horvik::test {
 class TimeclockFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+        std::unique_ptr<Engine> engine = NewEngine();
+        if (!engine) return;
+        m_db = std::make_unique<Database>(std::move(engine), m_clock, nullptr);
         m_db->Context().workstation = QStringLiteral("WS1");
         m_db->SetFormats(DisplayFormats(QLocale(QLocale::English, QLocale::UnitedKingdom)));
         m_data = std::make_unique<DataModule>(*m_db);
@@ -40,6 +42,10 @@ protected:
         m_caches->AttachCopies();
         m_caches->ReloadCaches();
     }
+
+    // The database the tables live in: a private SQLite folder unless a suite chooses another; none
+    // when the suite skipped or failed the test.
+    virtual std::unique_ptr<Engine> NewEngine() { return SqliteEngine::OpenFolder(m_dir.Path()); }
 
     Record& Config() { return m_location->Configuration(); }
 

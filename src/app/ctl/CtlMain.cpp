@@ -46,6 +46,7 @@ const std::vector<CtlCommand>& Commands() {
         AddAutoCommands(list);
         AddOvertimeCommands(list);
         AddFormulaCommands(list);
+        AddExportCommands(list);
         return list;
     }();
     return commands;

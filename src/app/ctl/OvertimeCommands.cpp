@@ -1,5 +1,6 @@
 #include "access/Lookups.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlPeriod.h"
 #include "app/ctl/TimesCsv.h"
 #include "core/HorvikError.h"
 #include "store/MemTable.h"
@@ -14,12 +15,6 @@
 namespace horvik::ctl {
 
 namespace {
-
-QDate DateOption(const QString& text, const QString& option) {
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) throw UsageError{option + QStringLiteral(" expects YYYY-MM-DD: ") + text};
-    return d;
-}
 
 // The options of both commands: each takes a value except the switches named.
 struct PeriodOptions {
@@ -59,15 +54,6 @@ PeriodOptions ParseOptions(const QStringList& args, const QStringList& valued, c
     }
     if (o.from && o.to && *o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
     return o;
-}
-
-// The employee's link for an ID typed in any case; empty for none given.
-QString EmployeeLink(DataModule& data, const QString& id) {
-    if (id.isEmpty()) return {};
-    for (const Record& e : AllEmployees(data)) {
-        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return e.Text(Per::Link);
-    }
-    throw HorvikError(QStringLiteral("No employee has the ID \"") + id + QStringLiteral("\"."));
 }
 
 int Overtime(CtlContext& ctx) {

@@ -1,0 +1,217 @@
+#include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlPeriod.h"
+#include "interchange/payroll/AdpExport.h"
+#include "interchange/payroll/DataTelExport.h"
+#include "interchange/payroll/EasyPayExport.h"
+#include "interchange/payroll/PaychexExport.h"
+#include "interchange/payroll/PayrollCsExport.h"
+#include "interchange/payroll/SharpExport.h"
+#include "shell/CommandLine.h"
+#include "shell/Folders.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace horvik::ctl {
+
+namespace {
+
+// The options of one run: the shared ones, and the format's own by name (a switch has an empty value).
+struct ExportOptions {
+    QString format;
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    QString out;
+    QStringList employeeIds;
+    QHash<QString, QString> own;
+
+    [[nodiscard]] bool Has(const char* name) const { return own.contains(QString::fromLatin1(name)); }
+    [[nodiscard]] QString Value(const char* name) const { return own.value(QString::fromLatin1(name)); }
+    // --name sets it, --no-name clears it, neither leaves it as the dialog started.
+    [[nodiscard]] std::optional<bool> Choice(const char* name) const {
+        if (Has(name)) return true;
+        if (own.contains(QStringLiteral("no-") + QString::fromLatin1(name))) return false;
+        return std::nullopt;
+    }
+};
+
+struct ExportFormat {
+    const char* name;
+    const char* right;  // the desktop command whose right the export needs
+    QStringList valued;
+    QStringList switches;
+    // The dialog with the format's options applied.
+    std::function<std::unique_ptr<PayrollExport>(PayrollContext, const ExportOptions&)> make;
+};
+
+std::unique_ptr<PayrollExport> MakeAdp(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpADP>(std::move(context), *o.from, *o.to);
+    if (o.Has("batch")) dialog->SetBatchID(o.Value("batch"));
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakePaychex(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpPayChex>(std::move(context), *o.from, *o.to);
+    if (const auto rates = o.Choice("rates")) dialog->SetUseHVRates(*rates);
+    if (const auto zero = o.Choice("zero")) dialog->SetExpZero(*zero);
+    dialog->SetUseDept(o.Has("with-dept"));
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakeMillennium(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpSharp>(std::move(context), *o.from, *o.to);
+    if (const auto zero = o.Choice("zero")) dialog->SetExpZero(*zero);
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakeEasyPay(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpEPay>(std::move(context), *o.from, *o.to);
+    if (o.Has("card-date")) dialog->SetTcDate(DateOption(o.Value("card-date"), QStringLiteral("--card-date")));
+    dialog->SetHvPayrates(o.Has("rates"));
+    return dialog;
+}
+
+std::unique_ptr<PayrollExport> MakePayrollCs(PayrollContext context, const ExportOptions& o) {
+    return std::make_unique<TExpCS>(std::move(context), *o.from, *o.to);
+}
+
+std::unique_ptr<PayrollExport> MakeDataTel(PayrollContext context, const ExportOptions& o) {
+    auto dialog = std::make_unique<TExpDTel>(std::move(context), *o.from, *o.to);
+    dialog->SetPayCycle(o.Value("pay-cycle"));
+    return dialog;
+}
+
+const std::vector<ExportFormat>& Formats() {
+    static const std::vector<ExportFormat> formats = {
+        {"adp", "cmADPExport", {QStringLiteral("batch")}, {}, MakeAdp},
+        {"paychex",
+         "cmPayChexExport",
+         {},
+         {QStringLiteral("rates"), QStringLiteral("no-rates"), QStringLiteral("zero"), QStringLiteral("no-zero"),
+          QStringLiteral("with-dept")},
+         MakePaychex},
+        {"millennium", "cmSharpExport", {}, {QStringLiteral("zero"), QStringLiteral("no-zero")}, MakeMillennium},
+        {"easypay", "cmEasyPay", {QStringLiteral("card-date")}, {QStringLiteral("rates")}, MakeEasyPay},
+        {"payrollcs", "cmPayrollCS", {}, {}, MakePayrollCs},
+        {"datatel", "CMEXPORTDATATEL", {QStringLiteral("pay-cycle")}, {}, MakeDataTel},
+    };
+    return formats;
+}
+
+const ExportFormat& FormatNamed(const QString& name) {
+    for (const ExportFormat& f : Formats()) {
+        if (name == QString::fromLatin1(f.name)) return f;
+    }
+    throw UsageError{QStringLiteral("unknown export format ") + name};
+}
+
+ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format) {
+    if (args.isEmpty() || args.front().startsWith(QStringLiteral("--"))) {
+        throw UsageError{QStringLiteral("export needs a FORMAT")};
+    }
+    ExportOptions o;
+    o.format = args.front();
+    format = &FormatNamed(o.format);
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
+        const bool shared = name == QStringLiteral("from") || name == QStringLiteral("to") ||
+                            name == QStringLiteral("out") || name == QStringLiteral("employee");
+        if (format->switches.contains(name)) {
+            o.own.insert(name, QString());
+            continue;
+        }
+        if (!shared && !format->valued.contains(name)) {
+            throw UsageError{QStringLiteral("unexpected argument for ") + o.format + QStringLiteral(": ") + a};
+        }
+        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
+        const QString value = args.at(++i);
+        if (name == QStringLiteral("from")) {
+            o.from = DateOption(value, a);
+        } else if (name == QStringLiteral("to")) {
+            o.to = DateOption(value, a);
+        } else if (name == QStringLiteral("out")) {
+            o.out = value;
+        } else if (name == QStringLiteral("employee")) {
+            o.employeeIds << value;
+        } else {
+            o.own.insert(name, value);
+        }
+    }
+    if (o.own.contains(QStringLiteral("rates")) && o.own.contains(QStringLiteral("no-rates")))
+        throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
+    if (o.Has("zero") && o.Has("no-zero")) throw UsageError{QStringLiteral("--zero and --no-zero exclude each other")};
+    if (!o.from || !o.to) throw UsageError{QStringLiteral("export needs --from and --to")};
+    if (*o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
+    return o;
+}
+
+PayrollContext ContextOf(CtlContext& ctx, Session& session) {
+    return PayrollContext{session.Data(),
+                          session.Location(),
+                          session.Copies(),
+                          *ctx.interaction,
+                          ctx.progress,
+                          session.TheFolders().Desktop(),
+                          session.TheClock().NowLocal().Date(),
+                          {}};
+}
+
+int Export(CtlContext& ctx) {
+    const ExportFormat* format = nullptr;
+    const ExportOptions o = ParseOptions(ctx.args, format);
+    RequireRight(ctx, format->right);
+    Session& session = ctx.Open();
+    DataModule& data = session.Data();
+    QStringList links;
+    for (const QString& id : o.employeeIds) links << EmployeeLink(data, id);
+
+    std::unique_ptr<PayrollExport> dialog = format->make(ContextOf(ctx, session), o);
+    dialog->SetEmpLookups(links);
+    if (!o.out.isEmpty()) dialog->SetFileEdit(o.out);
+    // Nobody looks at the file here.
+    dialog->SetView(false);
+    if (dialog->BitBtn1Click() != ExportOutcome::Written) return 1;
+    ctx.out << dialog->FileEdit() << Qt::endl;
+    return 0;
+}
+
+// The desktop program's unattended DataTel run, read by the same parser as its start-up.
+int CommandLine(CtlContext& ctx) {
+    const StartupPlan plan = ParseCommandLine(ctx.args, *ctx.interaction);
+    if (!plan.dataTel) throw UsageError{QStringLiteral("command-line runs R datatel PAYCYCLE MMDDYYYY FILE")};
+    RequireRight(ctx, "CMEXPORTDATATEL");
+    Session& session = ctx.Open();
+    const DataTelParameter& run = *plan.dataTel;
+    return RunUnattendedDataTel(ContextOf(ctx, session), run.payCycle, run.endDate.Date(), run.file) ? 0 : 1;
+}
+
+}  // namespace
+
+void AddExportCommands(std::vector<CtlCommand>& commands) {
+    commands.push_back(
+        {"export",
+         "export FORMAT --from YYYY-MM-DD --to YYYY-MM-DD [--out FILE] [--employee ID]... [adp: --batch TEXT] "
+         "[paychex: --rates|--no-rates --zero|--no-zero --with-dept] [millennium: --zero|--no-zero] "
+         "[easypay: --card-date YYYY-MM-DD --rates] [datatel: --pay-cycle TEXT]",
+         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel) for the time "
+         "records that start in the period, "
+         "for the employees given (any case) or all, and prints its path; without --out the format's default "
+         "file; an existing file is left as it is (the overwrite question takes its default No, exit 1); "
+         "paychex and millennium without --rates/--zero use the location's choices and save them back "
+         "(needs the format's export command right)",
+         Export, "horvikctl --data DIR --user ADMIN export adp --from 2026-12-06 --to 2026-12-12 --out adp.csv",
+         CtlDatabase::Existing});
+    commands.push_back({"command-line", "command-line R datatel PAYCYCLE MMDDYYYY FILE",
+                        "runs the desktop program's unattended DataTel export: the 14 days ending on the date, all "
+                        "employees, to FILE; an existing file is kept (the overwrite question takes its default "
+                        "No, exit 1) (needs CMEXPORTDATATEL)",
+                        CommandLine, "horvikctl --data DIR --user ADMIN command-line R datatel BW 12202026 dtel.csv",
+                        CtlDatabase::Existing});
+}
+
+}  // namespace horvik::ctl
