@@ -1,18 +1,14 @@
 // A report-style formula read from its text for every one of 100,000 time records of a work table,
 // against the same computation written in C++ over the same records.
 
-#include "core/Clock.h"
 #include "core/TextFormats.h"
 #include "reports/FormulaModule.h"
 #include "reports/formula/FormulaEnvironment.h"
 #include "reports/functions/Functions.h"
 #include "store/Caches.h"
-#include "store/CurrentLocation.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/MemTable.h"
-#include "store/engine/sqlite/SqliteEngine.h"
-#include "store/schema/IdTable.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
 
@@ -22,6 +18,7 @@
 #include <memory>
 
 #include "BenchRatios.h"
+#include "BenchTimes.h"
 
 namespace horvik::bench {
 namespace {
@@ -32,29 +29,20 @@ const QString kFormula = QStringLiteral("UPPER([Per.Name])+\" \"+STR([Hours]*[Pa
 
 struct FormulaDb {
     QTemporaryDir dir;
-    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 16), QTime(15, 0)));
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataModule> data;
-    std::unique_ptr<CurrentLocation> location;
-    std::unique_ptr<Caches> caches;
+    BenchOffice office{dir.path(), QStringLiteral("BENCH")};
+    Database* db = office.db.get();
+    DataModule* data = office.data.get();
+    Caches* caches = office.caches.get();
     FormulaEnvironment env;
     std::unique_ptr<FormulaModule> module;
     MemTable work{QStringLiteral("TimesMem")};
     HoursDisplay display{HoursFormat::Decimal, 2};
 
     FormulaDb() {
-        db = std::make_unique<Database>(SqliteEngine::OpenFolder(dir.path()), clock, nullptr);
         db->SetFormats(DisplayFormats(QLocale(QLocale::English, QLocale::UnitedKingdom)));
-        data = std::make_unique<DataModule>(*db);
-        data->OpenAll();
-        location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
-        location->Choose();
-        schema::RebuildIdCounters(*db, false);
-        caches = std::make_unique<Caches>(*data, *location);
-        caches->AttachCopies();
         RegisterGeneralFunctions(env.Registry());
         module = std::make_unique<FormulaModule>(env);
-        module->Open(*data, *caches, *location);
+        module->Open(*data, *caches, *office.location);
         std::vector<QString> employees;
         {
             Transaction tx(*db);
