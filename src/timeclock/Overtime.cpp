@@ -288,24 +288,32 @@ bool CrossesMidnight(const Record& times) {
 // The order of the "EDT" index of Times: employee (case counts, as in the in-memory indexes), In Date,
 // then the order the records came in.
 void SortByEmployeeAndStart(std::vector<Record>& records) {
+    const std::size_t count = records.size();
     std::vector<QString> employees;
-    employees.reserve(records.size());
+    employees.reserve(count);
     for (const Record& r : records) employees.push_back(r.Text(Times::Emp));
     const std::vector<std::uint32_t> ranks = TextRanks(employees);
     employees.clear();
-    struct Key {
-        std::uint32_t emp;
-        DateTime in;
-        std::size_t position;
-    };
-    std::vector<Key> keys;
-    keys.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) keys.push_back({ranks[i], records[i].Date(Times::InDate), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& a, const Key& b) { return a.emp != b.emp ? a.emp < b.emp : a.in < b.in; });
+    // Counted out by employee, each keeps the order it came in: by In Date as loaded, so most need no
+    // sort at all.
+    const std::uint32_t rankCount = count == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    std::vector<std::size_t> starts(rankCount + 1, 0);
+    for (const std::uint32_t rank : ranks) ++starts[rank + 1];
+    for (std::uint32_t r = 0; r < rankCount; ++r) starts[r + 1] += starts[r];
+    std::vector<std::size_t> order(count);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) order[next[ranks[i]]++] = i;
+    std::vector<DateTime> ins(count);
+    for (std::size_t i = 0; i < count; ++i) ins[i] = records[i].Date(Times::InDate);
+    const auto byIn = [&ins](std::size_t a, std::size_t b) { return ins[a] < ins[b]; };
+    for (std::uint32_t r = 0; r < rankCount; ++r) {
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(starts[r]);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(starts[r + 1]);
+        if (!std::is_sorted(first, last, byIn)) std::stable_sort(first, last, byIn);
+    }
     std::vector<Record> sorted;
-    sorted.reserve(records.size());
-    for (const Key& k : keys) sorted.push_back(std::move(records[k.position]));
+    sorted.reserve(count);
+    for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
     records = std::move(sorted);
 }
 
