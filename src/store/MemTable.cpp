@@ -2,6 +2,7 @@
 
 #include "core/HorvikError.h"
 #include "store/Query.h"
+#include "store/TextRanks.h"
 
 #include <QStringList>
 
@@ -685,23 +686,27 @@ void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<
         return;
     }
     // Every field is read once into a flat table of keys, so the sort compares neighbouring memory
-    // instead of reaching into the records each time.
+    // instead of reaching into the records each time; texts by their ranks, so it compares no text.
     struct Cell {
-        QString text;
         std::int64_t whole = 0;
         double number = 0;
     };
     const std::size_t width = order.fields.size();
     std::vector<Cell> cells(count * width);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Record& r = m_rows[from + i].record;
-        for (std::size_t j = 0; j < width; ++j) {
-            const Value& v = r.Get(order.fields[j]);
+    std::vector<QString> texts;
+    for (std::size_t j = 0; j < width; ++j) {
+        const int field = order.fields[j];
+        if (order.kinds[j] == ValueKind::String) {
+            texts.resize(count);
+            for (std::size_t i = 0; i < count; ++i) texts[i] = m_rows[from + i].record.Get(field).ToString();
+            const std::vector<std::uint32_t> ranks = TextRanks(texts);
+            for (std::size_t i = 0; i < count; ++i) cells[i * width + j].whole = ranks[i];
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& v = m_rows[from + i].record.Get(field);
             Cell& c = cells[i * width + j];
             switch (order.kinds[j]) {
-                case ValueKind::String:
-                    c.text = v.ToString();
-                    break;
                 case ValueKind::Number:
                     c.number = v.ToNumber();
                     break;
@@ -720,20 +725,12 @@ void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<
             }
         }
     }
+    texts.clear();
     auto less = [&](int a, int b) {
         const Cell* ca = &cells[static_cast<std::size_t>(a) * width];
         const Cell* cb = &cells[static_cast<std::size_t>(b) * width];
         for (std::size_t j = 0; j < width; ++j) {
             switch (order.kinds[j]) {
-                case ValueKind::String: {
-                    const QString& ta = ca[j].text;
-                    const QString& tb = cb[j].text;
-                    if (ta.size() == 0 && tb.size() == 0) break;
-                    if (ta.size() == tb.size() && ta.constData() == tb.constData()) break;
-                    const int c = ta.compare(tb, Qt::CaseSensitive);
-                    if (c != 0) return c < 0;
-                    break;
-                }
                 case ValueKind::Number:
                 case ValueKind::DateTime:
                     if (ca[j].number < cb[j].number) return true;

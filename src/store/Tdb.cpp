@@ -257,24 +257,29 @@ public:
         }
     }
 
-    // The text of the bytes for a field (by its position), cut to the field's width.
-    [[nodiscard]] std::optional<QString> Text(int field, const Statement& s, int column, int width) {
+    // The text of the bytes for a field (by its position), cut to the field's width; null when the field
+    // collects none. It is the collected string itself, valid until the next call, so the caller's copy
+    // is the only one made.
+    [[nodiscard]] const QString* Text(int field, const Statement& s, int column, int width) {
         Column& own = m_columns[static_cast<std::size_t>(field)];
-        if (!own.used) return std::nullopt;
+        if (!own.used) return nullptr;
         const std::optional<QByteArrayView> bytes = s.Utf8(column);
-        if (!bytes) return std::nullopt;
+        if (!bytes) return nullptr;
         const auto found = own.texts.constFind(QByteArray::fromRawData(bytes->data(), bytes->size()));
-        if (found != own.texts.constEnd()) return *found;
+        if (found != own.texts.constEnd()) return &*found;
         QString t = QString::fromUtf8(*bytes);
         if (width > 0 && t.size() > width) t.truncate(width);
-        if (own.texts.size() < kMaxDistinct) own.texts.insert(bytes->toByteArray(), t);
-        return t;
+        if (own.texts.size() < kMaxDistinct) return &*own.texts.insert(bytes->toByteArray(), std::move(t));
+        own.uncollected = std::move(t);
+        return &own.uncollected;
     }
 
 private:
     struct Column {
         bool used = false;
         QHash<QByteArray, QString> texts;
+        // A text once the column has stopped collecting.
+        QString uncollected;
     };
     std::vector<Column> m_columns;
 };
@@ -317,7 +322,7 @@ Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields, const Ta
         const FieldDef& f = layout.Field(field);
         if (s.IsNull(column)) return Record::EmptyValueOf(f);
         if (texts != nullptr) {
-            if (std::optional<QString> t = texts->Text(field, s, column, f.size)) return Value(*t);
+            if (const QString* t = texts->Text(field, s, column, f.size)) return Value(*t);
         }
         return ColumnValue(s, column, f);
     };

@@ -5,6 +5,7 @@
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
 #include "store/MemTable.h"
+#include "store/TextRanks.h"
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
 #include "timeclock/CloseSegment.h"
@@ -152,20 +153,26 @@ private:
         DateTime partStart = split.regular > 0 ? m_unit.Advance(in, split.regular) : in;
         Record parts[2];
         int partCount = 0;
-        auto addPart = [&](HoursType partType, std::int64_t partLength, int rateField) {
+        auto addPart = [&](HoursType partType, std::int64_t partLength, int rateField, bool last) {
+            const Value rate = loaded.Get(rateField);
             Record& part = parts[partCount++];
-            part = loaded;
+            // Without a regular part the record itself is not kept, so its last part takes it over.
+            if (last && split.regular == 0) {
+                part = std::move(loaded);
+            } else {
+                part = loaded;
+            }
             part.Set(Times::Link, m_links.Next());
             part.Set(Times::TimeHT, static_cast<int>(partType));
             part.Set(Times::InDate, partStart);
             if (partLength != length) part.Set(Times::OutDate, m_unit.Advance(partStart, partLength));
             part.Set(Times::Production, 0.0);
             part.Set(Times::Notes, QString());
-            part.Set(Times::PayRate, loaded.Get(rateField));
+            part.Set(Times::PayRate, rate);
             partStart = part.Date(Times::OutDate);
         };
-        if (split.overtime > 0) addPart(HoursType::Overtime, split.overtime, Times::OTRate);
-        if (split.doubleTime > 0) addPart(HoursType::DoubleTime, split.doubleTime, Times::DTRate);
+        if (split.overtime > 0) addPart(HoursType::Overtime, split.overtime, Times::OTRate, split.doubleTime == 0);
+        if (split.doubleTime > 0) addPart(HoursType::DoubleTime, split.doubleTime, Times::DTRate, true);
         if (split.regular > 0) {
             loaded.Set(Times::OutDate, m_unit.Advance(in, split.regular));
             m_result.push_back(std::move(loaded));
@@ -281,23 +288,32 @@ bool CrossesMidnight(const Record& times) {
 // The order of the "EDT" index of Times: employee (case counts, as in the in-memory indexes), In Date,
 // then the order the records came in.
 void SortByEmployeeAndStart(std::vector<Record>& records) {
-    // The employee is compared where the record holds it: no string is copied for the sort.
-    struct Key {
-        const Value* emp;
-        DateTime in;
-        std::size_t position;
-    };
-    std::vector<Key> keys;
-    keys.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        keys.push_back({&records[i].Get(Times::Emp), records[i].Date(Times::InDate), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const int c = Value::CompareAs(ValueKind::String, *a.emp, *b.emp);
-        return c != 0 ? c < 0 : a.in < b.in;
-    });
+    const std::size_t count = records.size();
+    std::vector<QString> employees;
+    employees.reserve(count);
+    for (const Record& r : records) employees.push_back(r.Text(Times::Emp));
+    const std::vector<std::uint32_t> ranks = TextRanks(employees);
+    employees.clear();
+    // Counted out by employee, each keeps the order it came in: by In Date as loaded, so most need no
+    // sort at all.
+    const std::uint32_t rankCount = count == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    std::vector<std::size_t> starts(rankCount + 1, 0);
+    for (const std::uint32_t rank : ranks) ++starts[rank + 1];
+    for (std::uint32_t r = 0; r < rankCount; ++r) starts[r + 1] += starts[r];
+    std::vector<std::size_t> order(count);
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) order[next[ranks[i]]++] = i;
+    std::vector<DateTime> ins(count);
+    for (std::size_t i = 0; i < count; ++i) ins[i] = records[i].Date(Times::InDate);
+    const auto byIn = [&ins](std::size_t a, std::size_t b) { return ins[a] < ins[b]; };
+    for (std::uint32_t r = 0; r < rankCount; ++r) {
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(starts[r]);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(starts[r + 1]);
+        if (!std::is_sorted(first, last, byIn)) std::stable_sort(first, last, byIn);
+    }
     std::vector<Record> sorted;
-    sorted.reserve(records.size());
-    for (const Key& k : keys) sorted.push_back(std::move(records[k.position]));
+    sorted.reserve(count);
+    for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
     records = std::move(sorted);
 }
 

@@ -446,6 +446,47 @@ TEST_F(OvertimeRunTest, DifferentialCoversTheRecordAsLoadedAfterTheOvertimeParts
     EXPECT_LT(links[1], links[2]);
 }
 
+// Records come in any order; the run walks them by employee (case counts), In Date, then the order they
+// came in, which its totals and the result's order show. Records of employees without thresholds are
+// copied unchanged, so the result lists the walk itself.
+TEST_F(OvertimeRunTest, WalksByEmployeeThenStartThenArrival) {
+    m_employee.Set(Per::DailyOTTH, 8.0);
+    struct In {
+        const char* emp;
+        int day;
+        int hour;
+    };
+    // kEmp's later record first: walked in the loaded order, both would be regular.
+    const In loads[] = {{"b", 15, 8}, {kEmp, 14, 12}, {"B", 16, 8}, {"b", 14, 8}, {kEmp, 14, 6},
+                        {"B", 14, 8}, {"b", 15, 8}, {"a", 17, 8}, {"b", 14, 7}};
+    std::vector<Record> records;
+    for (const In& in : loads) {
+        Record r = Worked(HoursType::Regular, Dec(in.day, in.hour, 0), Dec(in.day, in.hour + 5, 0));
+        r.Set(Times::Emp, QString::fromLatin1(in.emp));
+        r.Set(Times::Notes, QString::number(records.size()));
+        records.push_back(std::move(r));
+    }
+    (void)Run(std::move(records));
+    QStringList walked;
+    m_work.ForEach(QString(), [&](const Record& r) {
+        walked << r.Text(Times::Emp) + QLatin1Char(' ') + Describe(r);
+        return true;
+    });
+    const QString e = QString::fromLatin1(kEmp);
+    EXPECT_EQ(walked, (QStringList{
+                          e + " 0 14 06:00:00-14 11:00:00 10 4",
+                          e + " 0 14 12:00:00-14 15:00:00 10 1",
+                          e + " 1 14 15:00:00-14 17:00:00 15 ",
+                          "B 0 14 08:00:00-14 13:00:00 10 5",
+                          "B 0 16 08:00:00-16 13:00:00 10 2",
+                          "a 0 17 08:00:00-17 13:00:00 10 7",
+                          "b 0 14 07:00:00-14 12:00:00 10 8",
+                          "b 0 14 08:00:00-14 13:00:00 10 3",
+                          "b 0 15 08:00:00-15 13:00:00 10 0",
+                          "b 0 15 08:00:00-15 13:00:00 10 6",
+                      }));
+}
+
 struct LateCase {
     const char* name;
     int limit;
