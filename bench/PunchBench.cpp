@@ -51,38 +51,16 @@ protected:
 
 QString Folder() { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(QStringLiteral("punch")); }
 
-struct Workstation {
-    FixedClock clock = FixedClock::AtLocal(QDateTime(QDate(2026, 12, 14), QTime(6, 0)));
-    std::unique_ptr<Database> db;
-    std::unique_ptr<DataModule> data;
-    std::unique_ptr<CurrentLocation> location;
-    std::unique_ptr<Caches> caches;
+struct Workstation : BenchOffice {
     ReadyCounter ready;
     SilentInteraction ui{ready};
     std::unique_ptr<PunchContext> context;
     std::vector<QString> employees;
 
-    Workstation() {
-        db = std::make_unique<Database>(SqliteEngine::OpenFolder(Folder()), clock, nullptr);
-        db->Context().workstation = QString::fromLatin1(kWorkstation);
-        data = std::make_unique<DataModule>(*db);
-        data->OpenAll();
-        location = std::make_unique<CurrentLocation>(*db, LocationFolders{});
-        location->Choose();
-        location->Apply();
-        schema::RebuildIdCounters(*db, false);
-        caches = std::make_unique<Caches>(*data, *location);
-        caches->AttachCopies();
-        caches->ReloadCaches();
+    Workstation() : BenchOffice(Folder(), QString::fromLatin1(kWorkstation)) {
         PunchPorts ports = CachePorts(*caches);
         ports.showDialog = [](PunchDialogModel& dialog) { return dialog.TryAccept(); };
         context = std::make_unique<PunchContext>(*data, location->Configuration(), ui, std::move(ports));
-    }
-    ~Workstation() {
-        context.reset();
-        caches.reset();
-        location.reset();
-        data.reset();
     }
 };
 
