@@ -21,4 +21,20 @@ QString EmployeeLink(DataModule& data, const QString& id) {
     throw HorvikError(QStringLiteral("No employee has the ID \"") + id + QStringLiteral("\"."));
 }
 
+void ReadOptions(const QStringList& args, qsizetype first, const QStringList& valued, const QStringList& switches,
+                 const QString& unexpected,
+                 const std::function<void(const QString& name, const QString& option, const QString& value)>& take) {
+    for (qsizetype i = first; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
+        if (!name.isEmpty() && switches.contains(name)) {
+            take(name, a, QString());
+            continue;
+        }
+        if (name.isEmpty() || !valued.contains(name)) throw UsageError{unexpected + a};
+        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
+        take(name, a, args.at(++i));
+    }
+}
+
 }  // namespace horvik::ctl

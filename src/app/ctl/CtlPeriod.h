@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace horvik {
 class DataModule;
@@ -13,5 +16,11 @@ namespace horvik::ctl {
 [[nodiscard]] QDate DateOption(const QString& text, const QString& option);
 // The employee's link for an ID typed in any case; empty for none given. Refuses an unknown ID.
 [[nodiscard]] QString EmployeeLink(DataModule& data, const QString& id);
+
+// Walks "--NAME VALUE" options and "--NAME" switches from args[first] on, handing each to take (a switch
+// with an empty value). Anything else is a usage error that begins with unexpected.
+void ReadOptions(const QStringList& args, qsizetype first, const QStringList& valued, const QStringList& switches,
+                 const QString& unexpected,
+                 const std::function<void(const QString& name, const QString& option, const QString& value)>& take);
 
 }  // namespace horvik::ctl

@@ -116,32 +116,23 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
     ExportOptions o;
     o.format = args.front();
     format = &FormatNamed(o.format);
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
-        const bool shared = name == QStringLiteral("from") || name == QStringLiteral("to") ||
-                            name == QStringLiteral("out") || name == QStringLiteral("employee");
-        if (format->switches.contains(name)) {
-            o.own.insert(name, QString());
-            continue;
-        }
-        if (!shared && !format->valued.contains(name)) {
-            throw UsageError{QStringLiteral("unexpected argument for ") + o.format + QStringLiteral(": ") + a};
-        }
-        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
-        const QString value = args.at(++i);
-        if (name == QStringLiteral("from")) {
-            o.from = DateOption(value, a);
-        } else if (name == QStringLiteral("to")) {
-            o.to = DateOption(value, a);
-        } else if (name == QStringLiteral("out")) {
-            o.out = value;
-        } else if (name == QStringLiteral("employee")) {
-            o.employeeIds << value;
-        } else {
-            o.own.insert(name, value);
-        }
-    }
+    const QStringList valued = QStringList{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("out"),
+                                           QStringLiteral("employee")} +
+                               format->valued;
+    ReadOptions(args, 1, valued, format->switches, QStringLiteral("unexpected argument for ") + o.format + QStringLiteral(": "),
+                [&o](const QString& name, const QString& option, const QString& value) {
+                    if (name == QStringLiteral("from")) {
+                        o.from = DateOption(value, option);
+                    } else if (name == QStringLiteral("to")) {
+                        o.to = DateOption(value, option);
+                    } else if (name == QStringLiteral("out")) {
+                        o.out = value;
+                    } else if (name == QStringLiteral("employee")) {
+                        o.employeeIds << value;
+                    } else {
+                        o.own.insert(name, value);
+                    }
+                });
     if (o.own.contains(QStringLiteral("rates")) && o.own.contains(QStringLiteral("no-rates")))
         throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
     if (o.Has("zero") && o.Has("no-zero")) throw UsageError{QStringLiteral("--zero and --no-zero exclude each other")};

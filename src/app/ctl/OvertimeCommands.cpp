@@ -28,30 +28,27 @@ struct PeriodOptions {
 
 PeriodOptions ParseOptions(const QStringList& args, const QStringList& valued, const QStringList& switches) {
     PeriodOptions o;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2) : QString();
-        if (switches.contains(name)) {
-            if (name == QStringLiteral("all-types")) o.allTypes = true;
-            if (name == QStringLiteral("zero")) o.zero = true;
-            continue;
-        }
-        if (!valued.contains(name)) throw UsageError{QStringLiteral("unexpected argument ") + a};
-        if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
-        const QString value = args.at(++i);
-        if (name == QStringLiteral("from")) {
-            o.from = DateOption(value, a);
-        } else if (name == QStringLiteral("to")) {
-            o.to = DateOption(value, a);
-        } else if (name == QStringLiteral("employee")) {
-            o.employeeId = value;
-        } else if (name == QStringLiteral("late")) {
-            bool ok = false;
-            const int minutes = value.toInt(&ok);
-            if (!ok || minutes < 0) throw UsageError{QStringLiteral("--late expects whole minutes: ") + value};
-            o.lateMinutes = minutes;
-        }
-    }
+    ReadOptions(args, 0, valued, switches, QStringLiteral("unexpected argument "),
+                [&o](const QString& name, const QString& option, const QString& value) {
+                    if (name == QStringLiteral("all-types")) {
+                        o.allTypes = true;
+                    } else if (name == QStringLiteral("zero")) {
+                        o.zero = true;
+                    } else if (name == QStringLiteral("from")) {
+                        o.from = DateOption(value, option);
+                    } else if (name == QStringLiteral("to")) {
+                        o.to = DateOption(value, option);
+                    } else if (name == QStringLiteral("employee")) {
+                        o.employeeId = value;
+                    } else if (name == QStringLiteral("late")) {
+                        bool ok = false;
+                        const int minutes = value.toInt(&ok);
+                        if (!ok || minutes < 0) {
+                            throw UsageError{QStringLiteral("--late expects whole minutes: ") + value};
+                        }
+                        o.lateMinutes = minutes;
+                    }
+                });
     if (o.from && o.to && *o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
     return o;
 }
