@@ -256,7 +256,8 @@ DemoBuild DemoData::BuildDemoData() {
             m_interaction.ShowError(QString::fromLatin1(kOtherCopiesOpenText));
             return DemoBuild::OtherCopiesOpen;
         }
-        if (m_hooks.backUp) {
+        // The first build on a new sample database has nothing to keep.
+        if (m_hooks.backUp && !HoldsNothingEntered(m_data)) {
             try {
                 m_hooks.backUp(m_progress);
             } catch (const HorvikError& e) {

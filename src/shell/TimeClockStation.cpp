@@ -98,8 +98,6 @@ DemoHooks TimeClockStation::MakeDemoHooks() {
     hooks.logIn = [&user](const QString& link) { user.LogIn(link); };
     hooks.exclusiveTest = m_ports.exclusiveTest;
     hooks.backUp = [&session](Progress& progress) {
-        // The first build on a new sample database has nothing to keep.
-        if (HoldsNothingEntered(session.Data())) return;
         (void)BackupEngine(session.Db(), session.TheFolders().Backup(), progress).Run();
     };
     return hooks;

@@ -683,6 +683,17 @@ TEST_F(DemoDataTest, TheOldDataIsBackedUpFirstAndAFailedBackupBuildsNothing) {
     EXPECT_EQ(Count(m_data->Times()), 210);
 }
 
+TEST_F(DemoDataTest, ADatabaseWithNothingEnteredIsBuiltWithoutABackup) {
+    ASSERT_TRUE(HoldsNothingEntered(*m_data));
+    bool backedUp = false;
+    DemoHooks hooks = Hooks();
+    hooks.backUp = [&](Progress&) { backedUp = true; };
+    EXPECT_EQ(DemoData(*m_data, *m_location, *m_caches, m_interaction, m_progress, hooks).BuildDemoData(),
+              DemoBuild::Built);
+    EXPECT_FALSE(backedUp);
+    EXPECT_EQ(Count(m_data->Times()), 210);
+}
+
 struct AllowedCase {
     const char* name;
     const char* folder;
