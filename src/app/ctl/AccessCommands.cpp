@@ -8,6 +8,7 @@
 #include "access/ProcessLauncher.h"
 #include "access/Rights.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlOptions.h"
 #include "app/ctl/Terminal.h"
 #include "core/HorvikError.h"
 #include "shell/WorkstationSettings.h"
@@ -40,20 +41,6 @@ AccessWorkstation WorkstationOf(const CtlContext& ctx, Session& session, const S
     ws.programFolder = ctx.options.programFolder;
     ws.dataFolder = session.DataFolder();
     return ws;
-}
-
-// Employee IDs as typed on the command line, in any case.
-std::optional<Record> EmployeeWithId(DataModule& data, const QString& id) {
-    for (Record& e : AllEmployees(data)) {
-        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
-    }
-    return std::nullopt;
-}
-
-Record EmployeeNamed(DataModule& data, const QString& id) {
-    std::optional<Record> e = EmployeeWithId(data, id);
-    if (!e) throw HorvikError(QStringLiteral("No employee has the ID \"") + id + QStringLiteral("\"."));
-    return *e;
 }
 
 // --user: the identity dialog of Log In, answered with the ID and $HORVIK_PASSWORD. The headless door

@@ -1,5 +1,5 @@
 #include "app/ctl/CtlContext.h"
-#include "app/ctl/CtlPeriod.h"
+#include "app/ctl/CtlOptions.h"
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/DataTelExport.h"
 #include "interchange/payroll/EasyPayExport.h"

@@ -1,6 +1,6 @@
 #include "access/Lookups.h"
 #include "app/ctl/CtlContext.h"
-#include "app/ctl/CtlPeriod.h"
+#include "app/ctl/CtlOptions.h"
 #include "app/ctl/TimesCsv.h"
 #include "core/HorvikError.h"
 #include "store/MemTable.h"

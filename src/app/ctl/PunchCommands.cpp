@@ -3,6 +3,7 @@
 #include "access/Lookups.h"
 #include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlOptions.h"
 #include "app/ctl/TimesCsv.h"
 #include "core/Csv.h"
 #include "core/HorvikError.h"
@@ -67,13 +68,6 @@ PunchOptions ParsePunchOptions(const QStringList& args, qsizetype first) {
         if (!kinds.contains(k->second)) throw UsageError{QStringLiteral("--kind expects lunch, break or pause")};
     }
     return options;
-}
-
-std::optional<Record> EmployeeWithId(DataModule& data, const QString& id) {
-    for (Record& e : AllEmployees(data)) {
-        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
-    }
-    return std::nullopt;
 }
 
 // The panel each option answers.
@@ -239,9 +233,7 @@ int PrintTimes(CtlContext& ctx) {
     RequireTableRight(ctx, times, TableRight::View);
     Query query;
     if (!employeeId.isEmpty()) {
-        std::optional<Record> e = EmployeeWithId(data, employeeId);
-        if (!e) throw HorvikError(QStringLiteral("No employee has the ID \"") + employeeId + QStringLiteral("\"."));
-        query.Equals(Times::Emp, e->Text(Per::Link));
+        query.Equals(Times::Emp, EmployeeLink(data, employeeId));
     }
     if (from.isValid()) query.Where(Times::InDate, CompareOp::GreaterOrEqual, DateTime::FromDate(from));
     if (to.isValid()) query.Where(Times::InDate, CompareOp::Less, DateTime::FromDate(to.addDays(1)));

@@ -8,12 +8,15 @@
 
 namespace horvik {
 class DataModule;
+class Record;
 }
 
 namespace horvik::ctl {
 
 // A date option's value as YYYY-MM-DD; a usage error otherwise.
 [[nodiscard]] QDate DateOption(const QString& text, const QString& option);
+// The employee with an ID typed in any case; refuses an unknown ID.
+[[nodiscard]] Record EmployeeNamed(DataModule& data, const QString& id);
 // The employee's link for an ID typed in any case; empty for none given. Refuses an unknown ID.
 [[nodiscard]] QString EmployeeLink(DataModule& data, const QString& id);
 

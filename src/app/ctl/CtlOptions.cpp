@@ -1,5 +1,6 @@
-#include "app/ctl/CtlPeriod.h"
+#include "app/ctl/CtlOptions.h"
 
+#include "access/IdentifyDialog.h"
 #include "access/Lookups.h"
 #include "app/ctl/CtlContext.h"
 #include "core/HorvikError.h"
@@ -13,12 +14,16 @@ QDate DateOption(const QString& text, const QString& option) {
     return d;
 }
 
+Record EmployeeNamed(DataModule& data, const QString& id) {
+    for (Record& e : AllEmployees(data)) {
+        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return std::move(e);
+    }
+    throw HorvikError(QString::fromLatin1(kNoEmployeeWithId).arg(id));
+}
+
 QString EmployeeLink(DataModule& data, const QString& id) {
     if (id.isEmpty()) return {};
-    for (const Record& e : AllEmployees(data)) {
-        if (e.Text(Per::ID).compare(id, Qt::CaseInsensitive) == 0) return e.Text(Per::Link);
-    }
-    throw HorvikError(QStringLiteral("No employee has the ID \"") + id + QStringLiteral("\"."));
+    return EmployeeNamed(data, id).Text(Per::Link);
 }
 
 void ReadOptions(const QStringList& args, qsizetype first, const QStringList& valued, const QStringList& switches,
