@@ -63,12 +63,9 @@ class CtlDemoGuard : public ::testing::Test {
 protected:
     void SetUp() override {
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("admin"));
     }
     CtlResult AsAdmin(const QStringList& place, const QStringList& args) {
-        return m_ctl.Run(place +
-                         QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--now"), kNow} +
-                         args);
+        return m_ctl.Admin(place + QStringList{QStringLiteral("--now"), kNow} + args);
     }
     [[nodiscard]] QStringList Archives() const {
         return QDir(m_ctl.Home().File(QStringLiteral("Backup"))).entryList({QStringLiteral("*.zip")}, QDir::Files);
