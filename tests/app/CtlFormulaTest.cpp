@@ -52,6 +52,7 @@ TEST_F(CtlFormula, EvalPrintsOneLineOrTheError) {
         {QStringLiteral("[Hours] --kind ") + onTime, 0, QStringLiteral("Number\t8.5\n"), {}},
         {QStringLiteral("[Info] ") + onTime, 0, QStringLiteral("ANN 15/12/2026 08:00:00\n"), {}},
         {QStringLiteral("[Name] --table Per --id ANN"), 0, QStringLiteral("Ann Archer\n"), {}},
+        {QStringLiteral("[Name] --table Per --id ann"), 0, QStringLiteral("Ann Archer\n"), {}},
         // A password's hash is as secret as the password.
         {QStringLiteral("[Password] --table Per --id ADMIN"), 0, QStringLiteral("********\n"), {}},
         {QStringLiteral("PHASEESTSTR(\"%1\",\"%2\")").arg(m_job, m_phase), 0, QStringLiteral("2:30\n"), {}},

@@ -57,7 +57,16 @@ std::optional<Record> FindRecord(Tdb& table, const EvalOptions& o) {
     }
     const int id = table.Def().FieldIndex(QStringLiteral("ID"));
     if (id < 0) throw UsageError{table.TableName() + QStringLiteral(" has no ID field")};
-    return table.First(Query().Equals(id, ParseFieldText(table, id, *o.id)));
+    if (std::optional<Record> exact = table.First(Query().Equals(id, ParseFieldText(table, id, *o.id)))) return exact;
+    // IDs are typed in any case here, as for every other command that takes one.
+    if (table.Def().Field(id).kind != FieldKind::Text) return std::nullopt;
+    std::optional<Record> found;
+    table.Scan(Query(), [&](const Record& r) {
+        if (r.Text(id).compare(*o.id, Qt::CaseInsensitive) != 0) return true;
+        found = r;
+        return false;
+    });
+    return found;
 }
 
 int Eval(CtlContext& ctx) {
