@@ -51,6 +51,13 @@ bool Interaction::RunDialog(DialogModel& dialog) {
 
 bool Interaction::DoRunDialog(DialogModel&) { return false; }
 
+QString Interaction::ChooseFile(const FileChoice& choice) {
+    ReadyGuard guard(m_ready);
+    return DoChooseFile(choice);
+}
+
+QString Interaction::DoChooseFile(const FileChoice&) { return {}; }
+
 QString WithErrorCode(const QString& text, int code) {
     return code == 0 ? text : text + QStringLiteral(" Error Code: ") + QString::number(code);
 }

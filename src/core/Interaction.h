@@ -30,6 +30,15 @@ public:
     [[nodiscard]] virtual QString DialogName() const = 0;
 };
 
+// A file the person picks in the window system's file dialog. The filter is in the window system's form,
+// e.g. "Text files (*.txt);;All files (*)".
+struct FileChoice {
+    QString title;
+    QString filter;
+    QString defaultPath;
+    bool save = true;  // a save dialog (asks before replacing nothing itself) or an open dialog
+};
+
 // The logic's door to the person at the workstation. The public calls hold the ready counter for as
 // long as the person is asked; implementations (the window system, horvikctl, tests) supply the Do* parts.
 class Interaction {
@@ -54,6 +63,8 @@ public:
     [[nodiscard]] bool Question(const QString& text, bool defaultYes);
     // Shows a modal dialog model; true when it ended with OK. Holds the ready counter while open.
     [[nodiscard]] bool RunDialog(DialogModel& dialog);
+    // The chosen path; empty when the person cancelled or the door cannot show file dialogs.
+    [[nodiscard]] QString ChooseFile(const FileChoice& choice);
 
     [[nodiscard]] ReadyCounter& Ready() { return m_ready; }
 
@@ -62,6 +73,7 @@ protected:
     virtual bool DoQuestion(const QString& text, bool defaultYes) = 0;
     // Shows a dialog model until it ends; true for OK. A door that cannot show dialogs cancels them.
     virtual bool DoRunDialog(DialogModel& dialog);
+    virtual QString DoChooseFile(const FileChoice& choice);
 
 private:
     ReadyCounter& m_ready;

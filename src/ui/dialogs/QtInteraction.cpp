@@ -9,6 +9,7 @@
 #include "core/LogCodes.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <cstdio>
 
@@ -73,6 +74,15 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
         return ExecAndFree(new WizForm(*wizard, parent));
     }
     return false;
+}
+
+QString QtInteraction::DoChooseFile(const FileChoice& choice) {
+    if (m_unattendedLog != nullptr) {
+        LogUnattended(static_cast<int>(LogCode::Status), choice.title + QStringLiteral(" cancelled"));
+        return {};
+    }
+    return choice.save ? QFileDialog::getSaveFileName(ModalParent(), choice.title, choice.defaultPath, choice.filter)
+                       : QFileDialog::getOpenFileName(ModalParent(), choice.title, choice.defaultPath, choice.filter);
 }
 
 }  // namespace horvik::ui
