@@ -16,6 +16,7 @@
 #include "timeclock/AutomaticTasks.h"
 #include "timeclock/ClockIn.h"
 #include "timeclock/PunchDialog.h"
+#include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopTick.h"
 #include "ui/dialogs/ProgressWindow.h"
 #include "ui/desktop/StartupWindow.h"
@@ -121,6 +122,7 @@ bool DesktopProgram::Start() {
     m_startup = std::make_unique<StartupWindow>();
     ShowStartup(kStartingText);
     BuildWindow();
+    AddOfficeCommands(*this);
 
     m_plan = ParseCommandLine(arguments, *m_interaction, [this] { return m_ending; });
     try {
@@ -365,6 +367,10 @@ void DesktopProgram::RunCommand(const QString& name) {
     Guarded([&] { Dispatch(name); });
 }
 
+void DesktopProgram::AddCommand(const QString& name, std::function<void()> run) {
+    m_commands[name] = std::move(run);
+}
+
 void DesktopProgram::Guarded(const std::function<void()>& work) {
     try {
         work();
@@ -429,6 +435,8 @@ void DesktopProgram::Dispatch(const QString& name) {
         m_window->ShowReportList(!m_window->IsReportListShown());
     } else if (WindowViewCommands().count(key) != 0) {
         // The window has already shown or hidden the panel itself.
+    } else if (auto run = m_commands.find(key); run != m_commands.end()) {
+        run->second();
     } else {
         ShowNotAvailable(key);
     }

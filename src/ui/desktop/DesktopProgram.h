@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,15 @@ public:
     [[nodiscard]] ReadyCounter& Ready() { return m_ready; }
     [[nodiscard]] const StartupPlan& Plan() const { return m_plan; }
     [[nodiscard]] StartupWindow* Startup() const { return m_startup.get(); }
+    [[nodiscard]] QtInteraction& TheInteraction() const { return *m_interaction; }
+    [[nodiscard]] Progress& TheProgress() const { return *m_progress; }
+
+    // The office commands live in files of their own (DesktopCommands.h): each group adds its runs here
+    // once the window is built. A run is called only while the time clock is up and the profile holds
+    // the command.
+    void AddCommand(const QString& name, std::function<void()> run);
+    // Re-reads the clocked-in list after a command changed time records.
+    void ReloadClockedIn() { ReloadList(); }
 
 Q_SIGNALS:
     // The program has ended: the view state is written; the event loop may stop.
@@ -138,6 +148,7 @@ private:
     bool m_sampleRefreshed = false;
     std::unique_ptr<X11IdleSource> m_idle;
     std::unique_ptr<NoTickInput> m_input;
+    std::map<QString, std::function<void()>> m_commands;
     std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<DesktopTickActions> m_actions;
     std::unique_ptr<ClockTick> m_tick;

@@ -1,0 +1,11 @@
+#include "ui/desktop/DesktopCommands.h"
+
+#include "ui/desktop/DesktopProgram.h"
+
+namespace horvik::ui {
+
+void AddOfficeCommands(DesktopProgram& program) {
+    (void)program;
+}
+
+}  // namespace horvik::ui
