@@ -24,54 +24,54 @@ double TextNumber(const QString& text) {
 
 }  // namespace
 
-std::int64_t Value::ToInteger() const {
+std::int64_t Value::ConvertedInteger() const {
     switch (Kind()) {
         case ValueKind::Integer:
-            return std::get<std::int64_t>(m_data);
+            return m_integer;
         case ValueKind::Number:
-            return TruncatedInteger(std::get<double>(m_data));
+            return TruncatedInteger(m_number);
         case ValueKind::Money:
-            return std::get<Money>(m_data).Units() / Money::kScale;
+            return m_money.Units() / Money::kScale;
         case ValueKind::DateTime:
-            return TruncatedInteger(std::get<DateTime>(m_data).Days());
+            return TruncatedInteger(m_dateTime.Days());
         case ValueKind::Boolean:
-            return std::get<bool>(m_data) ? 1 : 0;
+            return m_bool ? 1 : 0;
         case ValueKind::String: {
             // Whole numbers exactly, beyond the 53 bits a double holds; others through the number.
             bool ok = false;
-            std::int64_t v = std::get<QString>(m_data).trimmed().toLongLong(&ok);
-            return ok ? v : TruncatedInteger(TextNumber(std::get<QString>(m_data)));
+            std::int64_t v = m_string.trimmed().toLongLong(&ok);
+            return ok ? v : TruncatedInteger(TextNumber(m_string));
         }
         default:
             return 0;
     }
 }
 
-double Value::ToNumber() const {
+double Value::ConvertedNumber() const {
     switch (Kind()) {
         case ValueKind::Integer:
-            return static_cast<double>(std::get<std::int64_t>(m_data));
+            return static_cast<double>(m_integer);
         case ValueKind::Number:
-            return std::get<double>(m_data);
+            return m_number;
         case ValueKind::Money:
-            return std::get<Money>(m_data).ToDouble();
+            return m_money.ToDouble();
         case ValueKind::DateTime:
-            return std::get<DateTime>(m_data).Days();
+            return m_dateTime.Days();
         case ValueKind::Boolean:
-            return std::get<bool>(m_data) ? 1.0 : 0.0;
+            return m_bool ? 1.0 : 0.0;
         case ValueKind::String:
-            return TextNumber(std::get<QString>(m_data));
+            return TextNumber(m_string);
         default:
             return 0.0;
     }
 }
 
-Money Value::ToMoney() const {
+Money Value::ConvertedMoney() const {
     switch (Kind()) {
         case ValueKind::Money:
-            return std::get<Money>(m_data);
+            return m_money;
         case ValueKind::Integer: {
-            std::int64_t v = std::get<std::int64_t>(m_data);
+            std::int64_t v = m_integer;
             constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / Money::kScale;
             if (v > kLimit || v < -kLimit) return Money::FromDouble(static_cast<double>(v));
             return Money::FromUnits(v * Money::kScale);
@@ -82,17 +82,12 @@ Money Value::ToMoney() const {
     }
 }
 
-DateTime Value::ToDateTime() const {
-    if (Kind() == ValueKind::DateTime) return std::get<DateTime>(m_data);
-    return DateTime(ToNumber());
-}
-
-bool Value::ToBool() const {
+bool Value::ConvertedBool() const {
     switch (Kind()) {
         case ValueKind::Boolean:
-            return std::get<bool>(m_data);
+            return m_bool;
         case ValueKind::String: {
-            const QString s = std::get<QString>(m_data).trimmed();
+            const QString s = m_string.trimmed();
             if (s.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0 ||
                 s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
                 return true;
@@ -104,33 +99,57 @@ bool Value::ToBool() const {
     }
 }
 
-QString Value::ToString() const {
+QString Value::ConvertedString() const {
     switch (Kind()) {
         case ValueKind::String:
-            return std::get<QString>(m_data);
+            return m_string;
         case ValueKind::Integer:
-            return QString::number(std::get<std::int64_t>(m_data));
+            return QString::number(m_integer);
         case ValueKind::Number:
-            return QString::number(std::get<double>(m_data), 'g', 15);
+            return QString::number(m_number, 'g', 15);
         case ValueKind::Money:
-            return std::get<Money>(m_data).ToString(2);
+            return m_money.ToString(2);
         case ValueKind::DateTime:
-            return QString::number(std::get<DateTime>(m_data).Days(), 'g', 15);
+            return QString::number(m_dateTime.Days(), 'g', 15);
         case ValueKind::Boolean:
-            return std::get<bool>(m_data) ? QStringLiteral("Yes") : QStringLiteral("No");
+            return m_bool ? QStringLiteral("Yes") : QStringLiteral("No");
         case ValueKind::Bytes:
-            return QString::fromUtf8(std::get<QByteArray>(m_data));
+            return QString::fromUtf8(m_bytes);
         default:
             return QString();
     }
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.m_kind != b.m_kind) return false;
+    switch (a.m_kind) {
+        case ValueKind::Empty:
+        case ValueKind::Null:
+            return true;
+        case ValueKind::Integer:
+            return a.m_integer == b.m_integer;
+        case ValueKind::Number:
+            return a.m_number == b.m_number;
+        case ValueKind::Money:
+            return a.m_money == b.m_money;
+        case ValueKind::DateTime:
+            return a.m_dateTime == b.m_dateTime;
+        case ValueKind::Boolean:
+            return a.m_bool == b.m_bool;
+        case ValueKind::String:
+            return a.m_string == b.m_string;
+        case ValueKind::Bytes:
+            return a.m_bytes == b.m_bytes;
+    }
+    return false;
 }
 
 int Value::CompareConverted(ValueKind kind, const Value& a, const Value& b) {
     switch (kind) {
         case ValueKind::String: {
             // A value that holds text is read in place; only the other one is converted.
-            const QString* at = std::get_if<QString>(&a.m_data);
-            const QString* bt = std::get_if<QString>(&b.m_data);
+            const QString* at = a.StringIf();
+            const QString* bt = b.StringIf();
             const QString ac = at == nullptr ? a.ToString() : QString();
             const QString bc = bt == nullptr ? b.ToString() : QString();
             return Sign((at != nullptr ? *at : ac).compare(bt != nullptr ? *bt : bc, Qt::CaseSensitive));
@@ -153,7 +172,7 @@ int Value::CompareConverted(ValueKind kind, const Value& a, const Value& b) {
 }
 
 QByteArray Value::ToBytes() const {
-    if (Kind() == ValueKind::Bytes) return std::get<QByteArray>(m_data);
+    if (Kind() == ValueKind::Bytes) return m_bytes;
     return ToString().toUtf8();
 }
 

@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <type_traits>
-#include <variant>
+#include <utility>
 
 namespace horvik {
 
@@ -22,56 +24,93 @@ class Value {
 public:
     struct NullTag {};
 
-    Value() = default;
+    Value() noexcept {}
     static Value Null() { return Value(NullTag{}); }
-    Value(std::int64_t v) : m_data(v) {}                    // NOLINT(google-explicit-constructor)
-    Value(int v) : m_data(static_cast<std::int64_t>(v)) {}  // NOLINT(google-explicit-constructor)
+    Value(std::int64_t v) : m_kind(ValueKind::Integer) { m_integer = v; }  // NOLINT(google-explicit-constructor)
+    Value(int v) : Value(static_cast<std::int64_t>(v)) {}               // NOLINT(google-explicit-constructor)
     // qint64 is long long, which is not std::int64_t everywhere.
     template <typename T>
     requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>) Value(T v)
-        : m_data(static_cast<std::int64_t>(v)) {}           // NOLINT(google-explicit-constructor)
-    Value(double v) : m_data(v) {}                          // NOLINT(google-explicit-constructor)
-    Value(Money v) : m_data(v) {}                           // NOLINT(google-explicit-constructor)
-    Value(DateTime v) : m_data(v) {}                        // NOLINT(google-explicit-constructor)
-    Value(bool v) : m_data(v) {}                            // NOLINT(google-explicit-constructor)
-    Value(const QString& v) : m_data(v) {}                  // NOLINT(google-explicit-constructor)
-    Value(const char* v) : m_data(QString::fromUtf8(v)) {}  // NOLINT(google-explicit-constructor)
-    Value(const QByteArray& v) : m_data(v) {}               // NOLINT(google-explicit-constructor)
+        : Value(static_cast<std::int64_t>(v)) {}                            // NOLINT(google-explicit-constructor)
+    Value(double v) : m_kind(ValueKind::Number) { m_number = v; }      // NOLINT(google-explicit-constructor)
+    Value(Money v) : m_kind(ValueKind::Money) { m_money = v; }         // NOLINT(google-explicit-constructor)
+    Value(DateTime v) : m_kind(ValueKind::DateTime) { m_dateTime = v; }  // NOLINT(google-explicit-constructor)
+    Value(bool v) : m_kind(ValueKind::Boolean) { m_bool = v; }         // NOLINT(google-explicit-constructor)
+    Value(const QString& v) : m_kind(ValueKind::String) { new (&m_string) QString(v); }  // NOLINT
+    Value(QString&& v) : m_kind(ValueKind::String) { new (&m_string) QString(std::move(v)); }  // NOLINT
+    Value(const char* v) : Value(QString::fromUtf8(v)) {}                // NOLINT(google-explicit-constructor)
+    Value(const QByteArray& v) : m_kind(ValueKind::Bytes) { new (&m_bytes) QByteArray(v); }  // NOLINT
 
-    [[nodiscard]] ValueKind Kind() const { return static_cast<ValueKind>(m_data.index()); }
+    Value(const Value& other) : m_kind(other.m_kind) { CopyFrom(other); }
+    // Qt's strings and byte arrays may be moved by their bytes, so a move is a copy of the storage.
+    Value(Value&& other) noexcept : m_kind(other.m_kind) {
+        std::memcpy(static_cast<void*>(&m_storage), &other.m_storage, sizeof m_storage);
+        other.m_kind = ValueKind::Empty;
+    }
+    Value& operator=(const Value& other) {
+        if (this != &other) {
+            if (!HoldsShared() && !other.HoldsShared()) {
+                m_kind = other.m_kind;
+                std::memcpy(static_cast<void*>(&m_storage), &other.m_storage, sizeof m_storage);
+            } else {
+                Value copy(other);
+                *this = std::move(copy);
+            }
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            m_kind = other.m_kind;
+            std::memcpy(static_cast<void*>(&m_storage), &other.m_storage, sizeof m_storage);
+            other.m_kind = ValueKind::Empty;
+        }
+        return *this;
+    }
+    ~Value() { Destroy(); }
+
+    [[nodiscard]] ValueKind Kind() const { return m_kind; }
     [[nodiscard]] bool IsEmpty() const { return Kind() == ValueKind::Empty; }
     [[nodiscard]] bool IsNull() const { return Kind() == ValueKind::Null; }
 
-    [[nodiscard]] std::int64_t ToInteger() const;
-    [[nodiscard]] double ToNumber() const;
-    [[nodiscard]] Money ToMoney() const;
-    [[nodiscard]] DateTime ToDateTime() const;
-    [[nodiscard]] bool ToBool() const;
-    [[nodiscard]] QString ToString() const;
+    // The kind a value holds is read in place; the conversions are out of line.
+    [[nodiscard]] std::int64_t ToInteger() const { return m_kind == ValueKind::Integer ? m_integer : ConvertedInteger(); }
+    [[nodiscard]] double ToNumber() const { return m_kind == ValueKind::Number ? m_number : ConvertedNumber(); }
+    [[nodiscard]] Money ToMoney() const { return m_kind == ValueKind::Money ? m_money : ConvertedMoney(); }
+    [[nodiscard]] DateTime ToDateTime() const {
+        return m_kind == ValueKind::DateTime ? m_dateTime : DateTime(ConvertedNumber());
+    }
+    [[nodiscard]] bool ToBool() const { return m_kind == ValueKind::Boolean ? m_bool : ConvertedBool(); }
+    [[nodiscard]] QString ToString() const { return m_kind == ValueKind::String ? m_string : ConvertedString(); }
     [[nodiscard]] QByteArray ToBytes() const;
 
-    friend bool operator==(const Value& a, const Value& b) { return a.m_data == b.m_data; }
+    // The text a value holds, without a copy; none when it holds another kind.
+    [[nodiscard]] const QString* StringIf() const { return m_kind == ValueKind::String ? &m_string : nullptr; }
+
+    // Equal when both hold the same kind and the same contents (1 and 1.0 differ).
+    friend bool operator==(const Value& a, const Value& b);
 
     // The order of two values read as the kind (-1, 0, 1): texts by their characters with case counting,
     // bytes by their bytes, the others by their numbers. Values that hold that kind compare in place,
     // so sorting and searching copy nothing; others through their conversions.
     [[nodiscard]] static int CompareAs(ValueKind kind, const Value& a, const Value& b) {
-        if (a.m_data.index() == b.m_data.index() && a.Kind() == kind) {
+        if (a.m_kind == kind && b.m_kind == kind) {
             switch (kind) {
                 case ValueKind::String:
-                    return Sign(std::get<QString>(a.m_data).compare(std::get<QString>(b.m_data), Qt::CaseSensitive));
+                    return Sign(a.m_string.compare(b.m_string, Qt::CaseSensitive));
                 case ValueKind::Integer:
-                    return ThreeWay(std::get<std::int64_t>(a.m_data), std::get<std::int64_t>(b.m_data));
+                    return ThreeWay(a.m_integer, b.m_integer);
                 case ValueKind::Number:
-                    return ThreeWay(std::get<double>(a.m_data), std::get<double>(b.m_data));
+                    return ThreeWay(a.m_number, b.m_number);
                 case ValueKind::DateTime:
-                    return ThreeWay(std::get<DateTime>(a.m_data), std::get<DateTime>(b.m_data));
+                    return ThreeWay(a.m_dateTime, b.m_dateTime);
                 case ValueKind::Money:
-                    return ThreeWay(std::get<Money>(a.m_data), std::get<Money>(b.m_data));
+                    return ThreeWay(a.m_money, b.m_money);
                 case ValueKind::Boolean:
-                    return ThreeWay(std::get<bool>(a.m_data), std::get<bool>(b.m_data));
+                    return ThreeWay(a.m_bool, b.m_bool);
                 case ValueKind::Bytes:
-                    return ThreeWay(std::get<QByteArray>(a.m_data), std::get<QByteArray>(b.m_data));
+                    return ThreeWay(a.m_bytes, b.m_bytes);
                 default:
                     break;
             }
@@ -87,10 +126,45 @@ private:
     static int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
     static int CompareConverted(ValueKind kind, const Value& a, const Value& b);
 
-    explicit Value(NullTag) : m_data(NullTag{}) {}
-    friend bool operator==(NullTag, NullTag) { return true; }
+    explicit Value(NullTag) : m_kind(ValueKind::Null) {}
 
-    std::variant<std::monostate, NullTag, std::int64_t, double, Money, DateTime, bool, QString, QByteArray> m_data;
+    [[nodiscard]] std::int64_t ConvertedInteger() const;
+    [[nodiscard]] double ConvertedNumber() const;
+    [[nodiscard]] Money ConvertedMoney() const;
+    [[nodiscard]] bool ConvertedBool() const;
+    [[nodiscard]] QString ConvertedString() const;
+
+    [[nodiscard]] bool HoldsShared() const { return m_kind == ValueKind::String || m_kind == ValueKind::Bytes; }
+    void CopyFrom(const Value& other) {
+        if (other.m_kind == ValueKind::String) {
+            new (&m_string) QString(other.m_string);
+        } else if (other.m_kind == ValueKind::Bytes) {
+            new (&m_bytes) QByteArray(other.m_bytes);
+        } else {
+            std::memcpy(static_cast<void*>(&m_storage), &other.m_storage, sizeof m_storage);
+        }
+    }
+    void Destroy() {
+        if (m_kind == ValueKind::String) {
+            m_string.~QString();
+        } else if (m_kind == ValueKind::Bytes) {
+            m_bytes.~QByteArray();
+        }
+    }
+
+    // A hand-made union rather than std::variant: records copy, move and free millions of values, and
+    // the kinds other than texts and bytes are copied by their bytes.
+    union {
+        std::int64_t m_integer;
+        double m_number;
+        Money m_money;
+        DateTime m_dateTime;
+        bool m_bool;
+        QString m_string;
+        QByteArray m_bytes;
+        unsigned char m_storage[sizeof(QString) > sizeof(QByteArray) ? sizeof(QString) : sizeof(QByteArray)];
+    };
+    ValueKind m_kind = ValueKind::Empty;
 };
 
 }  // namespace horvik

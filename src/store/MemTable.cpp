@@ -693,13 +693,11 @@ void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<
     };
     const std::size_t width = order.fields.size();
     std::vector<Cell> cells(count * width);
-    std::vector<QString> texts;
     for (std::size_t j = 0; j < width; ++j) {
         const int field = order.fields[j];
         if (order.kinds[j] == ValueKind::String) {
-            texts.resize(count);
-            for (std::size_t i = 0; i < count; ++i) texts[i] = m_rows[from + i].record.Get(field).ToString();
-            const std::vector<std::uint32_t> ranks = TextRanks(texts);
+            const std::vector<std::uint32_t> ranks = ValueTextRanks(
+                count, [&](std::size_t i) -> const Value& { return m_rows[from + i].record.Get(field); });
             for (std::size_t i = 0; i < count; ++i) cells[i * width + j].whole = ranks[i];
             continue;
         }
@@ -725,7 +723,6 @@ void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<
             }
         }
     }
-    texts.clear();
     auto less = [&](int a, int b) {
         const Cell* ca = &cells[static_cast<std::size_t>(a) * width];
         const Cell* cb = &cells[static_cast<std::size_t>(b) * width];

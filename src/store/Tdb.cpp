@@ -252,10 +252,15 @@ public:
     static constexpr qsizetype kMaxDistinct = 1024;
 
     RowTexts(const TableDef& layout, int keyPosition) : m_columns(layout.Fields().size()) {
+        m_empties.reserve(m_columns.size());
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             m_columns[i].used = layout.Fields()[i].IsText() && static_cast<int>(i) != keyPosition;
+            m_empties.push_back(Record::EmptyValueOf(layout.Fields()[i]));
         }
     }
+
+    // A row of the layout's empty values, which a read starts from and fills where a column holds one.
+    [[nodiscard]] const std::vector<Value>& Empties() const { return m_empties; }
 
     // The text of the bytes for a field (by its position), cut to the field's width; null when the field
     // collects none. It is the collected string itself, valid until the next call, so the caller's copy
@@ -282,6 +287,7 @@ private:
         QString uncollected;
     };
     std::vector<Column> m_columns;
+    std::vector<Value> m_empties;
 };
 
 namespace {
@@ -318,24 +324,20 @@ Value ColumnValue(const Statement& s, int c, const FieldDef& f) {
 
 Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields, const TableDef& layout,
                     RowTexts* texts) const {
-    auto read = [&](int column, int field) {
-        const FieldDef& f = layout.Field(field);
-        if (s.IsNull(column)) return Record::EmptyValueOf(f);
-        if (texts != nullptr) {
-            if (const QString* t = texts->Text(field, s, column, f.size)) return Value(*t);
-        }
-        return ColumnValue(s, column, f);
-    };
     std::vector<Value> values;
-    values.reserve(layout.Fields().size());
-    if (fields.empty()) {
-        for (int c = 0; c < layout.FieldCount(); ++c) values.push_back(read(c, c));
+    if (texts != nullptr) {
+        values = texts->Empties();
     } else {
+        values.reserve(layout.Fields().size());
         for (const FieldDef& f : layout.Fields()) values.push_back(Record::EmptyValueOf(f));
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            const int column = static_cast<int>(c);
-            if (!s.IsNull(column)) values[static_cast<std::size_t>(fields[c])] = read(column, fields[c]);
-        }
+    }
+    const int count = fields.empty() ? layout.FieldCount() : static_cast<int>(fields.size());
+    for (int column = 0; column < count; ++column) {
+        if (s.IsNull(column)) continue;
+        const int field = fields.empty() ? column : fields[static_cast<std::size_t>(column)];
+        const FieldDef& f = layout.Field(field);
+        const QString* t = texts != nullptr ? texts->Text(field, s, column, f.size) : nullptr;
+        values[static_cast<std::size_t>(field)] = t != nullptr ? Value(*t) : ColumnValue(s, column, f);
     }
     return Record(&layout, std::move(values));
 }

@@ -6,23 +6,23 @@
 
 namespace horvik {
 
-std::vector<std::uint32_t> TextRanks(const std::vector<QString>& texts) {
+std::vector<std::uint32_t> TextRanks(const std::vector<QStringView>& texts) {
     std::vector<std::uint32_t> ids(texts.size());
     std::vector<std::size_t> firsts;
     QHash<QStringView, std::uint32_t> seen;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         // Neighbouring rows often share one string: no lookup for those.
-        if (i > 0 && texts[i].constData() == texts[i - 1].constData() && texts[i].size() == texts[i - 1].size()) {
+        if (i > 0 && texts[i].data() == texts[i - 1].data() && texts[i].size() == texts[i - 1].size()) {
             ids[i] = ids[i - 1];
             continue;
         }
-        const auto found = seen.constFind(QStringView(texts[i]));
+        const auto found = seen.constFind(texts[i]);
         if (found != seen.constEnd()) {
             ids[i] = *found;
             continue;
         }
         const auto id = static_cast<std::uint32_t>(firsts.size());
-        seen.insert(QStringView(texts[i]), id);
+        seen.insert(texts[i], id);
         firsts.push_back(i);
         ids[i] = id;
     }

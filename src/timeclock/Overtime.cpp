@@ -289,11 +289,8 @@ bool CrossesMidnight(const Record& times) {
 // then the order the records came in.
 void SortByEmployeeAndStart(std::vector<Record>& records) {
     const std::size_t count = records.size();
-    std::vector<QString> employees;
-    employees.reserve(count);
-    for (const Record& r : records) employees.push_back(r.Text(Times::Emp));
-    const std::vector<std::uint32_t> ranks = TextRanks(employees);
-    employees.clear();
+    const std::vector<std::uint32_t> ranks =
+        ValueTextRanks(count, [&records](std::size_t i) -> const Value& { return records[i].Get(Times::Emp); });
     // Counted out by employee, each keeps the order it came in: by In Date as loaded, so most need no
     // sort at all.
     const std::uint32_t rankCount = count == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
@@ -445,7 +442,8 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
     auto add = [&](Record r) {
         const DateTime in = r.Date(Times::InDate);
         if (in < windows.resultFrom || in > windows.resultTo) return;
-        if (Link::IsEmpty(r.Text(Times::Link))) r.Set(Times::Link, links.Next());
+        const QString* link = r.Get(Times::Link).StringIf();
+        if (link == nullptr || Link::IsEmpty(*link)) r.Set(Times::Link, links.Next());
         walked.push_back(std::move(r));
     };
     for (Record& r : loaded) {

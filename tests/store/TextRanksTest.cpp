@@ -33,7 +33,7 @@ TEST(TextRanks, OrderEveryPairAsTheTextsCompare) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint32_t> ranks = TextRanks(c.texts);
+        const std::vector<std::uint32_t> ranks = TextRanks(std::vector<QStringView>(c.texts.begin(), c.texts.end()));
         ASSERT_EQ(ranks.size(), c.texts.size());
         for (std::size_t i = 0; i < ranks.size(); ++i) {
             for (std::size_t j = 0; j < ranks.size(); ++j) {

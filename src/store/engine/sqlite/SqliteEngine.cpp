@@ -74,6 +74,7 @@ public:
     }
 
     bool Step() override {
+        m_cellColumn = -1;
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) {
@@ -85,33 +86,48 @@ public:
     }
 
     void Reset() override {
+        m_cellColumn = -1;
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
 
-    [[nodiscard]] bool IsNull(int column) const override { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-    [[nodiscard]] std::int64_t Int64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
-    [[nodiscard]] double Double(int column) const override { return sqlite3_column_double(m_stmt, column); }
+    [[nodiscard]] bool IsNull(int column) const override { return sqlite3_value_type(Cell(column)) == SQLITE_NULL; }
+    [[nodiscard]] std::int64_t Int64(int column) const override { return sqlite3_value_int64(Cell(column)); }
+    [[nodiscard]] double Double(int column) const override { return sqlite3_value_double(Cell(column)); }
     [[nodiscard]] QString Text(int column) const override {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return p == nullptr ? QString() : QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
+        sqlite3_value* cell = Cell(column);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return p == nullptr ? QString() : QString::fromUtf8(p, sqlite3_value_bytes(cell));
     }
     [[nodiscard]] std::optional<QByteArrayView> Utf8(int column) const override {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QByteArrayView(p, p == nullptr ? 0 : sqlite3_column_bytes(m_stmt, column));
+        sqlite3_value* cell = Cell(column);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return QByteArrayView(p, p == nullptr ? 0 : sqlite3_value_bytes(cell));
     }
     [[nodiscard]] QByteArray Bytes(int column) const override {
-        const void* p = sqlite3_column_blob(m_stmt, column);
-        return p == nullptr ? QByteArray()
-                            : QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
+        sqlite3_value* cell = Cell(column);
+        const void* p = sqlite3_value_blob(cell);
+        return p == nullptr ? QByteArray() : QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(cell));
     }
     [[nodiscard]] int ColumnCount() const override { return sqlite3_column_count(m_stmt); }
     [[nodiscard]] std::int64_t AffectedRows() const override { return m_changes; }
 
 private:
+    // A row's reader asks a column for its kind and then its value: the column is looked up once. The
+    // connection is worked by one thread only, so the row's own value may be read in place.
+    [[nodiscard]] sqlite3_value* Cell(int column) const {
+        if (column != m_cellColumn) {
+            m_cell = sqlite3_column_value(m_stmt, column);
+            m_cellColumn = column;
+        }
+        return m_cell;
+    }
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     std::int64_t m_changes = 0;
+    mutable sqlite3_value* m_cell = nullptr;
+    mutable int m_cellColumn = -1;
 };
 
 }  // namespace
