@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace horvik {
 namespace {
@@ -122,6 +123,48 @@ TEST(ValueTest, EqualityComparesKindAndValue) {
     EXPECT_EQ(Value(Money::FromUnits(5)), Value(Money::FromUnits(5)));
     EXPECT_EQ(Value(DateTime(46375.5)), Value(DateTime(46375.5)));
     EXPECT_NE(Value(DateTime(46375.5)), Value(46375.5));
+}
+
+// Copies and moves between every pair of kinds leave the target equal to the source, the source of a
+// copy unchanged, a moved-from value empty, and texts and bytes shared without being freed early.
+TEST(ValueTest, CopiesAndMovesBetweenKindsKeepTheirContents) {
+    const std::vector<Value> kinds = {Value(),
+                                      Value::Null(),
+                                      Value(7),
+                                      Value(2.5),
+                                      Value(Money::FromUnits(125)),
+                                      Value(DateTime(46375.5)),
+                                      Value(true),
+                                      Value(QStringLiteral("text that is not short")),
+                                      Value(QString()),
+                                      Value(QByteArray("\x00\x01", 2))};
+    for (std::size_t from = 0; from < kinds.size(); ++from) {
+        for (std::size_t to = 0; to < kinds.size(); ++to) {
+            SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+            Value target = kinds[to];
+            target = kinds[from];
+            EXPECT_EQ(target, kinds[from]);
+
+            Value source = kinds[from];
+            Value moved = kinds[to];
+            moved = std::move(source);
+            EXPECT_EQ(moved, kinds[from]);
+            EXPECT_TRUE(source.IsEmpty());  // NOLINT(bugprone-use-after-move)
+
+            Value constructed(std::move(moved));
+            EXPECT_EQ(constructed, kinds[from]);
+            EXPECT_TRUE(moved.IsEmpty());  // NOLINT(bugprone-use-after-move)
+
+            Value& self = target;
+            target = self;
+            EXPECT_EQ(target, kinds[from]);
+        }
+    }
+    // A vector that grows moves its values: the texts survive the move of their storage.
+    std::vector<Value> grown;
+    for (int i = 0; i < 100; ++i) grown.emplace_back(QString::number(i).repeated(20));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(grown[static_cast<std::size_t>(i)].ToString(), QString::number(i).repeated(20));
+    EXPECT_EQ(Value(5).StringIf(), nullptr);
 }
 
 }  // namespace
