@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace horvik::ui {
@@ -229,25 +231,56 @@ QProcessEnvironment Headless(const test::TempDir& dir) {
     return env;
 }
 
-// The nightly backup started by a scheduler has no display: it runs, says what it did on standard
-// error and tells by its exit status whether the backup was made.
-TEST(UnattendedRun, ABackupRunNeedsNoDisplay) {
+// The nightly backup or payroll file started by a scheduler has no display: each run says what it did
+// on standard error and tells by its exit status whether its file was made. The second DataTel run
+// finds the file of the first and keeps it.
+TEST(UnattendedRun, RunsThatEndByThemselvesNeedNoDisplay) {
     test::TempDir dir;
-    QProcess horvik;
-    horvik.setProcessEnvironment(Headless(dir));
-    horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM),
-                 {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")});
-    ASSERT_TRUE(horvik.waitForFinished(120000));
-    EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(horvik.exitCode(), 0);
-    const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
-    EXPECT_TRUE(err.contains(QStringLiteral("Status. Backup to "))) << qPrintable(err);
-    // Only the program log's lines: no window of the run tried to show itself.
-    static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
-    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+    const QString dataTel = dir.File(QStringLiteral("dtel.csv"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("MMddyyyy"));
+    QDateTime written;
+    // Only a new sample database logs its administrator in by itself.
+    const QStringList dataTelRun{QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("L"),
+                                 QStringLiteral("ADMIN"),      QStringLiteral("ADMIN"), QStringLiteral("R"),
+                                 QStringLiteral("datatel"),    QStringLiteral("W1"),    today,
+                                 dataTel};
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString said;
+        std::function<bool()> made;
+    } const cases[] = {
+        {"backup", {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")}, 0,
+         QStringLiteral("Status. Backup to "),
+         [&dir] {
+             return QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size() == 1;
+         }},
+        {"DataTel file", dataTelRun, 0, QString(),
+         [&] {
+             written = QFileInfo(dataTel).fileTime(QFileDevice::FileModificationTime);
+             return QFileInfo(dataTel).size() > 0;
+         }},
+        {"DataTel file exists", dataTelRun, 1, QStringLiteral("Overwrite ") + dataTel + QStringLiteral(" ? No"),
+         [&] { return QFileInfo(dataTel).fileTime(QFileDevice::FileModificationTime) == written; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess horvik;
+        horvik.setProcessEnvironment(Headless(dir));
+        horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM), c.arguments);
+        ASSERT_TRUE(horvik.waitForFinished(120000));
+        EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(horvik.exitCode(), c.exitCode);
+        const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.said)) << qPrintable(err);
+        // Only the program log's lines: no window of the run tried to show itself.
+        static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
+        for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+        }
+        EXPECT_TRUE(c.made());
     }
-    EXPECT_EQ(QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size(), 1);
 }
 
 // Asked on a terminal or by a script, with or without a display: the command line on standard output.
