@@ -1,5 +1,3 @@
-#include "ui/desktop/DesktopCommands.h"
-
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/DataTelExport.h"
 #include "interchange/payroll/EasyPayExport.h"
@@ -9,6 +7,7 @@
 #include "shell/PayrollSetup.h"
 #include "shell/Session.h"
 #include "shell/ViewState.h"
+#include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
@@ -41,10 +40,9 @@ MakeExport Make() {
 // once OK has ended it.
 void RunExport(DesktopProgram& program, PayrollDesk& desk, const MakeExport& make) {
     ViewState& period = program.Window()->ViewKeeper().State();
-    const std::unique_ptr<PayrollExport> model =
-        make(PayrollContextOf(*program.TheSession(), program.TheInteraction(), program.TheProgress(),
-                              OpenWithDefaultProgram),
-             period.startDate, period.endDate);
+    const std::unique_ptr<PayrollExport> model = make(PayrollContextOf(*program.TheSession(), program.TheInteraction(),
+                                                                       program.TheProgress(), OpenWithDefaultProgram),
+                                                      period.startDate, period.endDate);
     if (!program.TheInteraction().RunDialog(*model)) return;
     period.startDate = model->StartDate();
     period.endDate = model->EndDate();
@@ -66,12 +64,13 @@ void AddPayrollCommands(DesktopProgram& program) {
         return ExecAndFree(form);
     });
     const std::pair<const char*, MakeExport> commands[] = {
-        {"cmADPExport", Make<TExpADP>()},   {"cmPayChexExport", Make<TExpPayChex>()},
+        {"cmADPExport", Make<TExpADP>()},     {"cmPayChexExport", Make<TExpPayChex>()},
         {"cmSharpExport", Make<TExpSharp>()}, {"cmPayrollCS", Make<TExpCS>()},
         {"cmEasyPay", Make<TExpEPay>()},      {"CMEXPORTDATATEL", Make<TExpDTel>()},
     };
     for (const auto& [name, make] : commands) {
-        program.AddCommand(QString::fromLatin1(name), [&program, desk, make = make] { RunExport(program, *desk, make); });
+        program.AddCommand(QString::fromLatin1(name),
+                           [&program, desk, make = make] { RunExport(program, *desk, make); });
     }
 }
 

@@ -133,7 +133,8 @@ TEST(UnattendedRun, TheDataTelParameterWritesItsFileOrSaysWhyNot) {
         for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
             EXPECT_TRUE(lines[i].startsWith("BW  03/10/2026")) << lines[i].constData();
             EXPECT_TRUE(lines[i].endsWith('\r')) << lines[i].constData();
-            const QDate day = QDate::fromString(QString::fromLatin1(lines[i].mid(35, 10)), QStringLiteral("MM/dd/yyyy"));
+            const QDate day =
+                QDate::fromString(QString::fromLatin1(lines[i].mid(35, 10)), QStringLiteral("MM/dd/yyyy"));
             EXPECT_TRUE(day >= QDate(2026, 2, 25) && day <= QDate(2026, 3, 10)) << lines[i].constData();
         }
     }
@@ -156,7 +157,8 @@ TEST(UnattendedRun, TheDataTelParameterNeedsTheExportRight) {
     EXPECT_FALSE(program.Start());
     EXPECT_EQ(program.ExitCode(), 1);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("You must be logged in"))) << qPrintable(ProgramLogText(dir));
+    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("You must be logged in")))
+        << qPrintable(ProgramLogText(dir));
 }
 
 TEST(UnattendedRun, TheAdministratorPasswordWarningNeverHoldsStartUp) {
@@ -254,7 +256,8 @@ TEST(UnattendedRun, RunsThatEndByThemselvesNeedNoDisplay) {
         {"backup", {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")}, 0,
          QStringLiteral("Status. Backup to "),
          [&dir] {
-             return QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size() == 1;
+             const QDir backups(dir.File(QStringLiteral("home/Backup")));
+             return backups.entryList({QStringLiteral("HVBackup *.zip")}).size() == 1;
          }},
         {"DataTel file", dataTelRun, 0, QString(),
          [&] {

@@ -1,6 +1,4 @@
 #include "shell/ViewState.h"
-#include "support/DialogScript.h"
-#include "support/TempDir.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/interchange/PayrollForms.h"
@@ -17,6 +15,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include "support/DialogScript.h"
+#include "support/TempDir.h"
 
 namespace horvik::ui {
 namespace {
@@ -77,9 +78,7 @@ TEST_F(PayrollCommandsTest, AnExportRunsOverTheSharedPeriodAndRemembersItsFolder
 
     QString dialogFolder;
     DialogScript select;
-    select.On<PayrollForm>("the EasyPay dialog", [](PayrollForm& form) {
-        Child<QPushButton>(form, "SelBut").click();
-    });
+    select.On<PayrollForm>("the EasyPay dialog", [](PayrollForm& form) { Child<QPushButton>(form, "SelBut").click(); });
     select.On<QFileDialog>("the save dialog", [&](QFileDialog& dialog) {
         dialogFolder = dialog.directory().absolutePath();
         dialog.reject();

@@ -5,7 +5,6 @@
 #include "interchange/payroll/PaychexExport.h"
 #include "interchange/payroll/PayrollCsExport.h"
 #include "interchange/payroll/SharpExport.h"
-#include "support/DialogScript.h"
 #include "ui/interchange/PayrollForms.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/DialogScript.h"
 
 namespace horvik::test {
 namespace {
@@ -83,7 +84,8 @@ protected:
     // A control's value as text: a check box "1" or "0", a date as yyyy-MM-dd, a box its text.
     static QString ValueOf(PayrollForm& form, const char* name) {
         QWidget& w = Child<QWidget>(form, name);
-        if (auto* box = qobject_cast<QCheckBox*>(&w)) return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        if (auto* box = qobject_cast<QCheckBox*>(&w))
+            return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         if (auto* date = qobject_cast<QDateEdit*>(&w)) return date->date().toString(Qt::ISODate);
         if (auto* edit = qobject_cast<QLineEdit*>(&w)) return edit->text();
         if (auto* combo = qobject_cast<QComboBox*>(&w)) return combo->currentText();
@@ -110,10 +112,7 @@ TEST_F(PayrollFormsTest, EachDialogOpensWithTheModelsStartValues) {
     Config().Set(Loc::SharpIncZero, true);
     const StartCase cases[] = {
         {"adp", "ADP Export", "ADP 2026-12-16.csv", {{"BatchID", "20261216"}}},
-        {"paychex",
-         "PayChex Export",
-         "C123_ta.txt",
-         {{"UseHVRates", "1"}, {"ExpZero", "0"}, {"UseDept", "0"}}},
+        {"paychex", "PayChex Export", "C123_ta.txt", {{"UseHVRates", "1"}, {"ExpZero", "0"}, {"UseDept", "0"}}},
         {"millennium", "Millennium Payroll Export", "Payroll-20261216.csv", {{"ExpZero", "1"}}},
         {"payrollcs", "Payroll CS Export", "CS 2026-12-16.txt", {}},
         {"easypay", "Easypay Export", "EasyPay 2026-12-16.csv", {{"tcDate", "2026-12-16"}, {"hvPayrates", "0"}}},
@@ -131,7 +130,8 @@ TEST_F(PayrollFormsTest, EachDialogOpensWithTheModelsStartValues) {
         EXPECT_EQ(ValueOf(*form, "FileEdit"), m_dir.Path() + QLatin1Char('/') + QString::fromLatin1(c.file));
         EXPECT_EQ(ValueOf(*form, "View"), QStringLiteral("1"));
         EXPECT_EQ(Child<QPushButton>(*form, "SelBut").text(), QStringLiteral("Selec&t"));
-        for (const auto& [name, value] : c.controls) EXPECT_EQ(ValueOf(*form, name), QString::fromLatin1(value)) << name;
+        for (const auto& [name, value] : c.controls)
+            EXPECT_EQ(ValueOf(*form, name), QString::fromLatin1(value)) << name;
         for (const char* other : {"BatchID", "UseHVRates", "ExpZero", "UseDept", "tcDate", "hvPayrates", "PayCycle"}) {
             const bool own = std::any_of(c.controls.begin(), c.controls.end(),
                                          [other](const auto& control) { return qstrcmp(control.first, other) == 0; });
@@ -186,12 +186,11 @@ TEST_F(PayrollFormsTest, OkWritesTheFormatsGoldenFile) {
                 ASSERT_GT(index, 0) << "no employee " << value.toStdString();
                 employees.setCurrentIndex(index);
             } else if (key != QStringLiteral("format") && key != QStringLiteral("group")) {
-                const char* box = key == QStringLiteral("rates") ? (o.value(QStringLiteral("format")) ==
-                                                                           QStringLiteral("easypay")
-                                                                       ? "hvPayrates"
-                                                                       : "UseHVRates")
-                                  : key == QStringLiteral("zero") ? "ExpZero"
-                                                                  : "UseDept";
+                const char* box =
+                    key == QStringLiteral("rates")
+                        ? (o.value(QStringLiteral("format")) == QStringLiteral("easypay") ? "hvPayrates" : "UseHVRates")
+                    : key == QStringLiteral("zero") ? "ExpZero"
+                                                    : "UseDept";
                 Child<QCheckBox>(*form, box).setChecked(value == QStringLiteral("1"));
             }
         }
@@ -218,8 +217,8 @@ struct OverwriteCase {
 // An existing file raises the question, " ?" ending it for PayChex, Millennium and DataTel. No keeps
 // the dialog open and the file as it was; Yes on the next OK writes it.
 TEST_F(PayrollFormsTest, TheOverwriteQuestionAnsweredNoKeepsTheDialogAndTheFile) {
-    const OverwriteCase cases[] = {{"adp", ""},         {"paychex", " ?"}, {"millennium", " ?"},
-                                   {"payrollcs", ""},   {"easypay", ""},   {"datatel", " ?"}};
+    const OverwriteCase cases[] = {{"adp", ""},       {"paychex", " ?"}, {"millennium", " ?"},
+                                   {"payrollcs", ""}, {"easypay", ""},   {"datatel", " ?"}};
     BuildWeek();
     for (const OverwriteCase& c : cases) {
         SCOPED_TRACE(c.format);
@@ -236,7 +235,8 @@ TEST_F(PayrollFormsTest, TheOverwriteQuestionAnsweredNoKeepsTheDialogAndTheFile)
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(Read(path), QByteArray("old\r\n"));
         ASSERT_EQ(m_interaction.Questions().size(), 1U);
-        EXPECT_EQ(m_interaction.Questions()[0].text, QStringLiteral("Overwrite ") + path + QString::fromLatin1(c.suffix));
+        EXPECT_EQ(m_interaction.Questions()[0].text,
+                  QStringLiteral("Overwrite ") + path + QString::fromLatin1(c.suffix));
         EXPECT_FALSE(m_interaction.Questions()[0].defaultYes);
 
         m_interaction.QueueAnswer(true);
@@ -285,10 +285,12 @@ TEST_F(PayrollFormsTest, PayChexAndMillenniumSaveTheirChoicesOnlyWhenTheFileWasC
             Ok(*form);
             EXPECT_FALSE(form->isVisible()) << "the dialog closes either way";
             const Record stored = StoredConfig();
-            EXPECT_EQ(stored.Text(c.pathField), creatable ? QDir::toNativeSeparators(folder + QLatin1Char('/')) : QString());
+            EXPECT_EQ(stored.Text(c.pathField),
+                      creatable ? QDir::toNativeSeparators(folder + QLatin1Char('/')) : QString());
             for (const auto& [box, field] : c.boxes) EXPECT_EQ(stored.Bool(field), creatable) << box;
-            const bool refused = !m_interaction.Messages().empty() &&
-                                 m_interaction.Messages().back().text == QStringLiteral("Unable to create export file.");
+            const bool refused =
+                !m_interaction.Messages().empty() &&
+                m_interaction.Messages().back().text == QStringLiteral("Unable to create export file.");
             EXPECT_EQ(refused, !creatable);
         }
     }
