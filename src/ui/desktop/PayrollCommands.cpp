@@ -36,17 +36,22 @@ MakeExport Make() {
     };
 }
 
-// A run of an export command: its dialog over the shared period pair, which takes the dialog's dates
-// once OK has ended it.
-void RunExport(DesktopProgram& program, PayrollDesk& desk, const MakeExport& make) {
+// Each press of OK stores the dialog's dates into the shared period pair and its file's folder as the
+// export folder, even when the dialog stays open.
+void KeepChoices(DesktopProgram& program, PayrollDesk& desk, const PayrollExport& model) {
     ViewState& period = program.Window()->ViewKeeper().State();
+    period.startDate = model.StartDate();
+    period.endDate = model.EndDate();
+    if (!model.ChosenFolder().isEmpty()) desk.exportFolder = model.ChosenFolder();
+}
+
+// A run of an export command: its dialog over the shared period pair.
+void RunExport(DesktopProgram& program, const MakeExport& make) {
+    const ViewState& period = program.Window()->ViewKeeper().State();
     const std::unique_ptr<PayrollExport> model = make(PayrollContextOf(*program.TheSession(), program.TheInteraction(),
                                                                        program.TheProgress(), OpenWithDefaultProgram),
                                                       period.startDate, period.endDate);
-    if (!program.TheInteraction().RunDialog(*model)) return;
-    period.startDate = model->StartDate();
-    period.endDate = model->EndDate();
-    if (!model->ChosenFolder().isEmpty()) desk.exportFolder = model->ChosenFolder();
+    (void)program.TheInteraction().RunDialog(*model);
 }
 
 }  // namespace
@@ -61,6 +66,8 @@ void AddPayrollCommands(DesktopProgram& program) {
         auto* form =
             new PayrollForm(*model, session.Copies().PerMem(), session.Data().Per(), program.TheInteraction(), parent);
         form->SetStartFolder(desk->exportFolder);
+        QObject::connect(form, &PayrollForm::okRun, form,
+                         [&program, desk, model] { KeepChoices(program, *desk, *model); });
         return ExecAndFree(form);
     });
     const std::pair<const char*, MakeExport> commands[] = {
@@ -69,8 +76,7 @@ void AddPayrollCommands(DesktopProgram& program) {
         {"cmEasyPay", Make<TExpEPay>()},      {"CMEXPORTDATATEL", Make<TExpDTel>()},
     };
     for (const auto& [name, make] : commands) {
-        program.AddCommand(QString::fromLatin1(name),
-                           [&program, desk, make = make] { RunExport(program, *desk, make); });
+        program.AddCommand(QString::fromLatin1(name), [&program, make = make] { RunExport(program, make); });
     }
 }
 

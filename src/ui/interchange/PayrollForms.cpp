@@ -177,8 +177,9 @@ void PayrollForm::Select() {
 
 void PayrollForm::Ok() {
     ExportOutcome outcome = ExportOutcome::StayOpen;
-    if (!RunGuarded(m_interaction, [&] { outcome = m_model.BitBtn1Click(); })) return;
-    if (outcome != ExportOutcome::StayOpen) accept();
+    const bool ran = RunGuarded(m_interaction, [&] { outcome = m_model.BitBtn1Click(); });
+    Q_EMIT okRun();
+    if (ran && outcome != ExportOutcome::StayOpen) accept();
 }
 
 }  // namespace horvik::ui

@@ -36,6 +36,11 @@ public:
     // The folder the save dialog starts in once an export chose one; empty: the file's own folder.
     void SetStartFolder(const QString& folder) { m_startFolder = folder; }
 
+Q_SIGNALS:
+    // OK has run the export, whatever came of it (the dialog may stay open): the chosen dates and
+    // folder are the model's now.
+    void okRun();
+
 private:
     void AddEmployees(const MemTable& employees, const Tdb& employeeTable);
     void AddFormatControls();

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -88,6 +90,36 @@ TEST_F(PayrollCommandsTest, AnExportRunsOverTheSharedPeriodAndRemembersItsFolder
     EXPECT_TRUE(select.Done());
     EXPECT_EQ(dialogFolder, QDir(folder).absolutePath());
     EXPECT_EQ(Period().startDate, QDate(2026, 3, 1)) << "a cancelled dialog leaves the pair";
+
+    // OK takes the dates even when the overwrite question keeps the dialog open.
+    const QByteArray before = [&out] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QString asked;
+    bool stayedOpen = false;
+    DialogScript refused;
+    refused.On<PayrollForm>("the Payroll CS dialog", [&](PayrollForm& form) {
+        Child<QDateEdit>(form, "EndDate").setDate(QDate(2026, 3, 8));
+        Child<QLineEdit>(form, "FileEdit").setText(out);
+        Child<QPushButton>(form, "ok").click();
+    });
+    refused.On<QMessageBox>("the overwrite question", [&](QMessageBox& box) {
+        asked = box.text();
+        Child<QAbstractButton>(box, "no").click();
+    });
+    refused.On<PayrollForm>("the Payroll CS dialog again", [&](PayrollForm& form) {
+        stayedOpen = true;
+        form.reject();
+    });
+    m_program->RunCommand(QStringLiteral("cmPayrollCS"));
+    EXPECT_TRUE(refused.Done());
+    EXPECT_EQ(asked, QStringLiteral("Overwrite ") + out);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Period().endDate, QDate(2026, 3, 8));
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
 }
 
 // Without the export rights (nobody logged in) the commands open nothing.
