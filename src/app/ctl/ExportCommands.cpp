@@ -7,7 +7,7 @@
 #include "interchange/payroll/PayrollCsExport.h"
 #include "interchange/payroll/SharpExport.h"
 #include "shell/CommandLine.h"
-#include "shell/Folders.h"
+#include "shell/PayrollSetup.h"
 
 #include <QHash>
 #include <QStringList>
@@ -142,14 +142,7 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
 }
 
 PayrollContext ContextOf(CtlContext& ctx, Session& session) {
-    return PayrollContext{session.Data(),
-                          session.Location(),
-                          session.Copies(),
-                          *ctx.interaction,
-                          ctx.progress,
-                          session.TheFolders().Desktop(),
-                          session.TheClock().NowLocal().Date(),
-                          {}};
+    return PayrollContextOf(session, *ctx.interaction, ctx.progress);
 }
 
 int Export(CtlContext& ctx) {

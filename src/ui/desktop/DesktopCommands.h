@@ -8,4 +8,7 @@ class DesktopProgram;
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
 
+// The payroll exports: ADP, PayChex, Millennium, Payroll CS, EasyPay and DataTel.
+void AddPayrollCommands(DesktopProgram& program);
+
 }  // namespace horvik::ui

@@ -4,12 +4,14 @@
 #include "core/CommandCatalogue.h"
 #include "core/HorvikError.h"
 #include "core/Version.h"
+#include "interchange/payroll/DataTelExport.h"
 #include "maintenance/Backup.h"
 #include "maintenance/DemoData.h"
 #include "maintenance/NewDatabase.h"
 #include "maintenance/SetupWizard.h"
 #include "shell/DatabaseLocation.h"
 #include "shell/DatabaseLocationDialog.h"
+#include "shell/PayrollSetup.h"
 #include "shell/ServerDiscovery.h"
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
@@ -265,8 +267,7 @@ bool DesktopProgram::FinishStartup() {
     LogIn(login.link.isEmpty() && m_sampleRefreshed ? QString::fromLatin1(kDemoEmployeeLink) : login.link);
 
     if (m_plan.dataTel) {
-        ShowNotAvailable(QStringLiteral("CMEXPORTDATATEL"));
-        m_exitCode = 1;
+        m_exitCode = RunDataTelParameter() ? 0 : 1;
         return false;
     }
     if (m_plan.backup) {
@@ -277,6 +278,14 @@ bool DesktopProgram::FinishStartup() {
     }
     m_station->User().MarkStartupComplete();
     return true;
+}
+
+bool DesktopProgram::RunDataTelParameter() {
+    // The export is the DataTel command's run, so it needs the command's right like its menu entry.
+    if (!m_station->Access().CheckRight(QStringLiteral("CMEXPORTDATATEL"))) return false;
+    const DataTelParameter& run = *m_plan.dataTel;
+    return RunUnattendedDataTel(PayrollContextOf(*m_session, *m_interaction, *m_progress), run.payCycle,
+                                run.endDate.Date(), run.file);
 }
 
 void DesktopProgram::BuildWindow() {

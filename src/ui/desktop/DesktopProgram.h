@@ -109,6 +109,8 @@ private:
     void ReadStartupData();
     // The log-in of start-up, the command-line actions; false when the program ends after them.
     [[nodiscard]] bool FinishStartup();
+    // The R parameter's DataTel export; true when the file was written.
+    [[nodiscard]] bool RunDataTelParameter();
     void BuildWindow();
     void CreateSession();
     void StartClock();

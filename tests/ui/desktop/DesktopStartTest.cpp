@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace horvik::ui {
@@ -49,8 +51,6 @@ TEST(UnattendedRun, EndsByItselfWithItsResultInTheExitStatus) {
         {"good backup", {"demo", "backup"}, false, 0, "Status. Backup to ", 1},
         {"backup folder unusable", {"demo", "BACKUP"}, true, 1, "Error. Backup error: ", 0},
         {"parameter error", {"demo", "-x", "BACKUP"}, false, 0, "Error. Unknown command line parameter \"-X\"", 1},
-        {"export not in this version", {"demo", "R", "datatel", "W", "12312026", "out.txt"}, false, 1,
-         "DataTel Export is not available in this version.", 0},
         {"repair utility", {"rebuild"}, false, 1, "The table repair utility is not available in this version.", 0},
     };
     for (const UnattendedCase& c : cases) {
@@ -73,6 +73,92 @@ TEST(UnattendedRun, EndsByItselfWithItsResultInTheExitStatus) {
         EXPECT_TRUE(ProgramLogText(dir).contains(QString::fromLatin1(c.logged))) << qPrintable(ProgramLogText(dir));
         EXPECT_EQ(QDir(backupFolder).entryList({QStringLiteral("HVBackup *.zip")}, QDir::Files).size(), c.archives);
     }
+}
+
+enum class DataTelTarget { NewFile, ExistingFile, MissingFolder };
+
+struct DataTelCase {
+    const char* name;
+    DataTelTarget target;
+    int exitCode;
+    const char* logged;  // with the file's path in place of %1
+};
+
+// The R parameter's DataTel export for the 14 days ending on its date: the file written and exit 0, or
+// exit 1 with the reason in the program log. Nobody answers the overwrite question, so it takes its
+// default No at once and the file stays as it was.
+TEST(UnattendedRun, TheDataTelParameterWritesItsFileOrSaysWhyNot) {
+    const DataTelCase cases[] = {
+        {"new file", DataTelTarget::NewFile, 0, ""},
+        {"existing file", DataTelTarget::ExistingFile, 1, "Overwrite %1 ? No"},
+        {"folder missing", DataTelTarget::MissingFolder, 1, "Error. Unable to create export file."},
+    };
+    const QByteArray before = "kept as it was\r\n";
+    for (const DataTelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString file = c.target == DataTelTarget::MissingFolder ? dir.File(QStringLiteral("none/dtel.csv"))
+                                                                      : dir.File(QStringLiteral("dtel.csv"));
+        if (c.target == DataTelTarget::ExistingFile) {
+            QFile existing(file);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write(before);
+        }
+        MessageCloser messages;
+        DesktopProgram program(PrivateDesktop(
+            dir, {QStringLiteral("demo"), QStringLiteral("r"), QStringLiteral("datatel"), QStringLiteral("bw"),
+                  QStringLiteral("03102026"), file},
+            kNow));
+        EXPECT_FALSE(program.Start());
+        EXPECT_EQ(program.ExitCode(), c.exitCode);
+        QTest::qWait(20);
+        EXPECT_TRUE(messages.Texts().empty()) << qPrintable(messages.Texts().front());
+        EXPECT_TRUE(ProgramLogText(dir).contains(QString::fromLatin1(c.logged).replace(QStringLiteral("%1"), file)))
+            << qPrintable(ProgramLogText(dir));
+        QFile written(file);
+        if (c.target == DataTelTarget::MissingFolder) {
+            EXPECT_FALSE(written.exists());
+            continue;
+        }
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        if (c.target == DataTelTarget::ExistingFile) {
+            EXPECT_EQ(bytes, before);
+            continue;
+        }
+        // The demo week's records, each line with the pay cycle as typed upper-cased and the end date.
+        const QList<QByteArray> lines = bytes.split('\n');
+        ASSERT_GT(lines.size(), 2);
+        EXPECT_TRUE(lines.back().isEmpty()) << "the last line ends too";
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].startsWith("BW  03/10/2026")) << lines[i].constData();
+            EXPECT_TRUE(lines[i].endsWith('\r')) << lines[i].constData();
+            const QDate day =
+                QDate::fromString(QString::fromLatin1(lines[i].mid(35, 10)), QStringLiteral("MM/dd/yyyy"));
+            EXPECT_TRUE(day >= QDate(2026, 2, 25) && day <= QDate(2026, 3, 10)) << lines[i].constData();
+        }
+    }
+}
+
+// Without a log-in the export's right is missing: the run ends without a file.
+TEST(UnattendedRun, TheDataTelParameterNeedsTheExportRight) {
+    test::TempDir dir;
+    MessageCloser messages;
+    {
+        // The first start makes the demo data and logs its administrator in; later starts log nobody in.
+        DesktopProgram first(PrivateDesktop(dir, {QStringLiteral("demo")}, kNow));
+        ASSERT_TRUE(first.Start());
+    }
+    const QString file = dir.File(QStringLiteral("dtel.csv"));
+    DesktopProgram program(PrivateDesktop(
+        dir, {QStringLiteral("demo"), QStringLiteral("R"), QStringLiteral("datatel"), QStringLiteral("BW"),
+              QStringLiteral("03102026"), file},
+        kNow));
+    EXPECT_FALSE(program.Start());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(ProgramLogText(dir).contains(QStringLiteral("You must be logged in")))
+        << qPrintable(ProgramLogText(dir));
 }
 
 TEST(UnattendedRun, TheAdministratorPasswordWarningNeverHoldsStartUp) {
@@ -147,25 +233,57 @@ QProcessEnvironment Headless(const test::TempDir& dir) {
     return env;
 }
 
-// The nightly backup started by a scheduler has no display: it runs, says what it did on standard
-// error and tells by its exit status whether the backup was made.
-TEST(UnattendedRun, ABackupRunNeedsNoDisplay) {
+// The nightly backup or payroll file started by a scheduler has no display: each run says what it did
+// on standard error and tells by its exit status whether its file was made. The second DataTel run
+// finds the file of the first and keeps it.
+TEST(UnattendedRun, RunsThatEndByThemselvesNeedNoDisplay) {
     test::TempDir dir;
-    QProcess horvik;
-    horvik.setProcessEnvironment(Headless(dir));
-    horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM),
-                 {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")});
-    ASSERT_TRUE(horvik.waitForFinished(120000));
-    EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(horvik.exitCode(), 0);
-    const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
-    EXPECT_TRUE(err.contains(QStringLiteral("Status. Backup to "))) << qPrintable(err);
-    // Only the program log's lines: no window of the run tried to show itself.
-    static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
-    for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+    const QString dataTel = dir.File(QStringLiteral("dtel.csv"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("MMddyyyy"));
+    QDateTime written;
+    // Only a new sample database logs its administrator in by itself.
+    const QStringList dataTelRun{QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("L"),
+                                 QStringLiteral("ADMIN"),      QStringLiteral("ADMIN"), QStringLiteral("R"),
+                                 QStringLiteral("datatel"),    QStringLiteral("W1"),    today,
+                                 dataTel};
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString said;
+        std::function<bool()> made;
+    } const cases[] = {
+        {"backup", {QStringLiteral("NODUPCHECK"), QStringLiteral("demo"), QStringLiteral("BACKUP")}, 0,
+         QStringLiteral("Status. Backup to "),
+         [&dir] {
+             const QDir backups(dir.File(QStringLiteral("home/Backup")));
+             return backups.entryList({QStringLiteral("HVBackup *.zip")}).size() == 1;
+         }},
+        {"DataTel file", dataTelRun, 0, QString(),
+         [&] {
+             written = QFileInfo(dataTel).fileTime(QFileDevice::FileModificationTime);
+             return QFileInfo(dataTel).size() > 0;
+         }},
+        {"DataTel file exists", dataTelRun, 1, QStringLiteral("Overwrite ") + dataTel + QStringLiteral(" ? No"),
+         [&] { return QFileInfo(dataTel).fileTime(QFileDevice::FileModificationTime) == written; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess horvik;
+        horvik.setProcessEnvironment(Headless(dir));
+        horvik.start(QStringLiteral(HORVIK_DESKTOP_PROGRAM), c.arguments);
+        ASSERT_TRUE(horvik.waitForFinished(120000));
+        EXPECT_EQ(horvik.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(horvik.exitCode(), c.exitCode);
+        const QString err = QString::fromLocal8Bit(horvik.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.said)) << qPrintable(err);
+        // Only the program log's lines: no window of the run tried to show itself.
+        static const QRegularExpression logLine(QStringLiteral(R"(^\d{4}\.\d{2}\.\d{2} \d{2}\.\d{2}\.\d{2} : )"));
+        for (const QString& line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(logLine.match(line).hasMatch()) << qPrintable(line);
+        }
+        EXPECT_TRUE(c.made());
     }
-    EXPECT_EQ(QDir(dir.File(QStringLiteral("home/Backup"))).entryList({QStringLiteral("HVBackup *.zip")}).size(), 1);
 }
 
 // Asked on a terminal or by a script, with or without a display: the command line on standard output.
