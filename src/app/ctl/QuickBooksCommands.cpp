@@ -87,11 +87,12 @@ int ExportIif(CtlContext& ctx, Session& session, const IifExportChoices& choices
         !ctx.interaction->Question(QStringLiteral("Overwrite ") + path + QStringLiteral(" ?"), false)) {
         return 1;
     }
-    if (dialog.Export(path) != ExportOutcome::Written) return 1;
+    const ExportOutcome outcome = dialog.Export(path);
     if (dialog.QBPath() != qbPath) {
         session.Store().Write(SettingsScope::User, QString::fromLatin1(kPathsKey), QStringLiteral("QBPath"),
                               dialog.QBPath());
     }
+    if (outcome != ExportOutcome::Written) return 1;
     ctx.out << path << Qt::endl;
     return 0;
 }

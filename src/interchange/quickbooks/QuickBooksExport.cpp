@@ -23,6 +23,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace horvik {
@@ -83,6 +84,32 @@ void TExpQBForm::SetEmpLookups(const QStringList& links) {
     m_employees = links;
 }
 
+namespace {
+
+std::vector<LookupChoice> ChoicesOf(const MemTable& copy, const std::function<QString(const Record&)>& text) {
+    std::vector<LookupChoice> choices;
+    copy.ForEach(QString(), [&](const Record& r) {
+        choices.push_back({r.Text(copy.KeyPosition()), text(r)});
+        return true;
+    });
+    std::sort(choices.begin(), choices.end(), [](const LookupChoice& a, const LookupChoice& b) {
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+    });
+    return choices;
+}
+
+}  // namespace
+
+std::vector<LookupChoice> TExpQBForm::EmployeeChoices() const {
+    return ChoicesOf(m_context.caches.PerMem(), [](const Record& r) {
+        return r.Text(Per::ID) + QStringLiteral(" - ") + r.Text(Per::Name);
+    });
+}
+
+std::vector<LookupChoice> TExpQBForm::DepartmentChoices() const {
+    return ChoicesOf(m_context.caches.DeptMem(), [](const Record& r) { return r.Text(Dept::ID); });
+}
+
 std::optional<QString> TExpQBForm::Validate() const {
     if (m_endDate < m_startDate) return QStringLiteral("Starting date must be before ending date");
     return std::nullopt;
@@ -109,13 +136,13 @@ bool TExpQBForm::IsExported(const Record& times, const Record* employee) const {
 
 ExportOutcome TExpQBForm::Export(const QString& path) {
     m_marked = 0;
+    m_qbPath = FolderOf(path);
     QSaveFile out(path);
     if (path.isEmpty() || !out.open(QIODevice::WriteOnly)) {
         m_context.interaction.ShowError(QStringLiteral("Unable to create export file."));
         return ExportOutcome::NotCreated;
     }
     m_out = &out;
-    m_qbPath = FolderOf(path);
     Database& db = m_context.data.Db();
     const DisplayFormats& formats = db.Formats();
     const DateTime first = DateTime::FromDate(m_startDate);

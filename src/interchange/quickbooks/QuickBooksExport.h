@@ -10,8 +10,15 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace horvik {
+
+// One entry of a lookup list: the record's link and the text a person picks it by.
+struct LookupChoice {
+    QString link;
+    QString text;
+};
 
 // The payroll item of an hours type in the PITEM column; empty for the types QuickBooks has none for.
 [[nodiscard]] QString QuickBooksPayrollItem(HoursType type);
@@ -55,12 +62,16 @@ public:
     [[nodiscard]] bool NotBillable() const { return m_notBillable; }
     void SetNotBillable(bool on) { m_notBillable = on; }
 
+    // The entries of EmpLookup ("ID - Name") and DeptLookup (ID), by text; blank (all) is not among them.
+    [[nodiscard]] std::vector<LookupChoice> EmployeeChoices() const;
+    [[nodiscard]] std::vector<LookupChoice> DepartmentChoices() const;
+
     // The OK button's check: the message that keeps the dialog open, or none.
     [[nodiscard]] std::optional<QString> Validate() const;
     // The save-file dialog that follows OK.
     [[nodiscard]] FileChoice SaveChoice() const;
 
-    // Writes the chosen file and marks what it holds; the folder of the file becomes QBPath().
+    // Writes the chosen file and marks what it holds; the folder of the file becomes QBPath() either way.
     // NotCreated after "Unable to create export file."; throws HorvikError when writing fails.
     ExportOutcome Export(const QString& path);
     [[nodiscard]] const QString& QBPath() const { return m_qbPath; }

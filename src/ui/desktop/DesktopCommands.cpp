@@ -5,7 +5,7 @@
 namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
-    (void)program;
+    AddQuickBooksCommands(program);
 }
 
 }  // namespace horvik::ui

@@ -8,4 +8,7 @@ class DesktopProgram;
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
 
+// cmImportQuickbooks and cmExportQuickbooks with their dialogs.
+void AddQuickBooksCommands(DesktopProgram& program);
+
 }  // namespace horvik::ui
