@@ -67,21 +67,12 @@ QString QuickBooksPayrollItem(HoursType type) {
 }
 
 TExpQBForm::TExpQBForm(PayrollContext context, QDate periodStart, QDate periodEnd, const QString& qbPathSetting)
-    : m_context(std::move(context)), m_startDate(periodStart), m_endDate(periodEnd), m_qbPath(qbPathSetting) {}
+    : ExportChoice(periodStart, periodEnd), m_context(std::move(context)), m_qbPath(qbPathSetting) {}
 
 bool TExpQBForm::CheckStamp() {
     if (!m_context.location.Configuration().Text(Loc::QBTimeStamp).isEmpty()) return true;
     m_context.interaction.ShowError(QStringLiteral("You must first import timer lists from Quickbooks Pro"));
     return false;
-}
-
-void TExpQBForm::SetEmpLookups(const QStringList& links) {
-    if (links.size() == 1) {
-        SetEmpLookup(links.front());
-        return;
-    }
-    m_employee.clear();
-    m_employees = links;
 }
 
 namespace {
@@ -111,7 +102,7 @@ std::vector<LookupChoice> TExpQBForm::DepartmentChoices() const {
 }
 
 std::optional<QString> TExpQBForm::Validate() const {
-    if (m_endDate < m_startDate) return QStringLiteral("Starting date must be before ending date");
+    if (EndDate() < StartDate()) return QStringLiteral("Starting date must be before ending date");
     return std::nullopt;
 }
 
@@ -145,11 +136,11 @@ ExportOutcome TExpQBForm::Export(const QString& path) {
     m_out = &out;
     Database& db = m_context.data.Db();
     const DisplayFormats& formats = db.Formats();
-    const DateTime first = DateTime::FromDate(m_startDate);
-    const DateTime last = DateTime::FromDate(m_endDate).AddDays(kEndDayTail);
+    const DateTime first = DateTime::FromDate(StartDate());
+    const DateTime last = DateTime::FromDate(EndDate()).AddDays(kEndDayTail);
     db.WriteLogEntry(static_cast<int>(LogCode::ExportToQuickbooks), QString(), QString(),
                      formats.ShortDate(first) + QStringLiteral(" thru ") +
-                         formats.ShortDate(DateTime::FromDate(m_endDate)) + QStringLiteral("\r\nDestination: ") + path);
+                         formats.ShortDate(DateTime::FromDate(EndDate())) + QStringLiteral("\r\nDestination: ") + path);
 
     const Record& config = m_context.location.Configuration();
     WriteLine({QStringLiteral("!TIMERHDR"), QStringLiteral("VER"), QStringLiteral("REL"), QStringLiteral("COMPANYNAME"),
@@ -166,10 +157,10 @@ ExportOutcome TExpQBForm::Export(const QString& path) {
     DefineOvertimeTable(work, HoursDisplayOf(config));
     QHash<QString, QString> stored;
     OvertimeRequest request;
-    request.employee = m_employee;
+    request.employee = EmpLookup();
     request.keepAllTypes = true;
     request.start = first;
-    request.end = DateTime::FromDate(m_endDate);
+    request.end = DateTime::FromDate(EndDate());
     request.storedLinks = &stored;
     CalcOvertime(m_context.data, m_context.location, OvertimeSourcesOf(m_context.caches), request, work,
                  m_context.progress);
@@ -178,17 +169,14 @@ ExportOutcome TExpQBForm::Export(const QString& path) {
     const RecordByLink accounts = CopyLookup(m_context.caches.AcctMem());
     QSet<QString> toMark;
     m_context.progress.Show(QStringLiteral("Exporting data to Quickbooks"), QString(),
-                            static_cast<int>(m_startDate.daysTo(m_endDate)) + 1);
+                            static_cast<int>(StartDate().daysTo(EndDate())) + 1);
     try {
         work.ForEach(QStringLiteral("Date"), [&](const Record& r) {
             const DateTime in = r.Date(Times::InDate);
             if (in < first || in > last) return true;
             const QString emp = r.Text(Times::Emp);
-            const bool chosen =
-                m_employees.isEmpty() || std::any_of(m_employees.cbegin(), m_employees.cend(),
-                                                     [&](const QString& link) { return IsSameLink(link, emp); });
             const Record* employee = employees(emp);
-            if (chosen && IsExported(r, employee)) {
+            if (IsChosen(emp) && IsExported(r, employee)) {
                 const auto type = static_cast<HoursType>(r.Int(Times::TimeHT));
                 WriteLine({QStringLiteral("TIMEACT"), in.Date().toString(QStringLiteral("MM/dd/yy")),
                            IifColumn(TextOf(accounts, r.Text(Times::Job), Acct::ID)),
@@ -200,7 +188,7 @@ ExportOutcome TExpQBForm::Export(const QString& path) {
                 const auto source = stored.constFind(r.Text(Times::Link));
                 if (!r.Bool(Times::Exported) && source != stored.cend()) toMark.insert(*source);
             }
-            m_context.progress.Step(static_cast<int>(m_startDate.daysTo(in.Date())), QString());
+            m_context.progress.Step(static_cast<int>(StartDate().daysTo(in.Date())), QString());
             return true;
         });
     } catch (...) {

@@ -26,7 +26,7 @@ struct LookupChoice {
 // The export dialog (TExpQBForm): the time records of a period as TIMEACT lines for the company whose
 // stamp the last import stored, and the exported time records marked. The marks are made in one
 // transaction once the file is complete, so a failed file marks nothing.
-class TExpQBForm : public DialogModel {
+class TExpQBForm : public DialogModel, public ExportChoice {
 public:
     // periodStart, periodEnd: the shared period pair; qbPathSetting: the per-user QuickBooks folder.
     // The caller stores StartDate(), EndDate() and QBPath() back after a run.
@@ -38,18 +38,6 @@ public:
     // import has stored the company stamp.
     [[nodiscard]] bool CheckStamp();
 
-    [[nodiscard]] QDate StartDate() const { return m_startDate; }
-    void SetStartDate(QDate d) { m_startDate = d; }
-    [[nodiscard]] QDate EndDate() const { return m_endDate; }
-    void SetEndDate(QDate d) { m_endDate = d; }
-    // One employee link, or empty for all.
-    [[nodiscard]] const QString& EmpLookup() const { return m_employee; }
-    void SetEmpLookup(const QString& link) {
-        m_employee = link;
-        m_employees.clear();
-    }
-    // Several employees (the headless tool's repeated choice).
-    void SetEmpLookups(const QStringList& links);
     // One department link, or empty for all; compared with the employee's department.
     [[nodiscard]] const QString& DeptLookup() const { return m_dept; }
     void SetDeptLookup(const QString& link) { m_dept = link; }
@@ -85,11 +73,7 @@ private:
     void Mark(const QSet<QString>& links);
 
     PayrollContext m_context;
-    QDate m_startDate;
-    QDate m_endDate;
     QString m_qbPath;
-    QString m_employee;
-    QStringList m_employees;
     QString m_dept;
     bool m_incAlready = true;
     bool m_incZero = true;
