@@ -203,6 +203,12 @@ TEST_F(QuickBooksExportTest, MarksEveryStoredRecordItWroteEvenWhenOnlyItsPartsWe
     EXPECT_FALSE(IsMarked(Dec(13, 0, 0), HoursType::Regular));
     EXPECT_EQ(dialog->MarkedCount(), MarkedCount());
     EXPECT_EQ(MarkedCount(), 18);
+    // The progress counts the days of the period up to the last record's day.
+    ASSERT_FALSE(m_progress.shown.empty());
+    EXPECT_EQ(m_progress.shown.back().caption, QStringLiteral("Exporting data to Quickbooks"));
+    EXPECT_EQ(m_progress.shown.back().maximum, 7);
+    EXPECT_EQ(m_progress.shown.back().last, 6);
+    EXPECT_EQ(m_progress.ended, static_cast<int>(m_progress.shown.size()));
 
     // Without the records exported before, a second run has the header lines only.
     auto again = Make();
