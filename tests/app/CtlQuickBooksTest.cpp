@@ -138,10 +138,11 @@ TEST_F(CtlQuickBooks, ExportWritesTheActivitiesOnceAndMarksThem) {
     r = Ctl({QStringLiteral("dump"), QStringLiteral("Times"), QStringLiteral("--fields"), QStringLiteral("Exported")});
     EXPECT_EQ(r.out.simplified(), QStringLiteral("Exported Yes Yes"));
 
-    const QString second = File("second.iif");
-    r = Export({QStringLiteral("--new-only"), QStringLiteral("--not-billable"), QStringLiteral("--out"), second});
+    // Without --out the file goes to the folder the last export chose.
+    r = Export({QStringLiteral("--new-only"), QStringLiteral("--not-billable")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(Read(second), header);
+    EXPECT_EQ(r.out.trimmed(), File("ExportQB.iif"));
+    EXPECT_EQ(Read(File("ExportQB.iif")), header);
 }
 
 TEST_F(CtlQuickBooks, ExportRefusesWhatItCannotDo) {
