@@ -81,6 +81,7 @@ public:
     // Takes the record: its last part is the record itself.
     void Visit(Record&& loaded) {
         const QString emp = loaded.Text(Times::Emp);
+        const QString madeFrom = loaded.Text(Times::Link);
         if (!m_employee || !IsSameLink(*m_employee, emp)) StartEmployee(emp);
         m_differentials.clear();
         if (m_request.lateMode) {
@@ -93,12 +94,22 @@ public:
         }
         // They follow the parts and are numbered after them.
         for (Record& d : m_differentials) {
-            d.Set(Times::Link, m_links.Next());
+            GiveLink(d, madeFrom);
             m_result.push_back(std::move(d));
         }
     }
 
 private:
+    // A record made by the run gets a number of the run's own and the stored record of the one it was
+    // made from.
+    void GiveLink(Record& made, const QString& madeFrom) {
+        const QString link = m_links.Next();
+        made.Set(Times::Link, link);
+        if (m_request.storedLinks == nullptr) return;
+        const auto stored = m_request.storedLinks->constFind(madeFrom);
+        if (stored != m_request.storedLinks->cend()) m_request.storedLinks->insert(link, *stored);
+    }
+
     void StartEmployee(const QString& emp) {
         m_employee = emp;
         m_week = 0;
@@ -150,6 +161,7 @@ private:
         }
 
         // The parts are copies of the record as loaded; the record itself becomes the regular part.
+        const QString madeFrom = loaded.Text(Times::Link);
         DateTime partStart = split.regular > 0 ? m_unit.Advance(in, split.regular) : in;
         Record parts[2];
         int partCount = 0;
@@ -162,7 +174,7 @@ private:
             } else {
                 part = loaded;
             }
-            part.Set(Times::Link, m_links.Next());
+            GiveLink(part, madeFrom);
             part.Set(Times::TimeHT, static_cast<int>(partType));
             part.Set(Times::InDate, partStart);
             if (partLength != length) part.Set(Times::OutDate, m_unit.Advance(partStart, partLength));
@@ -439,19 +451,22 @@ void RunOvertime(std::vector<Record> loaded, const OvertimeRequest& request, con
     WorkLinks links;
     std::vector<Record> walked;
     walked.reserve(loaded.size());
-    auto add = [&](Record r) {
+    auto add = [&](Record r, const QString& stored) {
         const DateTime in = r.Date(Times::InDate);
         if (in < windows.resultFrom || in > windows.resultTo) return;
         const QString* link = r.Get(Times::Link).StringIf();
         if (link == nullptr || Link::IsEmpty(*link)) r.Set(Times::Link, links.Next());
+        if (request.storedLinks != nullptr && !Link::IsEmpty(stored))
+            request.storedLinks->insert(r.Text(Times::Link), stored);
         walked.push_back(std::move(r));
     };
     for (Record& r : loaded) {
         if (sameLayout && &r.Def() != &work.Def()) r = InWorkLayout(r, work);
+        const QString stored = request.storedLinks != nullptr ? r.Text(Times::Link) : QString();
         if (settings.splitDays && !request.lateMode && CrossesMidnight(r)) {
-            for (Record& part : SplitAtMidnight(r)) add(std::move(part));
+            for (Record& part : SplitAtMidnight(r)) add(std::move(part), stored);
         } else {
-            add(std::move(r));
+            add(std::move(r), stored);
         }
     }
     SortByEmployeeAndStart(walked);

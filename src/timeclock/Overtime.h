@@ -5,6 +5,7 @@
 #include "store/schema/TimesTables.h"
 #include "timeclock/Lookups.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct OvertimeRequest {
     int lateMinutes = 0;        // the lateness a late arrival must exceed
     DateTime start;
     DateTime end;
+    // When set, receives the Link of the stored time record behind each work-table record, keyed by the
+    // work record's Link: the record itself and the parts the run makes of it (a midnight split's tail,
+    // overtime and double-time parts, differentials). Clocked-in rows have no stored record.
+    QHash<QString, QString>* storedLinks = nullptr;
 };
 
 // The location settings a run reads.

@@ -1,3 +1,4 @@
+#include "interchange/GoldenFiles.h"
 #include "interchange/PayrollFixture.h"
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/DataTelExport.h"
@@ -8,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QTextStream>
 
 #include <memory>
 #include <string>
@@ -19,41 +18,6 @@
 
 namespace horvik::test {
 namespace {
-
-// A golden case is a folder of the test data named "payroll-..." with a file "options" (one key=value a
-// line: the format and the dialog's choices) and the expected bytes in "expected". With
-// HORVIK_REGENERATE_GOLDEN=1 the expected file is written from the export instead.
-struct GoldenCase {
-    std::string name;
-};
-
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<GoldenCase> ListCases() {
-    std::vector<GoldenCase> cases;
-    const QDir data(QStringLiteral(HORVIK_TEST_DATA));
-    for (const QString& name : data.entryList({QStringLiteral("payroll-*")}, QDir::Dirs, QDir::Name)) {
-        cases.push_back({name.toStdString()});
-    }
-    return cases;
-}
-
-QString CaseFile(const GoldenCase& c, const QString& file) {
-    return QStringLiteral(HORVIK_TEST_DATA "/") + QString::fromStdString(c.name) + QLatin1Char('/') + file;
-}
-
-QMap<QString, QString> ReadOptions(const QString& path) {
-    QMap<QString, QString> options;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return options;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0) options.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return options;
-}
 
 class PayrollGoldenTest : public PayrollFixture, public ::testing::WithParamInterface<GoldenCase> {
 protected:
@@ -100,7 +64,7 @@ protected:
 };
 
 TEST_P(PayrollGoldenTest, WritesTheExpectedBytes) {
-    const QMap<QString, QString> options = ReadOptions(CaseFile(GetParam(), QStringLiteral("options")));
+    const QMap<QString, QString> options = ReadGoldenOptions(GetParam());
     ASSERT_FALSE(options.isEmpty()) << "no options";
     BuildWeek();
     std::unique_ptr<PayrollExport> dialog = MakeExport(options);
@@ -116,28 +80,11 @@ TEST_P(PayrollGoldenTest, WritesTheExpectedBytes) {
     dialog->SetFileEdit(out);
     dialog->SetView(false);
     ASSERT_EQ(dialog->BitBtn1Click(), ExportOutcome::Written);
-    const QByteArray got = Read(out);
-
-    const QString expectedPath = CaseFile(GetParam(), QStringLiteral("expected"));
-    if (qEnvironmentVariableIntValue("HORVIK_REGENERATE_GOLDEN") == 1) {
-        QFile f(expectedPath);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(got);
-        return;
-    }
-    QFile f(expectedPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing " << expectedPath.toStdString();
-    EXPECT_EQ(got.toStdString(), f.readAll().toStdString());
+    ExpectGolden(GetParam(), Read(out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PayrollGoldenTest, ::testing::ValuesIn(ListCases()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
-                             std::string n = param.param.name;
-                             for (char& ch : n) {
-                                 if (ch == '-') ch = '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, PayrollGoldenTest, ::testing::ValuesIn(ListGoldenCases("payroll-")),
+                         GoldenCaseName);
 
 }  // namespace
 }  // namespace horvik::test

@@ -446,6 +446,39 @@ TEST_F(OvertimeRunTest, DifferentialCoversTheRecordAsLoadedAfterTheOvertimeParts
     EXPECT_LT(links[1], links[2]);
 }
 
+// Each record of the result tells the stored record it was made from, also where the run gave it a number of
+// its own: an overtime part, a record left only as an overtime part, a midnight split's tail and a
+// differential. A clocked-in row (no link) has no stored record, nor have its parts.
+TEST_F(OvertimeRunTest, TellsTheStoredRecordOfEveryPart) {
+    m_employee.Set(Per::DailyOTTH, 8.0);
+    m_settings.splitDays = true;
+    Differential(1, 0, Dec(1, 22, 0), Dec(1, 23, 0), 0.5);
+    std::vector<Record> records;
+    records.push_back(Worked(HoursType::Regular, Dec(14, 6, 0), Dec(14, 16, 0)));
+    records.push_back(Worked(HoursType::Regular, Dec(15, 20, 0), Dec(16, 2, 0)));
+    records.push_back(Worked(HoursType::Regular, Dec(14, 16, 30), Dec(14, 18, 0)));
+    records.push_back(Worked(HoursType::Regular, Dec(17, 6, 0), Dec(17, 16, 0)));
+    records.back().Set(Times::Link, QString());
+    QHash<QString, QString> stored;
+    m_request.storedLinks = &stored;
+    (void)Run(std::move(records));
+    QStringList got;
+    m_work.ForEach(QStringLiteral("EDT"), [&](const Record& r) {
+        got << Describe(r) + QStringLiteral(" <- ") + stored.value(r.Text(Times::Link), QStringLiteral("none"));
+        return true;
+    });
+    EXPECT_EQ(got, (QStringList{
+                       "0 14 06:00:00-14 14:00:00 10 note <- 000100000001",
+                       "1 14 14:00:00-14 16:00:00 15  <- 000100000001",
+                       "1 14 16:30:00-14 18:00:00 15  <- 000100000003",
+                       "0 15 20:00:00-16 00:00:00 10 note <- 000100000002",
+                       "15 15 22:00:00-15 23:00:00 0.5  <- 000100000002",
+                       "0 16 00:00:00-16 02:00:00 10 note <- 000100000002",
+                       "0 17 06:00:00-17 14:00:00 10 note <- none",
+                       "1 17 14:00:00-17 16:00:00 15  <- none",
+                   }));
+}
+
 // Records come in any order; the run walks them by employee (case counts), In Date, then the order they
 // came in, which its totals and the result's order show. Records of employees without thresholds are
 // copied unchanged, so the result lists the walk itself.

@@ -1,5 +1,6 @@
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlOptions.h"
+#include "app/ctl/QuickBooksCommands.h"
 #include "interchange/payroll/AdpExport.h"
 #include "interchange/payroll/DataTelExport.h"
 #include "interchange/payroll/EasyPayExport.h"
@@ -44,7 +45,7 @@ struct ExportFormat {
     const char* right;  // the desktop command whose right the export needs
     QStringList valued;
     QStringList switches;
-    // The dialog with the format's options applied.
+    // The dialog with the format's options applied; none for iif, which has a run of its own.
     std::function<std::unique_ptr<PayrollExport>(PayrollContext, const ExportOptions&)> make;
 };
 
@@ -98,6 +99,11 @@ const std::vector<ExportFormat>& Formats() {
         {"easypay", "cmEasyPay", {QStringLiteral("card-date")}, {QStringLiteral("rates")}, MakeEasyPay},
         {"payrollcs", "cmPayrollCS", {}, {}, MakePayrollCs},
         {"datatel", "CMEXPORTDATATEL", {QStringLiteral("pay-cycle")}, {}, MakeDataTel},
+        {"iif",
+         "cmExportQuickbooks",
+         {QStringLiteral("dept")},
+         {QStringLiteral("new-only"), QStringLiteral("no-zero"), QStringLiteral("not-billable")},
+         nullptr},
     };
     return formats;
 }
@@ -137,12 +143,9 @@ ExportOptions ParseOptions(const QStringList& args, const ExportFormat*& format)
         throw UsageError{QStringLiteral("--rates and --no-rates exclude each other")};
     if (o.Has("zero") && o.Has("no-zero")) throw UsageError{QStringLiteral("--zero and --no-zero exclude each other")};
     if (!o.from || !o.to) throw UsageError{QStringLiteral("export needs --from and --to")};
-    if (*o.to < *o.from) throw UsageError{QStringLiteral("--to lies before --from")};
+    // The QuickBooks dialog refuses the reversed period itself.
+    if (*o.to < *o.from && format->make) throw UsageError{QStringLiteral("--to lies before --from")};
     return o;
-}
-
-PayrollContext ContextOf(CtlContext& ctx, Session& session) {
-    return PayrollContextOf(session, *ctx.interaction, ctx.progress);
 }
 
 int Export(CtlContext& ctx) {
@@ -153,8 +156,13 @@ int Export(CtlContext& ctx) {
     DataModule& data = session.Data();
     QStringList links;
     for (const QString& id : o.employeeIds) links << EmployeeLink(data, id);
+    if (!format->make) {
+        return ExportIif(ctx, session,
+                         IifExportChoices{*o.from, *o.to, o.out, links, o.Value("dept"), o.Has("new-only"),
+                                          o.Has("no-zero"), o.Has("not-billable")});
+    }
 
-    std::unique_ptr<PayrollExport> dialog = format->make(ContextOf(ctx, session), o);
+    std::unique_ptr<PayrollExport> dialog = format->make(InterchangeContextOf(ctx, session), o);
     dialog->SetEmpLookups(links);
     if (!o.out.isEmpty()) dialog->SetFileEdit(o.out);
     // Nobody looks at the file here.
@@ -171,22 +179,31 @@ int CommandLine(CtlContext& ctx) {
     RequireRight(ctx, "CMEXPORTDATATEL");
     Session& session = ctx.Open();
     const DataTelParameter& run = *plan.dataTel;
-    return RunUnattendedDataTel(ContextOf(ctx, session), run.payCycle, run.endDate.Date(), run.file) ? 0 : 1;
+    return RunUnattendedDataTel(InterchangeContextOf(ctx, session), run.payCycle, run.endDate.Date(), run.file) ? 0 : 1;
 }
 
 }  // namespace
+
+PayrollContext InterchangeContextOf(CtlContext& ctx, Session& session) {
+    // horvikctl never views what it wrote.
+    return PayrollContextOf(session, *ctx.interaction, ctx.progress);
+}
 
 void AddExportCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
         {"export",
          "export FORMAT --from YYYY-MM-DD --to YYYY-MM-DD [--out FILE] [--employee ID]... [adp: --batch TEXT] "
          "[paychex: --rates|--no-rates --zero|--no-zero --with-dept] [millennium: --zero|--no-zero] "
-         "[easypay: --card-date YYYY-MM-DD --rates] [datatel: --pay-cycle TEXT]",
-         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel) for the time "
-         "records that start in the period, "
+         "[easypay: --card-date YYYY-MM-DD --rates] [datatel: --pay-cycle TEXT] "
+         "[iif: --dept ID --new-only --no-zero --not-billable]",
+         "writes the payroll file of a format (adp, paychex, millennium, easypay, payrollcs, datatel, iif) for "
+         "the time records that start in the period, "
          "for the employees given (any case) or all, and prints its path; without --out the format's default "
          "file; an existing file is left as it is (the overwrite question takes its default No, exit 1); "
          "paychex and millennium without --rates/--zero use the location's choices and save them back "
+         "iif writes QuickBooks time activities and marks the records it wrote as exported: --dept keeps the "
+         "employees of one department, --new-only leaves out records exported before, --no-zero those without a "
+         "pay rate, --not-billable flags the hours as not billable; it needs a company stamp from import-iif "
          "(needs the format's export command right)",
          Export, "horvikctl --data DIR --user ADMIN export adp --from 2026-12-06 --to 2026-12-12 --out adp.csv",
          CtlDatabase::Existing});

@@ -70,9 +70,8 @@ void PendingGroup::Start(const QString& emp, const QString& job) {
 }
 
 PayrollExport::PayrollExport(PayrollContext context, QDate periodStart, QDate periodEnd)
-    : m_context(std::move(context)),
-      m_startDate(periodStart),
-      m_endDate(periodEnd),
+    : ExportChoice(periodStart, periodEnd),
+      m_context(std::move(context)),
       m_noEmployee(m_context.caches.PerMem().NewImage()),
       m_noJob(m_context.caches.AcctMem().NewImage()),
       m_noDepartment(m_context.caches.DeptMem().NewImage()) {}
@@ -104,15 +103,6 @@ void PayrollExport::UpdateLocation(Record& image) {
     m_context.location.Configuration() = image;
 }
 
-void PayrollExport::SetEmpLookups(const QStringList& links) {
-    if (links.size() == 1) {
-        SetEmpLookup(links.front());
-        return;
-    }
-    m_employee.clear();
-    m_employees = links;
-}
-
 void PayrollExport::PrepareWork(MemTable& work) { DefineOvertimeTable(work, HoursDisplayOf(Configuration())); }
 
 void PayrollExport::WriteLine(const QString& line) {
@@ -131,8 +121,8 @@ ExportOutcome PayrollExport::BitBtn1Click() {
     }
     m_chosenFolder = FolderOf(path);
 
-    const DateTime first = DateTime::FromDate(m_startDate);
-    const DateTime afterLast = DateTime::FromDate(m_endDate.addDays(1));
+    const DateTime first = DateTime::FromDate(StartDate());
+    const DateTime afterLast = DateTime::FromDate(EndDate().addDays(1));
     m_out = std::make_unique<QSaveFile>(path);
     if (path.isEmpty() || !m_out->open(QIODevice::WriteOnly)) {
         m_out.reset();
@@ -145,10 +135,10 @@ ExportOutcome PayrollExport::BitBtn1Click() {
     MemTable work(QStringLiteral("Export"));
     PrepareWork(work);
     OvertimeRequest request;
-    request.employee = m_employee;
+    request.employee = EmpLookup();
     request.keepAllTypes = true;
     request.start = first;
-    request.end = DateTime::FromDate(m_endDate);
+    request.end = DateTime::FromDate(EndDate());
     CalcOvertime(m_context.data, m_context.location, OvertimeSourcesOf(m_context.caches), request, work,
                  m_context.progress);
     {
@@ -157,10 +147,7 @@ ExportOutcome PayrollExport::BitBtn1Click() {
         int visited = 0;
         work.ForEach(WalkIndex(), [&](const Record& r) {
             const DateTime in = r.Date(Times::InDate);
-            const bool chosen = m_employees.isEmpty() ||
-                                std::any_of(m_employees.cbegin(), m_employees.cend(),
-                                            [&](const QString& link) { return IsSameLink(link, r.Text(Times::Emp)); });
-            if (chosen && !(in < first) && in < afterLast) Visit(r);
+            if (IsChosen(r.Text(Times::Emp)) && !(in < first) && in < afterLast) Visit(r);
             m_context.progress.Step(++visited, QString());
             return true;
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Interaction.h"
+#include "interchange/payroll/ExportChoice.h"
 #include "interchange/payroll/PayrollText.h"
 #include "store/Record.h"
 
@@ -46,25 +47,13 @@ enum class ExportOutcome {
 // switch, and the OK run that fills a work table through the overtime calculation and walks it.
 // Formats add their controls and the walk's lines. The file is written to a temporary name and renamed
 // when complete, so a failure keeps the previous file.
-class PayrollExport : public DialogModel {
+class PayrollExport : public DialogModel, public ExportChoice {
 public:
     // periodStart and periodEnd: the shared period pair, which the caller stores back from StartDate()
     // and EndDate() after OK.
     PayrollExport(PayrollContext context, QDate periodStart, QDate periodEnd);
     ~PayrollExport() override;
 
-    [[nodiscard]] QDate StartDate() const { return m_startDate; }
-    void SetStartDate(QDate d) { m_startDate = d; }
-    [[nodiscard]] QDate EndDate() const { return m_endDate; }
-    void SetEndDate(QDate d) { m_endDate = d; }
-    // The employee link; empty for all employees.
-    [[nodiscard]] const QString& EmpLookup() const { return m_employee; }
-    void SetEmpLookup(const QString& link) {
-        m_employee = link;
-        m_employees.clear();
-    }
-    // Several employees (the headless tool's repeated choice): all are calculated, these are written.
-    void SetEmpLookups(const QStringList& links);
     [[nodiscard]] const QString& FileEdit() const { return m_file; }
     void SetFileEdit(const QString& path) { m_file = path; }
     [[nodiscard]] bool View() const { return m_view; }
@@ -111,10 +100,6 @@ protected:
 
 private:
     PayrollContext m_context;
-    QDate m_startDate;
-    QDate m_endDate;
-    QString m_employee;
-    QStringList m_employees;
     QString m_file;
     bool m_view = true;
     QString m_chosenFolder;

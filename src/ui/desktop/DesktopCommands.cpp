@@ -6,6 +6,7 @@ namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
     AddPayrollCommands(program);
+    AddQuickBooksCommands(program);
 }
 
 }  // namespace horvik::ui

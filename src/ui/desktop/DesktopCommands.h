@@ -10,5 +10,7 @@ void AddOfficeCommands(DesktopProgram& program);
 
 // The payroll exports: ADP, PayChex, Millennium, Payroll CS, EasyPay and DataTel.
 void AddPayrollCommands(DesktopProgram& program);
+// cmImportQuickbooks and cmExportQuickbooks with their dialogs.
+void AddQuickBooksCommands(DesktopProgram& program);
 
 }  // namespace horvik::ui
