@@ -10,6 +10,7 @@
 
 namespace horvik {
 
+class DisplayFormats;
 class Record;
 
 // The time arithmetic shared by the time clock, the clocked-in list and the formula functions: the
@@ -52,6 +53,12 @@ private:
 [[nodiscard]] QString HoursCaption(HoursFormat format);
 // The character between hours and minutes in the locale's short time format.
 [[nodiscard]] QString TimeSeparator(const QLocale& locale);
+
+// The name of an hours type ("Regular", "Lunch" ...); empty for a number outside the list.
+[[nodiscard]] QString HoursTypeName(std::int64_t type);
+// A time of day as the lists show it: the long time format when HoursFormat is Long, else the short one,
+// with plain blanks.
+[[nodiscard]] QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats);
 
 // The seconds step of punch times and of the list's "now": unless the format is Long, the seconds of
 // the time of day become 0 (its milliseconds stay).
