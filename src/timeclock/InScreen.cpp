@@ -38,7 +38,7 @@ void TInScr::StartNew() {
 bool TInScr::StartEdit(const QString& link) {
     std::optional<Record> stored = m_context.Data().In().First(Query().Equals(In::Link, link.toUpper()));
     if (!stored) {
-        m_context.Ui().ShowError(QStringLiteral("Record with key: \"%1\" not found").arg(link));
+        ShowNotFound(m_context, link);
         return false;
     }
     m_image = *stored;

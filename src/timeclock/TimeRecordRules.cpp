@@ -119,6 +119,10 @@ void RefreshClockedInTotals(PunchContext& context, const QString& employee, Date
     (void)context.Data().In().UpdateImage(*row);
 }
 
+void ShowNotFound(PunchContext& context, const QString& key) {
+    context.Ui().ShowError(QStringLiteral("Record with key: \"%1\" not found").arg(key));
+}
+
 bool RefusedAsOwnRecord(PunchContext& context, const Record& record) {
     if (context.HasRight(QStringLiteral("EditOwnTime"))) return false;
     const QString user = context.Ports().currentUser ? context.Ports().currentUser() : QString();

@@ -43,6 +43,9 @@ void CheckNeighbours(PunchContext& context, const Record& record, const LoadedTi
 // employee is clocked in, his row's running totals are computed again and written back.
 void RefreshClockedInTotals(PunchContext& context, const QString& employee, DateTime inDate);
 
+// "Record with key: "KEY" not found": the record to edit is gone.
+void ShowNotFound(PunchContext& context, const QString& key);
+
 // Without EDITOWNTIME a record of the current user cannot be edited or deleted: shows the refusal.
 [[nodiscard]] bool RefusedAsOwnRecord(PunchContext& context, const Record& record);
 

@@ -128,7 +128,7 @@ bool TTimeScr::Edit(const QString& link) {
     if (m_checkRight && !m_checkRight(QStringLiteral("FETimes"))) return false;
     const std::optional<Record> stored = StoredRecord(link);
     if (!stored) {
-        m_context.Ui().ShowError(QStringLiteral("Record with key: \"%1\" not found").arg(link));
+        ShowNotFound(m_context, link);
         return false;
     }
     if (RefusedAsOwnRecord(m_context, *stored)) return false;
@@ -145,7 +145,7 @@ bool TTimeScr::Delete(const QString& link) {
     if (m_checkRight && !m_checkRight(QStringLiteral("FDTimes"))) return false;
     const std::optional<Record> stored = StoredRecord(link);
     if (!stored) {
-        m_context.Ui().ShowError(QString::fromLatin1(kNoRecordSelected));
+        ShowNotFound(m_context, link);
         return false;
     }
     if (RefusedAsOwnRecord(m_context, *stored)) return false;
