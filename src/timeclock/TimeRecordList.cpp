@@ -253,22 +253,22 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
     return line;
 }
 
+bool TimeRecordLines::Before(const TimeRecordLine& a, const TimeRecordLine& b) {
+    if (a.in != b.in) return a.in < b.in;
+    return a.link < b.link;
+}
+
 std::vector<TimeRecordLine> TimeRecordLines::Fill(const TimeRecordWindow& window,
                                                   const TimeRecordFilter& filter) const {
     std::vector<const Record*> passing;
     for (const Record& r : window.Records()) {
         if (PassesTimeFilter(r, filter, m_context.Location(), m_context.LocationNumber())) passing.push_back(&r);
     }
-    std::sort(passing.begin(), passing.end(), [](const Record* a, const Record* b) {
-        const DateTime ai = a->Date(Times::InDate);
-        const DateTime bi = b->Date(Times::InDate);
-        if (ai != bi) return ai < bi;
-        return a->Text(Times::Link) < b->Text(Times::Link);
-    });
     const std::vector<TimeListColumnInfo> columns = Columns();
     std::vector<TimeRecordLine> lines;
     lines.reserve(passing.size());
     for (const Record* r : passing) lines.push_back(Line(*r, columns));
+    std::sort(lines.begin(), lines.end(), Before);
     return lines;
 }
 

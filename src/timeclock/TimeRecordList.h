@@ -130,6 +130,8 @@ public:
     [[nodiscard]] std::vector<TimeRecordLine> Fill(const TimeRecordWindow& window,
                                                    const TimeRecordFilter& filter) const;
     [[nodiscard]] TimeRecordLine Line(const Record& record, const std::vector<TimeListColumnInfo>& columns) const;
+    // The order of the list: by in, then by link.
+    [[nodiscard]] static bool Before(const TimeRecordLine& a, const TimeRecordLine& b);
 
 private:
     [[nodiscard]] QString InfoOf(const Record* record, bool account) const;

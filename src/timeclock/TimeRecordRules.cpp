@@ -45,9 +45,10 @@ QString EmployeeInfo(PunchContext& context, const QString& employee) {
     return e ? context.InfoText(*e) : employee;
 }
 
-void MoveNeighbour(Tdb& times, Record neighbour, int field, DateTime to, CopySink* copy) {
+void MoveNeighbour(Tdb& times, Record neighbour, int field, DateTime to, CopySink* copy, QStringList& moved) {
     neighbour.Set(field, to);
     (void)times.UpdateImage(neighbour, {}, true, copy);
+    moved << neighbour.Text(Times::Link);
 }
 
 }  // namespace
@@ -57,13 +58,14 @@ std::int64_t WholeSeconds(DateTime t) {
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-void CheckNeighbours(PunchContext& context, const Record& record, const LoadedTimes& loaded, CopySink* copy) {
+QStringList CheckNeighbours(PunchContext& context, const Record& record, const LoadedTimes& loaded, CopySink* copy) {
     Tdb& times = context.Data().Times();
     Interaction& ui = context.Ui();
     const QString employee = record.Text(Times::Emp);
     const DateTime in = record.Date(Times::InDate);
     const DateTime out = record.Date(Times::OutDate);
     QStringList skip;
+    QStringList moved;
     if (!record.Text(Times::Link).isEmpty()) skip << record.Text(Times::Link);
 
     if (const std::optional<Record> next = Neighbour(times, employee, in, true, skip)) {
@@ -76,14 +78,14 @@ void CheckNeighbours(PunchContext& context, const Record& record, const LoadedTi
                                        QStringLiteral(" overlaps next Clock In time.  Move next Clock In time ahead "
                                                       "so it does not overlap ?"),
                                    true)) {
-                MoveNeighbour(times, *next, Times::InDate, out, copy);
+                MoveNeighbour(times, *next, Times::InDate, out, copy, moved);
             }
         } else if (loaded.existing && WholeSeconds(out) != WholeSeconds(loaded.out) &&
                    WholeSeconds(loaded.out) == WholeSeconds(nextIn)) {
             if (ui.Question(QStringLiteral("You are modifying consecutive times.  Set this employees next Clock In "
                                            "time equal to this Clock Out time ?"),
                             true)) {
-                MoveNeighbour(times, *next, Times::InDate, out, copy);
+                MoveNeighbour(times, *next, Times::InDate, out, copy, moved);
             }
         }
         // A record that starts with this one is its next, not also its previous.
@@ -97,17 +99,18 @@ void CheckNeighbours(PunchContext& context, const Record& record, const LoadedTi
                                 QStringLiteral(" overlaps previous Clock Out time.  Move previous Clock Out time "
                                                "back so it does not overlap ?"),
                             true)) {
-                MoveNeighbour(times, *previous, Times::OutDate, in, copy);
+                MoveNeighbour(times, *previous, Times::OutDate, in, copy, moved);
             }
         } else if (loaded.existing && WholeSeconds(in) != WholeSeconds(loaded.in) &&
                    WholeSeconds(loaded.in) == WholeSeconds(previousOut)) {
             if (ui.Question(QStringLiteral("You are modifying consecutive times.  Set this employees previous Clock "
                                            "Out time equal to this Clock In time ?"),
                             true)) {
-                MoveNeighbour(times, *previous, Times::OutDate, in, copy);
+                MoveNeighbour(times, *previous, Times::OutDate, in, copy, moved);
             }
         }
     }
+    return moved;
 }
 
 void RefreshClockedInTotals(PunchContext& context, const QString& employee, DateTime inDate) {

@@ -36,8 +36,8 @@ struct LoadedTimes {
 // The overlap and consecutive-times questions against the employee's next and previous records (by
 // "EDT", the record itself skipped). Confirmed moves are written at once, logged, into copy as well.
 // A next record that lies wholly inside this one cannot be moved (its in would pass its out): it is
-// left as it is, with a warning.
-void CheckNeighbours(PunchContext& context, const Record& record, const LoadedTimes& loaded, CopySink* copy);
+// left as it is, with a warning. Returns the links of the records moved.
+QStringList CheckNeighbours(PunchContext& context, const Record& record, const LoadedTimes& loaded, CopySink* copy);
 
 // After a time record of the employee changed from inDate on: when that lies in the current week and the
 // employee is clocked in, his row's running totals are computed again and written back.

@@ -82,7 +82,26 @@ void TTimeScr::LoadWindow(bool force) {
     (void)m_window.Load(start, end, employee, force, m_context.Data().Db().CurrentTime());
 }
 
-void TTimeScr::FillList() { m_lines = m_lineMaker.Fill(m_window, m_filter); }
+void TTimeScr::FillList() {
+    m_columns = m_lineMaker.Columns();
+    m_lines = m_lineMaker.Fill(m_window, m_filter);
+}
+
+void TTimeScr::RefreshLines(const QStringList& links) {
+    for (const QString& link : links) {
+        const auto listed = std::find_if(m_lines.begin(), m_lines.end(),
+                                         [&link](const TimeRecordLine& l) { return IsSameLink(l.link, link); });
+        if (listed != m_lines.end()) m_lines.erase(listed);
+        const Record* record = m_window.Find(link);
+        if (record == nullptr ||
+            !PassesTimeFilter(*record, m_filter, m_context.Location(), m_context.LocationNumber())) {
+            continue;
+        }
+        TimeRecordLine line = m_lineMaker.Line(*record, m_columns);
+        const auto at = std::upper_bound(m_lines.begin(), m_lines.end(), line, TimeRecordLines::Before);
+        m_lines.insert(at, std::move(line));
+    }
+}
 
 void TTimeScr::RefreshList() {
     const DateTime now = m_context.Data().Db().CurrentTime();
@@ -155,7 +174,7 @@ bool TTimeScr::Delete(const QString& link) {
     times.DeleteLogged(&m_window);
     RefreshClockedInTotals(m_context, stored->Text(Times::Emp), stored->Date(Times::InDate));
     if (m_editing && IsSameLink(m_image.Text(Times::Link), link)) m_editing = false;
-    FillList();
+    RefreshLines({stored->Text(Times::Link)});
     return true;
 }
 
@@ -165,7 +184,7 @@ std::vector<QString> TTimeScr::AddLunch(const QString& link) {
         for (const QString& part : parts) {
             if (std::optional<Record> r = StoredRecord(part)) m_window.SyncCopyRecord(*r);
         }
-        FillList();
+        RefreshLines(QStringList(parts.begin(), parts.end()));
     }
     return parts;
 }
@@ -271,8 +290,11 @@ bool TTimeScr::Post() {
         ui.ShowError(QString::fromLatin1(kEmpRequired));
         return false;
     }
+    QStringList moved;
     try {
-        if (!m_context.Location().Bool(Loc::IgnoreOverlap)) CheckNeighbours(m_context, m_image, m_loaded, &m_window);
+        if (!m_context.Location().Bool(Loc::IgnoreOverlap)) {
+            moved = CheckNeighbours(m_context, m_image, m_loaded, &m_window);
+        }
         if (m_loaded.existing) {
             (void)times.UpdateImage(m_image, {}, true, &m_window);
         } else {
@@ -293,7 +315,7 @@ bool TTimeScr::Post() {
     m_lastType = type;
     m_lastStoredLink = m_image.Text(Times::Link);
     m_editing = false;
-    FillList();
+    RefreshLines(moved << m_lastStoredLink);
     return true;
 }
 

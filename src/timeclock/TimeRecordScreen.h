@@ -89,6 +89,8 @@ public:
 
 private:
     void FillList();
+    // The lines of these records alone, after writes the screen made itself.
+    void RefreshLines(const QStringList& links);
     void LoadWindow(bool force);
     void RecomputeHours();
     [[nodiscard]] std::optional<Record> StoredRecord(const QString& link) const;
@@ -101,6 +103,7 @@ private:
     TimeRecordWindow m_window;
     TimeRecordLines m_lineMaker;
     std::vector<TimeRecordLine> m_lines;
+    std::vector<TimeListColumnInfo> m_columns;  // of the last fill
 
     bool m_editing = false;
     Record m_image;
