@@ -127,6 +127,10 @@ TEST_P(NeighbourChecks, AskTheQuestionsAndMoveTheNeighboursAsAnswered) {
 
     EXPECT_EQ(QuestionTexts(), c.questions);
     EXPECT_EQ(Spans(m_ann), c.after);
+    // The list shows the saved record and the moved neighbours as stored.
+    std::vector<Span> listed;
+    for (const TimeRecordLine& line : screen.Lines()) listed.push_back({line.in, line.out});
+    EXPECT_EQ(listed, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
