@@ -1,10 +1,10 @@
 // The time record screen on a database of 1,000 employees and 1,000,000 time records (one 8-hour record a
 // day per employee). OpenTimeScreen opens the screen on one employee's two-week pay period with the
 // list's texts filled, against RawIndexedRead, a prepared SELECT of the same rows by (Emp, In Date).
-// SaveTimeRecord changes one record's out time and saves it (neighbour checks, the logged update, the
-// commit), against RawCommittedUpdate, one UPDATE by Link committed alone. The ratios are the screen's
-// cost in raw reads and raw committed writes. The generated database is kept in the build folder and
-// made again when its size no longer matches.
+// SaveTimeRecord changes the out time of one of an employee's records on the screen opened on his pay
+// period and saves it (neighbour checks, the logged update, the commit), against RawCommittedUpdate, one
+// UPDATE by Link committed alone. The ratios are the screen's cost in raw reads and raw committed writes.
+// The generated database is kept in the build folder and made again when its size no longer matches.
 
 #include "core/Interaction.h"
 #include "store/Caches.h"
@@ -33,15 +33,6 @@ namespace {
 constexpr int kEmployees = 1'000;
 constexpr int kTimeRecords = 1'000'000;
 
-class SilentInteraction final : public Interaction {
-public:
-    explicit SilentInteraction(ReadyCounter& ready) : Interaction(ready) {}
-
-protected:
-    void DoShowMessage(const MessageRequest&) override {}
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
-
 QString Folder() { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(QStringLiteral("timerec")); }
 
 // A two-week pay period from a Sunday, amid the records.
@@ -54,7 +45,8 @@ void Fill(BenchOffice& office) {
     FillTimeRecords(*office.db, office.data->Times(), links, kTimeRecords, DateTime::FromParts(2023, 1, 1, 8));
 }
 
-// The office with a time clock on its in-memory copies, the employees and one record of each in the period.
+// The office with a time clock on its in-memory copies, the employees, and the first employee's records
+// of the period.
 struct Screens {
     BenchOffice& office;
     ReadyCounter ready;
@@ -68,12 +60,16 @@ struct Screens {
                                                  CachePorts(*office.caches));
         for (const Record& e : office.data->Per().Select(Query().OrderBy(Per::Link))) {
             employees.push_back(e.Text(Per::Link));
-            const std::optional<Record> r = office.data->Times().First(
-                Query().Equals(Times::Emp, e.Text(Per::Link))
-                    .Where(Times::InDate, CompareOp::GreaterOrEqual, DateTime::FromDate(kPeriodStart.addDays(5)))
-                    .ByIndex(QStringLiteral("EDT")));
-            records.push_back(r ? r->Text(Times::Link) : QString());
         }
+        office.data->Times().Scan(Query()
+                                      .Equals(Times::Emp, employees.front())
+                                      .Range(Times::InDate, DateTime::FromDate(kPeriodStart),
+                                             DateTime::FromDate(kPeriodEnd.addDays(1)))
+                                      .ByIndex(QStringLiteral("EDT")),
+                                  [this](const Record& r) {
+                                      records.push_back(r.Text(Times::Link));
+                                      return true;
+                                  });
     }
 };
 
@@ -147,17 +143,21 @@ void RawIndexedRead(benchmark::State& state) {
 }
 
 // Out times step one minute forth and back, so that every save changes the record.
-double OutFor(std::size_t n, DateTime out) { return out.Days() + ((n / kEmployees) % 2 == 0 ? 1.0 : -1.0) / 1440.0; }
+double StepOf(std::size_t n, std::size_t records) { return ((n / records) % 2 == 0 ? 1.0 : -1.0) / 1440.0; }
 
+// The screen on the first employee's pay period; each save changes the next of his records.
 void SaveTimeRecord(benchmark::State& state) {
     Screens& s = Prepared();
     TTimeScr screen(*s.context, {});
-    if (!screen.Open(TimeRecordFilter{kPeriodStart, kPeriodEnd})) state.SkipWithError("the screen did not open");
+    if (!screen.Open(TimeRecordFilter{kPeriodStart, kPeriodEnd, TimeFilterChoice::SingleEmployee,
+                                      s.employees.front()})) {
+        state.SkipWithError("the screen did not open");
+    }
     std::size_t n = 0;
     for (auto _ : state) {
         const QString& link = s.records[n % s.records.size()];
         if (!screen.Edit(link)) state.SkipWithError("the record did not load");
-        screen.SetOut(DateTime(OutFor(n, screen.Image().Date(Times::OutDate))));
+        screen.SetOut(DateTime(screen.Image().Date(Times::OutDate).Days() + StepOf(n, s.records.size())));
         if (!screen.Post()) state.SkipWithError("the save was refused");
         ++n;
     }
@@ -167,13 +167,14 @@ void RawCommittedUpdate(benchmark::State& state) {
     Screens& s = Prepared();
     sqlite3* db = OpenRaw(SQLITE_OPEN_READWRITE);
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE \"Times\" SET \"Out Date\" = \"Out Date\" + ? WHERE \"Link\" = ?", -1, &update,
+    // By the case-insensitive key index, as the framework's own update finds the record.
+    sqlite3_prepare_v2(db, "UPDATE \"Times\" SET \"Out Date\" = \"Out Date\" + ? WHERE \"Link\" COLLATE NOCASE = ?", -1, &update,
                        nullptr);
     std::size_t n = 0;
     for (auto _ : state) {
         const QByteArray link = s.records[n % s.records.size()].toUtf8();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_double(update, 1, ((n / kEmployees) % 2 == 0 ? 1.0 : -1.0) / 1440.0);
+        sqlite3_bind_double(update, 1, StepOf(n, s.records.size()));
         sqlite3_bind_text(update, 2, link.constData(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(update);
         sqlite3_reset(update);

@@ -124,10 +124,19 @@ QString HoursTypeName(std::int64_t type) {
 }
 
 QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats) {
-    if (format == HoursFormat::Long) return formats.LongTime(t);
+    return ListTimeForm(format, formats).Text(t);
+}
+
+ListTimeForm::ListTimeForm(HoursFormat format, const DisplayFormats& formats)
+    : m_long(format == HoursFormat::Long),
+      m_formats(formats),
+      m_shortFormat(m_long ? QString() : formats.Locale().timeFormat(QLocale::ShortFormat)) {}
+
+QString ListTimeForm::Text(DateTime t) const {
+    if (m_long) return m_formats.LongTime(t);
     // Regional time texts go into a plain list: the narrow and non-breaking blanks of newer regional data
     // become plain ones.
-    QString text = formats.Locale().toString(t.Time(), QLocale::ShortFormat);
+    QString text = m_formats.Locale().toString(t.Time(), m_shortFormat);
     text.replace(QChar(0x202F), QLatin1Char(' '));
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     return text;

@@ -59,6 +59,17 @@ private:
 // A time of day as the lists show it: the long time format when HoursFormat is Long, else the short one,
 // with plain blanks.
 [[nodiscard]] QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats);
+// The same rule for many times: the locale's short time format is looked up once.
+class ListTimeForm {
+public:
+    ListTimeForm(HoursFormat format, const DisplayFormats& formats);
+    [[nodiscard]] QString Text(DateTime t) const;
+
+private:
+    bool m_long;
+    const DisplayFormats& m_formats;
+    QString m_shortFormat;
+};
 
 // The seconds step of punch times and of the list's "now": unless the format is Long, the seconds of
 // the time of day become 0 (its milliseconds stay).

@@ -73,9 +73,9 @@ bool TimeRecordWindow::Load(QDate a, QDate c, const QString& employee, bool forc
     query.ByIndex(employee.isEmpty() ? QStringLiteral("Date") : QStringLiteral("EDT"));
     m_records.clear();
     m_position.clear();
-    m_times.Scan(query, [this](const Record& r) {
+    m_times.ScanAs(query, m_times.Def(), [this](Record&& r) {
         m_position.insert(r.Text(Times::Link).toUpper(), m_records.size());
-        m_records.push_back(r);
+        m_records.push_back(std::move(r));
         return true;
     });
     m_loaded = true;
@@ -175,7 +175,8 @@ QString TimeRecordLines::InfoOf(const Record* record, bool account) const {
     return account ? m_context.Data().Acct().InfoText(*record) : m_context.Data().Per().InfoText(*record);
 }
 
-TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<TimeListColumnInfo>& columns) const {
+TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<TimeListColumnInfo>& columns,
+                                     LineCache& cache) const {
     const Record& loc = m_context.Location();
     const HoursDisplay display = HoursDisplayOf(loc);
     const DisplayFormats& formats = m_context.Formats();
@@ -188,12 +189,18 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
     line.seconds = SecondsBetween(line.out, line.in, display.format);
     const PunchPorts& ports = m_context.Ports();
     const Record* dept = ports.department ? ports.department(record.Text(Times::Dept)) : nullptr;
+    if (!cache.times) cache.times.emplace(display.format, formats);
+    if (!cache.hours) cache.hours.emplace(display, formats.Locale());
     for (const TimeListColumnInfo& info : columns) {
         QString text;
         switch (info.column) {
             case TimeListColumn::Employee: {
-                const std::optional<Record> e = m_context.Employee(line.employee);
-                text = e ? InfoOf(&*e, false) : QString();
+                auto known = cache.employees.constFind(line.employee);
+                if (known == cache.employees.constEnd()) {
+                    const std::optional<Record> e = m_context.Employee(line.employee);
+                    known = cache.employees.insert(line.employee, e ? InfoOf(&*e, false) : QString());
+                }
+                text = *known;
                 break;
             }
             case TimeListColumn::Type:
@@ -203,13 +210,13 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
                 text = formats.ShortDate(line.in);
                 break;
             case TimeListColumn::InTime:
-                text = ListTimeText(line.in, display.format, formats);
+                text = cache.times->Text(line.in);
                 break;
             case TimeListColumn::OutTime:
-                text = ListTimeText(line.out, display.format, formats) + OutDaysSuffix(line.in, line.out);
+                text = cache.times->Text(line.out) + OutDaysSuffix(line.in, line.out);
                 break;
             case TimeListColumn::Hours:
-                text = HoursText(line.seconds, display, formats.Locale());
+                text = cache.hours->Text(line.seconds);
                 break;
             case TimeListColumn::Job:
                 text = InfoOf(m_context.Account(record.Text(Times::Job)), true);
@@ -232,15 +239,22 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
             case TimeListColumn::EmpLink:
                 text = line.employee;
                 break;
+            // The hidden columns carry values for computations: the day counts themselves.
             case TimeListColumn::OutDate:
-                text = formats.DateAndTime(line.out);
+                text = QString::number(line.out.Days(), 'f', 8);
                 break;
             case TimeListColumn::InDT:
-                text = formats.DateAndTime(line.in);
+                text = QString::number(line.in.Days(), 'f', 8);
                 break;
-            case TimeListColumn::WeekOf:
-                text = formats.Locale().toString(WeekStart(line.in, StartOfWeekOf(loc)).Date(), QLocale::LongFormat);
+            case TimeListColumn::WeekOf: {
+                const QDate week = WeekStart(line.in, StartOfWeekOf(loc)).Date();
+                auto known = cache.weeks.constFind(week.toJulianDay());
+                if (known == cache.weeks.constEnd()) {
+                    known = cache.weeks.insert(week.toJulianDay(), formats.Locale().toString(week, QLocale::LongFormat));
+                }
+                text = *known;
                 break;
+            }
             case TimeListColumn::TimeHT:
                 text = QString::number(static_cast<int>(line.type));
                 break;
@@ -267,7 +281,8 @@ std::vector<TimeRecordLine> TimeRecordLines::Fill(const TimeRecordWindow& window
     const std::vector<TimeListColumnInfo> columns = Columns();
     std::vector<TimeRecordLine> lines;
     lines.reserve(passing.size());
-    for (const Record* r : passing) lines.push_back(Line(*r, columns));
+    LineCache cache;
+    for (const Record* r : passing) lines.push_back(Line(*r, columns, cache));
     std::sort(lines.begin(), lines.end(), Before);
     return lines;
 }

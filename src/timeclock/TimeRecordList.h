@@ -5,6 +5,7 @@
 #include "store/Record.h"
 #include "store/schema/TimesTables.h"
 #include "timeclock/Punch.h"
+#include "timeclock/TimeArithmetic.h"
 
 #include <QDate>
 #include <QHash>
@@ -129,7 +130,15 @@ public:
     // The records of the window that pass the filter, by in date (then link).
     [[nodiscard]] std::vector<TimeRecordLine> Fill(const TimeRecordWindow& window,
                                                    const TimeRecordFilter& filter) const;
-    [[nodiscard]] TimeRecordLine Line(const Record& record, const std::vector<TimeListColumnInfo>& columns) const;
+    // What the lines of one fill share: the texts that depend only on the employee or the week.
+    struct LineCache {
+        QHash<QString, QString> employees;
+        QHash<qint64, QString> weeks;
+        std::optional<ListTimeForm> times;
+        std::optional<HoursTextForm> hours;
+    };
+    [[nodiscard]] TimeRecordLine Line(const Record& record, const std::vector<TimeListColumnInfo>& columns,
+                                      LineCache& cache) const;
     // The order of the list: by in, then by link.
     [[nodiscard]] static bool Before(const TimeRecordLine& a, const TimeRecordLine& b);
 

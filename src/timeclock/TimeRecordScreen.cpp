@@ -23,10 +23,11 @@ QString CurrentUserOf(const PunchContext& context) {
     return context.Ports().currentUser ? context.Ports().currentUser() : QString();
 }
 
-// The user's employee list holds anybody at all.
+// The user's employee list holds anybody at all. Only the fields the visibility asks are read.
 bool SeesAnyEmployee(PunchContext& context) {
     bool any = false;
-    context.Data().Per().Scan(Query(), [&](const Record& e) {
+    const Query query = Query().Fields({Per::Link, Per::Active, Per::Dept, Per::HomeLocation});
+    context.Data().Per().Scan(query, [&](const Record& e) {
         any = IsVisibleEmployee(context, e);
         return !any;
     });
@@ -88,16 +89,19 @@ void TTimeScr::FillList() {
 }
 
 void TTimeScr::RefreshLines(const QStringList& links) {
+    TimeRecordLines::LineCache cache;
     for (const QString& link : links) {
+        // Links are stored upper-case, so the lines are found by plain comparison.
+        const QString stored = link.toUpper();
         const auto listed = std::find_if(m_lines.begin(), m_lines.end(),
-                                         [&link](const TimeRecordLine& l) { return IsSameLink(l.link, link); });
+                                         [&stored](const TimeRecordLine& l) { return l.link == stored; });
         if (listed != m_lines.end()) m_lines.erase(listed);
         const Record* record = m_window.Find(link);
         if (record == nullptr ||
             !PassesTimeFilter(*record, m_filter, m_context.Location(), m_context.LocationNumber())) {
             continue;
         }
-        TimeRecordLine line = m_lineMaker.Line(*record, m_columns);
+        TimeRecordLine line = m_lineMaker.Line(*record, m_columns, cache);
         const auto at = std::upper_bound(m_lines.begin(), m_lines.end(), line, TimeRecordLines::Before);
         m_lines.insert(at, std::move(line));
     }
