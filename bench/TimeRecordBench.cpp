@@ -3,7 +3,8 @@
 // list's texts filled, against RawIndexedRead, a prepared SELECT of the same rows by (Emp, In Date).
 // SaveTimeRecord changes the out time of one of an employee's records on the screen opened on his pay
 // period and saves it (neighbour checks, the logged update, the commit), against RawCommittedUpdate, one
-// UPDATE by Link committed alone. The ratios are the screen's cost in raw reads and raw committed writes.
+// UPDATE by Link committed alone, and against LoggedUpdate, the framework's logged update of the same
+// change by itself. The ratios are the screen's cost in raw reads and raw committed writes.
 // The generated database is kept in the build folder and made again when its size no longer matches.
 
 #include "core/Interaction.h"
@@ -163,6 +164,24 @@ void SaveTimeRecord(benchmark::State& state) {
     }
 }
 
+// The framework's logged update of the same change alone (no screen, no neighbour checks): how much of
+// the save is the write path itself.
+void LoggedUpdate(benchmark::State& state) {
+    Screens& s = Prepared();
+    Tdb& times = s.office.data->Times();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::optional<Record> r = times.First(Query().Equals(Times::Link, s.records[n % s.records.size()]));
+        if (!r) {
+            state.SkipWithError("the record is missing");
+            break;
+        }
+        r->Set(Times::OutDate, DateTime(r->Date(Times::OutDate).Days() + StepOf(n, s.records.size())));
+        if (!times.UpdateImage(*r)) state.SkipWithError("nothing changed");
+        ++n;
+    }
+}
+
 void RawCommittedUpdate(benchmark::State& state) {
     Screens& s = Prepared();
     sqlite3* db = OpenRaw(SQLITE_OPEN_READWRITE);
@@ -192,6 +211,7 @@ void RawCommittedUpdate(benchmark::State& state) {
 BENCHMARK(OpenTimeScreen)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(RawIndexedRead)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SaveTimeRecord)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(LoggedUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(RawCommittedUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
@@ -199,5 +219,8 @@ BENCHMARK(RawCommittedUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     return horvik::bench::RunWithRatios(argc, argv,
-                                        {{"OpenTimeScreen", "RawIndexedRead"}, {"SaveTimeRecord", "RawCommittedUpdate"}});
+                                        {{"OpenTimeScreen", "RawIndexedRead"},
+                                         {"SaveTimeRecord", "RawCommittedUpdate"},
+                                         {"SaveTimeRecord", "LoggedUpdate"},
+                                         {"LoggedUpdate", "RawCommittedUpdate"}});
 }

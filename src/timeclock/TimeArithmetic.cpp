@@ -123,23 +123,32 @@ QString HoursTypeName(std::int64_t type) {
     return type >= 0 && type < names.size() ? names.at(static_cast<qsizetype>(type)) : QString();
 }
 
-QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats) {
-    return ListTimeForm(format, formats).Text(t);
-}
+namespace {
 
-ListTimeForm::ListTimeForm(HoursFormat format, const DisplayFormats& formats)
-    : m_long(format == HoursFormat::Long),
-      m_formats(formats),
-      m_shortFormat(m_long ? QString() : formats.Locale().timeFormat(QLocale::ShortFormat)) {}
-
-QString ListTimeForm::Text(DateTime t) const {
-    if (m_long) return m_formats.LongTime(t);
-    // Regional time texts go into a plain list: the narrow and non-breaking blanks of newer regional data
-    // become plain ones.
-    QString text = m_formats.Locale().toString(t.Time(), m_shortFormat);
+// Regional time texts go into a plain list: the narrow and non-breaking blanks of newer regional data
+// become plain ones.
+QString WithPlainBlanks(QString text) {
     text.replace(QChar(0x202F), QLatin1Char(' '));
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     return text;
+}
+
+}  // namespace
+
+QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats) {
+    if (format == HoursFormat::Long) return formats.LongTime(t);
+    return WithPlainBlanks(formats.Locale().toString(t.Time(), QLocale::ShortFormat));
+}
+
+ListTimeForm::ListTimeForm(HoursFormat format, const DisplayFormats& formats)
+    : m_long(format == HoursFormat::Long), m_formats(formats) {
+    if (!m_long) {
+        m_short.emplace(formats.Locale(), formats.Locale().timeFormat(QLocale::ShortFormat), ParsedFormat::Kind::Time);
+    }
+}
+
+QString ListTimeForm::Text(DateTime t) const {
+    return m_long ? m_formats.LongTime(t) : WithPlainBlanks(m_short->Text(t.Time()));
 }
 
 }  // namespace horvik

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/TextFormats.h"
 #include "store/schema/TimesTables.h"
 
 #include <QLocale>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace horvik {
 
-class DisplayFormats;
 class Record;
 
 // The time arithmetic shared by the time clock, the clocked-in list and the formula functions: the
@@ -68,7 +69,7 @@ public:
 private:
     bool m_long;
     const DisplayFormats& m_formats;
-    QString m_shortFormat;
+    std::optional<ParsedFormat> m_short;
 };
 
 // The seconds step of punch times and of the list's "now": unless the format is Long, the seconds of

@@ -197,8 +197,8 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
             case TimeListColumn::Employee: {
                 auto known = cache.employees.constFind(line.employee);
                 if (known == cache.employees.constEnd()) {
-                    const std::optional<Record> e = m_context.Employee(line.employee);
-                    known = cache.employees.insert(line.employee, e ? InfoOf(&*e, false) : QString());
+                    const Record* e = ports.employee ? ports.employee(line.employee) : nullptr;
+                    known = cache.employees.insert(line.employee, InfoOf(e, false));
                 }
                 text = *known;
                 break;
