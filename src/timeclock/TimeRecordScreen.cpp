@@ -147,14 +147,20 @@ void TTimeScr::Prefill() {
     RecomputeHours();
 }
 
-bool TTimeScr::Edit(const QString& link) {
-    if (m_checkRight && !m_checkRight(QStringLiteral("FETimes"))) return false;
-    const std::optional<Record> stored = StoredRecord(link);
+std::optional<Record> TTimeScr::ChangeableRecord(const QString& right, const QString& link) {
+    if (m_checkRight && !m_checkRight(right)) return std::nullopt;
+    std::optional<Record> stored = StoredRecord(link);
     if (!stored) {
         ShowNotFound(m_context, link);
-        return false;
+        return std::nullopt;
     }
-    if (RefusedAsOwnRecord(m_context, *stored)) return false;
+    if (RefusedAsOwnRecord(m_context, *stored)) return std::nullopt;
+    return stored;
+}
+
+bool TTimeScr::Edit(const QString& link) {
+    const std::optional<Record> stored = ChangeableRecord(QStringLiteral("FETimes"), link);
+    if (!stored) return false;
     m_image = *stored;
     m_loaded = LoadedTimes{true, stored->Date(Times::InDate), stored->Date(Times::OutDate)};
     m_loadedEmployee = stored->Text(Times::Emp);
@@ -165,13 +171,8 @@ bool TTimeScr::Edit(const QString& link) {
 }
 
 bool TTimeScr::Delete(const QString& link) {
-    if (m_checkRight && !m_checkRight(QStringLiteral("FDTimes"))) return false;
-    const std::optional<Record> stored = StoredRecord(link);
-    if (!stored) {
-        ShowNotFound(m_context, link);
-        return false;
-    }
-    if (RefusedAsOwnRecord(m_context, *stored)) return false;
+    const std::optional<Record> stored = ChangeableRecord(QStringLiteral("FDTimes"), link);
+    if (!stored) return false;
     if (!m_context.Ui().Question(QStringLiteral("Delete this record ?"), false)) return false;
     Tdb& times = m_context.Data().Times();
     times.LocateForEdit(Value(stored->Text(Times::Link)));

@@ -94,6 +94,8 @@ private:
     void LoadWindow(bool force);
     void RecomputeHours();
     [[nodiscard]] std::optional<Record> StoredRecord(const QString& link) const;
+    // The stored record for Edit or Delete: the command's right, the record on file, not one's own.
+    [[nodiscard]] std::optional<Record> ChangeableRecord(const QString& right, const QString& link);
     void Prefill();
 
     PunchContext& m_context;
