@@ -62,15 +62,15 @@ struct Screens {
         for (const Record& e : office.data->Per().Select(Query().OrderBy(Per::Link))) {
             employees.push_back(e.Text(Per::Link));
         }
-        office.data->Times().Scan(Query()
-                                      .Equals(Times::Emp, employees.front())
-                                      .Range(Times::InDate, DateTime::FromDate(kPeriodStart),
-                                             DateTime::FromDate(kPeriodEnd.addDays(1)))
-                                      .ByIndex(QStringLiteral("EDT")),
-                                  [this](const Record& r) {
-                                      records.push_back(r.Text(Times::Link));
-                                      return true;
-                                  });
+        office.data->Times().Scan(
+            Query()
+                .Equals(Times::Emp, employees.front())
+                .Range(Times::InDate, DateTime::FromDate(kPeriodStart), DateTime::FromDate(kPeriodEnd.addDays(1)))
+                .ByIndex(QStringLiteral("EDT")),
+            [this](const Record& r) {
+                records.push_back(r.Text(Times::Link));
+                return true;
+            });
     }
 };
 
@@ -128,10 +128,17 @@ void RawIndexedRead(benchmark::State& state) {
             ++rows;
             for (int c = 0; c < sqlite3_column_count(select); ++c) {
                 switch (sqlite3_column_type(select, c)) {
-                    case SQLITE_INTEGER: sum += sqlite3_column_int64(select, c); break;
-                    case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_column_double(select, c)); break;
-                    case SQLITE_TEXT: sum += sqlite3_column_bytes(select, c); break;
-                    default: break;
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(select, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += static_cast<std::int64_t>(sqlite3_column_double(select, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sum += sqlite3_column_bytes(select, c);
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -150,8 +157,8 @@ double StepOf(std::size_t n, std::size_t records) { return ((n / records) % 2 ==
 void SaveTimeRecord(benchmark::State& state) {
     Screens& s = Prepared();
     TTimeScr screen(*s.context, {});
-    if (!screen.Open(TimeRecordFilter{kPeriodStart, kPeriodEnd, TimeFilterChoice::SingleEmployee,
-                                      s.employees.front()})) {
+    if (!screen.Open(
+            TimeRecordFilter{kPeriodStart, kPeriodEnd, TimeFilterChoice::SingleEmployee, s.employees.front()})) {
         state.SkipWithError("the screen did not open");
     }
     std::size_t n = 0;
@@ -187,8 +194,8 @@ void RawCommittedUpdate(benchmark::State& state) {
     sqlite3* db = OpenRaw(SQLITE_OPEN_READWRITE);
     sqlite3_stmt* update = nullptr;
     // By the case-insensitive key index, as the framework's own update finds the record.
-    sqlite3_prepare_v2(db, "UPDATE \"Times\" SET \"Out Date\" = \"Out Date\" + ? WHERE \"Link\" COLLATE NOCASE = ?", -1, &update,
-                       nullptr);
+    sqlite3_prepare_v2(db, "UPDATE \"Times\" SET \"Out Date\" = \"Out Date\" + ? WHERE \"Link\" COLLATE NOCASE = ?", -1,
+                       &update, nullptr);
     std::size_t n = 0;
     for (auto _ : state) {
         const QByteArray link = s.records[n % s.records.size()].toUtf8();

@@ -250,7 +250,8 @@ TimeRecordLine TimeRecordLines::Line(const Record& record, const std::vector<Tim
                 const QDate week = WeekStart(line.in, StartOfWeekOf(loc)).Date();
                 auto known = cache.weeks.constFind(week.toJulianDay());
                 if (known == cache.weeks.constEnd()) {
-                    known = cache.weeks.insert(week.toJulianDay(), formats.Locale().toString(week, QLocale::LongFormat));
+                    known =
+                        cache.weeks.insert(week.toJulianDay(), formats.Locale().toString(week, QLocale::LongFormat));
                 }
                 text = *known;
                 break;
