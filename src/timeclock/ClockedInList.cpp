@@ -69,19 +69,6 @@ QString JobPhaseKey(const Record& row) {
     return job + QLatin1Char('/') + phase;
 }
 
-QString HoursTypeName(std::int64_t type) {
-    static const QStringList names = QString::fromLatin1(schema::kHoursTypeList).split(QLatin1Char(','));
-    return type >= 0 && type < names.size() ? names.at(static_cast<qsizetype>(type)) : QString();
-}
-
-// Regional time texts go into a plain list: the narrow and non-breaking blanks of newer regional data
-// become plain ones.
-QString WithPlainBlanks(QString text) {
-    text.replace(QChar(0x202F), QLatin1Char(' '));
-    text.replace(QChar(0x00A0), QLatin1Char(' '));
-    return text;
-}
-
 }  // namespace
 
 ClockedInList::ClockedInList(DataModule& data, const Record& location, ClockedInSources sources)
@@ -153,9 +140,7 @@ bool ClockedInList::IsListed(const Record& row, const Record* per, const Clocked
 }
 
 QString ClockedInList::TimeText(DateTime t) const {
-    const DisplayFormats& formats = m_data.Db().Formats();
-    if (HoursDisplayOf(m_location).format == HoursFormat::Long) return formats.LongTime(t);
-    return WithPlainBlanks(formats.Locale().toString(t.Time(), QLocale::ShortFormat));
+    return ListTimeText(t, HoursDisplayOf(m_location).format, m_data.Db().Formats());
 }
 
 ClockedInLine ClockedInList::MakeLine(const Record& row, const Record* per, DateTime now,

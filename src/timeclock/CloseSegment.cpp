@@ -129,8 +129,24 @@ bool KeepsJob(const Record& employee, HoursType type) {
     return true;
 }
 
-void InsertLunchRecord(PunchContext& context, Record& record, const QString& notes1, const QString& notes2,
-                       HoursType type, bool insertFirst, DateTime start, double hours, const Record& employee) {
+Record LunchPart(const Record& record, HoursType type, DateTime from, DateTime to, const Record& employee,
+                 const RecordByLink& accounts) {
+    Record part = record;
+    part.Set(Times::TimeHT, static_cast<int>(type));
+    if (!KeepsJob(employee, type)) {
+        part.Set(Times::Job, QString());
+        part.Set(Times::Phase, QString());
+    }
+    part.Set(Times::Production, 0.0);
+    part.Set(Times::InDate, from);
+    part.Set(Times::OutDate, to);
+    SetPayRates(part, employee, accounts);
+    return part;
+}
+
+QString InsertLunchRecord(PunchContext& context, Record& record, const QString& notes1, const QString& notes2,
+                          HoursType type, bool insertFirst, DateTime start, double hours, const Record& employee,
+                          bool log) {
     Tdb& times = context.Data().Times();
     const RecordByLink& accounts = context.Ports().account;
     const std::int64_t in = TotalMs(record.Date(Times::InDate));
@@ -151,29 +167,21 @@ void InsertLunchRecord(PunchContext& context, Record& record, const QString& not
         SetPayRates(first, employee, accounts);
         first.Set(Times::Notes, notes1);
         first.Set(Times::Link, QString());
-        times.InsertImage(first, {}, false);
+        times.InsertImage(first, {}, log);
     } else {
-        (void)times.UpdateImage(first, {}, false);
+        (void)times.UpdateImage(first, {}, log);
     }
 
-    Record inserted = record;
-    inserted.Set(Times::TimeHT, static_cast<int>(type));
-    if (!KeepsJob(employee, type)) {
-        inserted.Set(Times::Job, QString());
-        inserted.Set(Times::Phase, QString());
-    }
-    inserted.Set(Times::Production, 0.0);
-    inserted.Set(Times::InDate, FromTotalMs(cut));
-    inserted.Set(Times::OutDate, FromTotalMs(cut + length));
-    SetPayRates(inserted, employee, accounts);
+    Record inserted = LunchPart(record, type, FromTotalMs(cut), FromTotalMs(cut + length), employee, accounts);
     inserted.Set(Times::Notes, notes2);
     inserted.Set(Times::Link, QString());
-    times.InsertImage(inserted, {}, false);
+    times.InsertImage(inserted, {}, log);
 
     record.Set(Times::InDate, FromTotalMs(cut + length));
     record.Set(Times::OutDate, FromTotalMs(out));
     record.Set(Times::Production, half);
     if (insertFirst) SetPayRates(record, employee, accounts);
+    return inserted.Text(Times::Link);
 }
 
 std::optional<Record> UnchangedRow(const PunchContext& context, const Record& row,

@@ -61,8 +61,15 @@ void SetPayRates(Record& times, const Record& employee, const RecordByLink& acco
 // Cuts a lunch or break of the given hours out of a time record: at start when it lies strictly inside
 // the record, else in its middle. The first part is inserted (insertFirst, with notes1) or the stored
 // record is shortened in place; the cut-out record is inserted with notes2. The image becomes the part
-// after the cut, for the caller to store. Each regular part keeps half the production.
-void InsertLunchRecord(PunchContext& context, Record& record, const QString& notes1, const QString& notes2,
-                       HoursType type, bool insertFirst, DateTime start, double hours, const Record& employee);
+// after the cut, for the caller to store. Each regular part keeps half the production. The punches
+// write these parts unlogged; the time record screen logs them. Returns the link of the cut-out record.
+QString InsertLunchRecord(PunchContext& context, Record& record, const QString& notes1, const QString& notes2,
+                          HoursType type, bool insertFirst, DateTime start, double hours, const Record& employee,
+                          bool log = false);
+
+// The lunch, break or pause cut from a record over from..to: its type, no production, the job and phase
+// only where the employee keeps them, and the rates of the type.
+[[nodiscard]] Record LunchPart(const Record& record, HoursType type, DateTime from, DateTime to, const Record& employee,
+                               const RecordByLink& accounts);
 
 }  // namespace horvik

@@ -1,7 +1,10 @@
 #include "timeclock/TimeArithmetic.h"
 
+#include "core/TextFormats.h"
 #include "store/Record.h"
 #include "store/schema/LocTable.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,39 @@ DateTime WithSecondsStep(DateTime t, HoursFormat format) {
     const QTime time = t.Time();
     if (time.second() == 0) return t;
     return DateTime::FromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), 0, time.msec());
+}
+
+QString HoursTypeName(std::int64_t type) {
+    static const QStringList names = QString::fromLatin1(schema::kHoursTypeList).split(QLatin1Char(','));
+    return type >= 0 && type < names.size() ? names.at(static_cast<qsizetype>(type)) : QString();
+}
+
+namespace {
+
+// Regional time texts go into a plain list: the narrow and non-breaking blanks of newer regional data
+// become plain ones.
+QString WithPlainBlanks(QString text) {
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
+QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats) {
+    if (format == HoursFormat::Long) return formats.LongTime(t);
+    return WithPlainBlanks(formats.Locale().toString(t.Time(), QLocale::ShortFormat));
+}
+
+ListTimeForm::ListTimeForm(HoursFormat format, const DisplayFormats& formats)
+    : m_long(format == HoursFormat::Long), m_formats(formats) {
+    if (!m_long) {
+        m_short.emplace(formats.Locale(), formats.Locale().timeFormat(QLocale::ShortFormat), ParsedFormat::Kind::Time);
+    }
+}
+
+QString ListTimeForm::Text(DateTime t) const {
+    return m_long ? m_formats.LongTime(t) : WithPlainBlanks(m_short->Text(t.Time()));
 }
 
 }  // namespace horvik

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/TextFormats.h"
 #include "store/schema/TimesTables.h"
 
 #include <QLocale>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace horvik {
 
@@ -52,6 +54,23 @@ private:
 [[nodiscard]] QString HoursCaption(HoursFormat format);
 // The character between hours and minutes in the locale's short time format.
 [[nodiscard]] QString TimeSeparator(const QLocale& locale);
+
+// The name of an hours type ("Regular", "Lunch" ...); empty for a number outside the list.
+[[nodiscard]] QString HoursTypeName(std::int64_t type);
+// A time of day as the lists show it: the long time format when HoursFormat is Long, else the short one,
+// with plain blanks.
+[[nodiscard]] QString ListTimeText(DateTime t, HoursFormat format, const DisplayFormats& formats);
+// The same rule for many times: the locale's short time format is looked up once.
+class ListTimeForm {
+public:
+    ListTimeForm(HoursFormat format, const DisplayFormats& formats);
+    [[nodiscard]] QString Text(DateTime t) const;
+
+private:
+    bool m_long;
+    const DisplayFormats& m_formats;
+    std::optional<ParsedFormat> m_short;
+};
 
 // The seconds step of punch times and of the list's "now": unless the format is Long, the seconds of
 // the time of day become 0 (its milliseconds stay).

@@ -90,6 +90,7 @@ void AddOvertimeCommands(std::vector<CtlCommand>& commands);
 void AddFormulaCommands(std::vector<CtlCommand>& commands);
 void AddExportCommands(std::vector<CtlCommand>& commands);
 void AddQuickBooksCommands(std::vector<CtlCommand>& commands);
+void AddTimeRecordCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

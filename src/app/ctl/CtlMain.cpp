@@ -48,6 +48,7 @@ const std::vector<CtlCommand>& Commands() {
         AddFormulaCommands(list);
         AddExportCommands(list);
         AddQuickBooksCommands(list);
+        AddTimeRecordCommands(list);
         return list;
     }();
     return commands;
