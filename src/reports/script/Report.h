@@ -43,6 +43,7 @@ public:
     // The width of "Test Print String 12345678" divided by 26, times 1.2.
     [[nodiscard]] virtual double CharWidth(const ReportFont& font) const = 0;
     [[nodiscard]] virtual double LineHeight(const ReportFont& font) const = 0;
+    [[nodiscard]] virtual double TextWidth(const ReportFont& font, const QString& text) const = 0;
 };
 
 enum class Aggregate : std::uint8_t { None, Sum, Avg, Cnt, Min, Max };
