@@ -41,6 +41,10 @@ struct ReportServices {
     QString userLink;
     bool canSeePay = false;
     bool ownTimesOnly = false;
+    bool canPrint = false;         // PrintReports
+    bool canSetupPrinter = false;  // the printer setup's own right
+    bool fingerprintReader = false;
+    QString scrambleKey;           // for the password check of older stored forms
     // The department list of SelEmpName ("<ids> departments").
     QString userDepartments;
     // The visibility filter on a record's employee; none lets every record through.
