@@ -32,7 +32,7 @@ private:
     }
 };
 
-inline DateTime Dec(int day, int hour, int minute = 0) { return DateTime::FromParts(2026, 12, day, hour, minute); }
+inline DateTime DecAt(int day, int hour, int minute = 0) { return DateTime::FromParts(2026, 12, day, hour, minute); }
 
 // The time-clock fixture with the formula side opened and the services of a report on it, as an
 // administrator who may see pay. Ann and Bob work in Shop, Cy in Yard.
@@ -43,7 +43,7 @@ protected:
         RegisterGeneralFunctions(m_env.Registry());
         m_module.Open(*m_data, *m_caches, *m_location);
         m_module.LocationKnown();
-        m_env.now = [] { return Dec(21, 9); };
+        m_env.now = [] { return DecAt(21, 9); };
         m_shop = AddDept(QStringLiteral("Shop"));
         m_yard = AddDept(QStringLiteral("Yard"));
         m_ann = AddEmployee(QStringLiteral("ANN"), QStringLiteral("Ann Archer"), m_shop);
@@ -62,8 +62,8 @@ protected:
         m_s.userLink = m_ann;
         m_s.overtimeSources = [this] { return OvertimeSourcesOf(*m_caches); };
         RequestChoices& c = m_module.Choices();
-        c.sdate = Dec(14, 0);
-        c.edate = Dec(20, 0).AddDays(0.9999999);
+        c.sdate = DecAt(14, 0);
+        c.edate = DecAt(20, 0).AddDays(0.9999999);
         c.allEmps = true;
     }
     void TearDown() override {

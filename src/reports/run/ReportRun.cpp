@@ -645,16 +645,6 @@ void ReportRun::Step(TRptVar& var) {
     Accumulate(var, v, weight);
 }
 
-FValue ReportRun::Shown(const TRptVar& var) const {
-    switch (var.aggregate) {
-        case Aggregate::Sum: return FValue::Number(var.sum);
-        case Aggregate::Avg: return FValue::Number(var.count == 0 ? 0.0 : RoundedTo(var.sum / var.count, var.decimals));
-        case Aggregate::Cnt: return FValue::Number(var.count);
-        case Aggregate::Min: return var.smallest;
-        case Aggregate::Max: return var.largest;
-        case Aggregate::None: break;
-    }
-    return var.value;
-}
+FValue ReportRun::Shown(const TRptVar& var) const { return ShownValue(var); }
 
 }  // namespace horvik

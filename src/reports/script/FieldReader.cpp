@@ -347,8 +347,10 @@ TRptVar* ScriptReader::DefineVar(TRptList& band, const QString& text) {
     else v->resetLevel = band.group != nullptr ? band.group->number : 0;
     TRptVar* var = v.get();
     if (!v->name.isEmpty()) {
-        m_s.env->Registry().RegisterVariable(m_s.env->Registry().ReportVariables(), v->name, kTypeAny,
-                                             [var] { return var->value; });
+        // Registered as a variant: a variable of kind "any" reads as an empty text, and a named total
+        // is there to be read.
+        m_s.env->Registry().RegisterVariable(m_s.env->Registry().ReportVariables(), v->name, kTypeVariant,
+                                             [var] { return ShownValue(*var); });
     }
     band.vars.push_back(std::move(v));
     return var;

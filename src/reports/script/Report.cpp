@@ -80,6 +80,18 @@ FormulaSource DataSource(const TReport& report, const Record* record) {
     return {};
 }
 
+FValue ShownValue(const TRptVar& var) {
+    switch (var.aggregate) {
+        case Aggregate::Sum: return FValue::Number(var.sum);
+        case Aggregate::Avg: return FValue::Number(var.count == 0 ? 0.0 : RoundedTo(var.sum / var.count, var.decimals));
+        case Aggregate::Cnt: return FValue::Number(var.count);
+        case Aggregate::Min: return var.smallest;
+        case Aggregate::Max: return var.largest;
+        case Aggregate::None: break;
+    }
+    return var.value;
+}
+
 double RoundedTo(double value, int decimals) {
     if (decimals < 0) return value;
     const double scale = std::pow(10.0, decimals);

@@ -69,13 +69,16 @@ struct TRptVar {
     TRptVar* source = nullptr;
 
     // Run state.
-    FValue value;
+    FValue value = FValue::Number(0);
     double sum = 0.0;  // kept in four-decimal steps
     double count = 0.0;
-    FValue smallest;
-    FValue largest;
+    FValue smallest = FValue::Number(0);
+    FValue largest = FValue::Number(0);
     bool first = true;
 };
+
+// The value an accumulator shows: the sum, average, count, smallest or largest, or its last value.
+[[nodiscard]] FValue ShownValue(const TRptVar& var);
 
 // A field of a band.
 struct TRptFld {
