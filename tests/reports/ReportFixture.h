@@ -84,6 +84,16 @@ protected:
         m_data->Times().InsertImage(r);
     }
 
+    // Ann and Bob (Shop, rates 10 and 12) and Cy (Yard, no rate) each work two short days, short enough
+    // for no overtime.
+    void AddTwoDays() {
+        for (int day : {15, 16}) {
+            Worked(m_ann, m_shop, DecAt(day, 8), DecAt(day, 10), 10);
+            Worked(m_bob, m_shop, DecAt(day, 9), DecAt(day, 10), 12);
+            Worked(m_cy, m_yard, DecAt(day, 7), DecAt(day, 10), 0);
+        }
+    }
+
     // Reads a script into a fresh definition; the reading must succeed.
     TReport& Read(const QString& script) {
         m_module.ClearReportVariables();

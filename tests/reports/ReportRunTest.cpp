@@ -5,16 +5,11 @@
 namespace horvik::test {
 namespace {
 
-// Ann and Bob (Shop) and Cy (Yard) each work two short days, short enough for no overtime.
 class ReportRunTest : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
-        for (int day : {15, 16}) {
-            Worked(m_ann, m_shop, DecAt(day, 8), DecAt(day, 10), 10);
-            Worked(m_bob, m_shop, DecAt(day, 9), DecAt(day, 10), 12);
-            Worked(m_cy, m_yard, DecAt(day, 7), DecAt(day, 10), 0);
-        }
+        AddTwoDays();
     }
 
     static QString Lines(std::initializer_list<const char*> lines) {
