@@ -56,18 +56,22 @@ DeviceMetrics::DeviceMetrics() : m_device(8, 8, QImage::Format_ARGB32) {
     m_device.setDotsPerMeterY(dotsPerMeter);
 }
 
-double DeviceMetrics::CharWidth(const ReportFont& font) const {
-    return TextWidth(font, QString::fromLatin1(kMeasure)) / 26.0 * 1.2;
+const DeviceMetrics::Measured& DeviceMetrics::Of(const ReportFont& font) const {
+    const QString key = font.name.toUpper() + QLatin1Char('|') + QString::number(font.size) + QLatin1Char('|') +
+                        QString::number(font.style);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second;
+    const QFontMetricsF m(QtFontOf(font), &m_device);
+    const double charWidth = m.horizontalAdvance(QString::fromLatin1(kMeasure)) / kDotsPerInch / 26.0 * 1.2;
+    return m_fonts.emplace(key, Measured{m, charWidth, m.height() / kDotsPerInch}).first->second;
 }
 
-double DeviceMetrics::LineHeight(const ReportFont& font) const {
-    const QFontMetricsF m(QtFontOf(font), &m_device);
-    return m.height() / kDotsPerInch;
-}
+double DeviceMetrics::CharWidth(const ReportFont& font) const { return Of(font).charWidth; }
+
+double DeviceMetrics::LineHeight(const ReportFont& font) const { return Of(font).lineHeight; }
 
 double DeviceMetrics::TextWidth(const ReportFont& font, const QString& text) const {
-    const QFontMetricsF m(QtFontOf(font), &m_device);
-    return m.horizontalAdvance(text) / kDotsPerInch;
+    return Of(font).metrics.horizontalAdvance(text) / kDotsPerInch;
 }
 
 void RenderPage(const PageFile& file, int page, QPainter& p, double dpiX, double dpiY, double zoom, bool ruler) {

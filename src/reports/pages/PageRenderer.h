@@ -4,8 +4,11 @@
 #include "reports/script/Report.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
+
+#include <map>
 
 class QIODevice;
 class QPainter;
@@ -26,7 +29,16 @@ public:
     [[nodiscard]] double TextWidth(const ReportFont& font, const QString& text) const override;
 
 private:
+    struct Measured {
+        QFontMetricsF metrics;
+        double charWidth;
+        double lineHeight;
+    };
+    // Measured once a font: a run asks for the same few fonts at every field it prints.
+    const Measured& Of(const ReportFont& font) const;
+
     QImage m_device;
+    mutable std::map<QString, Measured> m_fonts;
 };
 
 // Draws a page (from 0) on any painter: a device position is inches × the device's pixels per inch ×

@@ -1,6 +1,7 @@
 #include "reports/pages/PageStream.h"
 
 #include "core/HorvikError.h"
+#include "core/TextFormats.h"
 
 #include <QtEndian>
 
@@ -250,6 +251,14 @@ PageFile PageFile::Read(const QByteArray& bytes, const QString& name) {
         if (index.Int() != start) index.Refuse();
     }
     return f;
+}
+
+// The regional date and time may hold "/" and ":": the proposal keeps the fixed file-name form and
+// drops what no file name can hold.
+QString ProposedFileName(const QString& folder, const QString& reportName, DateTime now, const QString& extension) {
+    QString name = reportName + QLatin1Char(' ') + FileDateTimeText(now);
+    name.removeIf([](QChar c) { return c < QChar(32) || QStringLiteral("\\/:*?\"<>|").contains(c); });
+    return folder + name + extension;
 }
 
 QString PagesText(const PageFile& file) {

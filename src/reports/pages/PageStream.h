@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DateTime.h"
 #include "reports/script/Report.h"
 
 #include <QByteArray>
@@ -101,6 +102,11 @@ private:
     QString m_name;
     std::vector<std::vector<PageItem>> m_pages;
 };
+
+// The file name a save dialog proposes: the folder, the report name, a blank, the date and time as
+// "yyyy.mm.dd hh.nn.ss" and the extension, without the characters a file name cannot hold.
+[[nodiscard]] QString ProposedFileName(const QString& folder, const QString& reportName, DateTime now,
+                                       const QString& extension);
 
 // The text form of pages: a page's texts whole and trimmed, empty ones dropped, by y (stream order on
 // ties); a text less than 0.05 inch below the first text of the current line joins it, else starts a

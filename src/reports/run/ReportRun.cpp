@@ -68,7 +68,10 @@ double Sum4(double sum, double value) { return std::round((sum + value) * 10000.
 }  // namespace
 
 ReportRun::ReportRun(TReport& report, ReportServices& services, RunRequest request)
-    : m_r(report), m_s(services), m_q(std::move(request)) {}
+    : m_r(report), m_s(services), m_q(std::move(request)), m_fixed(services.env->Formats().Locale()) {
+    // Fixed notation: the regional separator, no thousands groups.
+    m_fixed.setNumberOptions(QLocale::OmitGroupSeparator);
+}
 
 ReportRun::~ReportRun() = default;
 
@@ -380,9 +383,7 @@ QString ReportRun::FieldText(const TRptFld& field, const FValue& value) const {
             if (field.picture == QStringLiteral("H")) {
                 return HoursText(std::llround(value.d), m_s.hours, locale);
             }
-            QLocale fixed = locale;
-            fixed.setNumberOptions(QLocale::OmitGroupSeparator);
-            return fixed.toString(value.d, 'f', std::max(0, field.decimals));
+            return m_fixed.toString(value.d, 'f', std::max(0, field.decimals));
         }
         case FKind::DateTime: {
             const DateTime t = DateTime(value.d);

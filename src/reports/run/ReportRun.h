@@ -3,6 +3,7 @@
 #include "reports/pages/PageStream.h"
 #include "reports/script/Report.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,7 @@ private:
     TReport& m_r;
     ReportServices& m_s;
     RunRequest m_q;
+    QLocale m_fixed;
     PageWriter m_pages;
     QStringList m_export;
     bool m_exportHeading = false;
