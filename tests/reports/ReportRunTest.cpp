@@ -1,3 +1,4 @@
+#include "core/Progress.h"
 #include "reports/formula/FormulaEnvironment.h"
 
 #include "reports/ReportFixture.h"
@@ -156,6 +157,32 @@ TEST_F(ReportRunTest, GroupsMarkedEaStartNewPagesWithTheFooterAtTheBottom) {
     // The last page's footer follows the report at the current position.
     EXPECT_LT(pages.Page(2).back().y, footerTop);
     EXPECT_EQ(PagesText(pages), QStringLiteral("ANN\nPage 1\n\f\nBOB\nPage 2\n\f\nCY\nPage 3\n\f\n"));
+}
+
+TEST_F(ReportRunTest, ChainedReportsFollowInTheSameOutputAndTheStatusCountsPages) {
+    struct Recorded final : Progress {
+        QStringList texts;
+        void Show(const QString& caption, const QString& text, int) override { texts << caption + QLatin1Char(' ') + text; }
+        void Step(int, const QString& text) override { texts << text; }
+        void End() override { texts << QStringLiteral("end"); }
+    } progress;
+    m_s.progress = &progress;
+    QStringList asked;
+    m_s.systemReport = [&asked](const QString& name) -> std::optional<QString> {
+        asked << name;
+        if (name == QStringLiteral("NAMES")) return QStringLiteral("DATA Per\nBAND DETAIL\nFIELD [Name]\nCHAINTO missing");
+        return std::nullopt;
+    };
+    EXPECT_EQ(RunText(QStringLiteral("DATA Per\nCHAINTO names\nBAND DETAIL\nFIELD [ID]\nBAND PAGEFOOTER\nFIELD \"end\"")),
+              QStringLiteral("ANN\nBOB\nCY\nend\nAnn Archer\nBob Baker\nCy Cole\n\f\n"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("NAMES"), QStringLiteral("MISSING")}));
+    EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Report Status Processing report page: 1"), QStringLiteral("end")}));
+    m_s.progress = nullptr;
+    progress.texts.clear();
+    m_s.progress = &progress;
+    (void)RunText(QStringLiteral("DATA Per\nPAGE 8 1\nBAND DETAIL\nFIELD [ID] \\;;;"));
+    EXPECT_TRUE(progress.texts.contains(QStringLiteral("Processing report page: 2")));
+    m_s.progress = nullptr;
 }
 
 TEST_F(ReportRunTest, AHeaderTallerThanThePageDoesNotRecurse) {

@@ -7,6 +7,7 @@
 #include "reports/formula/FormulaEnvironment.h"
 #include "reports/script/ReportData.h"
 #include "reports/script/ReportServices.h"
+#include "reports/script/ScriptReader.h"
 #include "store/Caches.h"
 #include "store/MemTable.h"
 #include "store/Tdb.h"
@@ -202,10 +203,15 @@ bool ReportRun::Passes(const Record& record) {
     return IsTrue(m_r.when);
 }
 
+void ReportRun::Status() {
+    if (m_s.progress != nullptr) m_s.progress->Step(m_r.pageNr, QStringLiteral("Processing report page: ") + QString::number(m_r.pageNr));
+}
+
 RunOutcome ReportRun::Run() {
     Prepare();
     if (m_rows.empty()) return {6155, QStringLiteral("No records in selected range.")};
     m_r.pageNr = 1;
+    if (m_s.progress != nullptr) m_s.progress->Show(QStringLiteral("Report Status"), QStringLiteral("Processing report page: 1"), 0);
     m_pages.Start(m_r.name, m_r.pageWidth, m_r.pageHeight);
     m_pos = {};
     while (!m_finished) {
@@ -226,7 +232,8 @@ RunOutcome ReportRun::Run() {
         }
         ++m_row;
     }
-    return {};
+    if (m_s.progress != nullptr) m_s.progress->End();
+    return m_outcome;
 }
 
 void ReportRun::RecordStep() {
@@ -285,9 +292,37 @@ void ReportRun::EndOfData() {
             PrintBand(m_r.Band(QStringLiteral("PAGEFOOTER")));
         }
     }
-    // A chained report would follow here through the system report look-up, which finds none yet.
+    if (!m_r.chainTo.isEmpty() && Chain()) return;
     m_pages.Finish();
     m_finished = true;
+}
+
+bool ReportRun::Chain() {
+    const std::optional<QString> script = m_s.systemReport ? m_s.systemReport(m_r.chainTo) : std::nullopt;
+    if (!script) return false;
+    const QString name = m_r.chainTo;
+    const int page = m_r.pageNr;
+    m_r.Clear();
+    m_s.env->Registry().ReportVariables().Clear();
+    const ScriptError error = ReadScript(m_r, name, *script, m_s);
+    m_r.pageNr = page;
+    m_rows.clear();
+    m_row = 0;
+    m_counter = 0;
+    m_paySums.clear();
+    m_bandStart.clear();
+    m_exportHeading = false;
+    if (!error.Ok()) {
+        m_outcome = {error.code, error.Shown()};
+        return false;
+    }
+    // The chained report's pages follow those made so far; an empty selection ends the run as for a first report.
+    Prepare();
+    if (m_rows.empty()) {
+        m_outcome = {6155, QStringLiteral("No records in selected range.")};
+        return false;
+    }
+    return true;
 }
 
 void ReportRun::NewPage(int level) {
@@ -298,6 +333,7 @@ void ReportRun::NewPage(int level) {
     PrintBand(footer);
     m_pages.PageEnd();
     ++m_r.pageNr;
+    Status();
     m_pos = {};
     PrintBand(m_r.Band(QStringLiteral("PAGEHEADER")));
     for (auto it = m_r.groups.rbegin(); it != m_r.groups.rend(); ++it) {

@@ -69,6 +69,9 @@ private:
     [[nodiscard]] bool Passes(const Record& record);
     void RecordStep();
     void EndOfData();
+    // Reads and prepares the chained report in place of this one; false when there is none to run.
+    [[nodiscard]] bool Chain();
+    void Status();
     void NewPage(int level);
     void PrintBand(TRptList* band);
     void PrintField(const TRptList& band, const TRptFld& field, Position start);
@@ -109,6 +112,7 @@ private:
     bool m_suppress = false;
     bool m_inNewPage = false;
     bool m_finished = false;
+    RunOutcome m_outcome;
     std::map<const TRptList*, std::vector<THoursSum>> m_paySums;
 };
 

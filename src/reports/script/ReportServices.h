@@ -16,6 +16,7 @@ class CurrentLocation;
 class DataModule;
 class Database;
 class FormulaEnvironment;
+class Progress;
 class ReportMetrics;
 struct RequestChoices;
 struct OvertimeSources;
@@ -51,6 +52,8 @@ struct ReportServices {
     std::function<bool(const QString& employeeLink)> employeeVisible;
     // The system report whose Description equals the name: its script; none until the library is there.
     std::function<std::optional<QString>(const QString& name)> systemReport;
+    // The status window "Report Status"; none shows nothing.
+    Progress* progress = nullptr;
     // The sources of the overtime calculation that fills the time work table.
     std::function<OvertimeSources()> overtimeSources;
 };
