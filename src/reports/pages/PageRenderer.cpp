@@ -57,13 +57,20 @@ DeviceMetrics::DeviceMetrics() : m_device(8, 8, QImage::Format_ARGB32) {
 }
 
 const DeviceMetrics::Measured& DeviceMetrics::Of(const ReportFont& font) const {
+    if (m_last != nullptr && m_lastFont.size == font.size && m_lastFont.style == font.style && m_lastFont.name == font.name) {
+        return *m_last;
+    }
+    m_lastFont = font;
     const QString key = font.name.toUpper() + QLatin1Char('|') + QString::number(font.size) + QLatin1Char('|') +
                         QString::number(font.style);
     auto it = m_fonts.find(key);
-    if (it != m_fonts.end()) return it->second;
-    const QFontMetricsF m(QtFontOf(font), &m_device);
-    const double charWidth = m.horizontalAdvance(QString::fromLatin1(kMeasure)) / kDotsPerInch / 26.0 * 1.2;
-    return m_fonts.emplace(key, Measured{m, charWidth, m.height() / kDotsPerInch}).first->second;
+    if (it == m_fonts.end()) {
+        const QFontMetricsF m(QtFontOf(font), &m_device);
+        const double charWidth = m.horizontalAdvance(QString::fromLatin1(kMeasure)) / kDotsPerInch / 26.0 * 1.2;
+        it = m_fonts.emplace(key, Measured{m, charWidth, m.height() / kDotsPerInch}).first;
+    }
+    m_last = &it->second;
+    return *m_last;
 }
 
 double DeviceMetrics::CharWidth(const ReportFont& font) const { return Of(font).charWidth; }

@@ -39,6 +39,9 @@ private:
 
     QImage m_device;
     mutable std::map<QString, Measured> m_fonts;
+    // The font asked last, the common case of the next question.
+    mutable ReportFont m_lastFont;
+    mutable const Measured* m_last = nullptr;
 };
 
 // Draws a page (from 0) on any painter: a device position is inches × the device's pixels per inch ×

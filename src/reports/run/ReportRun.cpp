@@ -69,7 +69,11 @@ double Sum4(double sum, double value) { return std::round((sum + value) * 10000.
 }  // namespace
 
 ReportRun::ReportRun(TReport& report, ReportServices& services, RunRequest request)
-    : m_r(report), m_s(services), m_q(std::move(request)), m_fixed(services.env->Formats().Locale()) {
+    : m_r(report),
+      m_s(services),
+      m_q(std::move(request)),
+      m_fixed(services.env->Formats().Locale()),
+      m_hoursText(services.hours, services.env->Formats().Locale()) {
     // Fixed notation: the regional separator, no thousands groups.
     m_fixed.setNumberOptions(QLocale::OmitGroupSeparator);
 }
@@ -77,7 +81,8 @@ ReportRun::ReportRun(TReport& report, ReportServices& services, RunRequest reque
 ReportRun::~ReportRun() = default;
 
 FValue ReportRun::Evaluate(const QString& formula) {
-    return m_s.env->Evaluate(formula, DataSource(m_r, m_record)).value;
+    m_source.record = m_record;
+    return m_s.env->Evaluate(formula, m_source).value;
 }
 
 bool ReportRun::IsTrue(const QString& formula) {
@@ -118,6 +123,7 @@ void ReportRun::PrepareTimes() {
 }
 
 void ReportRun::Prepare() {
+    m_source = DataSource(m_r);
     if (m_r.OnTimes()) {
         PrepareTimes();
     } else {
@@ -416,9 +422,7 @@ QString ReportRun::FieldText(const TRptFld& field, const FValue& value) const {
     switch (value.kind) {
         case FKind::Integer: return QString::number(value.i);
         case FKind::Number: {
-            if (field.picture == QStringLiteral("H")) {
-                return HoursText(std::llround(value.d), m_s.hours, locale);
-            }
+            if (field.picture == QStringLiteral("H")) return m_hoursText.Text(std::llround(value.d));
             return m_fixed.toString(value.d, 'f', std::max(0, field.decimals));
         }
         case FKind::DateTime: {

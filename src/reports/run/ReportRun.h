@@ -1,7 +1,9 @@
 #pragma once
 
+#include "reports/formula/FormulaEnvironment.h"
 #include "reports/pages/PageStream.h"
 #include "reports/script/Report.h"
+#include "timeclock/TimeArithmetic.h"
 
 #include <QLocale>
 #include <QString>
@@ -96,6 +98,9 @@ private:
     ReportServices& m_s;
     RunRequest m_q;
     QLocale m_fixed;
+    HoursTextForm m_hoursText;
+    // The data table's formula source, moved to each record in turn.
+    FormulaSource m_source;
     PageWriter m_pages;
     QStringList m_export;
     bool m_exportHeading = false;
