@@ -185,6 +185,46 @@ TEST_F(ReportRunTest, ChainedReportsFollowInTheSameOutputAndTheStatusCountsPages
     m_s.progress = nullptr;
 }
 
+TEST_F(ReportRunTest, FieldsArePlacedJustifiedRuledAndWrapped) {
+    Record r = m_data->Times().NewImage();
+    r.Set(Times::Emp, m_cy);
+    r.Set(Times::InDate, DecAt(17, 8));
+    r.Set(Times::OutDate, DecAt(17, 9));
+    m_data->Times().InsertImage(r, {{QStringLiteral("Notes"), QStringLiteral("one two three four five six")}});
+    const ReportRun& run = Run(QStringLiteral("DATA Times\nWHEN DAY([In Date]) = 17\nBAND DETAIL\n"
+                                              "FIELD [Notes] \\W 10\nFIELD [per.id] \\W 10 \\JR \\LA\nFIELD \"mid\" \\JC \\LB"));
+    const PageFile pages = PageFile::Read(run.Pages().Bytes(), QStringLiteral("t"));
+    constexpr double kLine = 10 / 60.0;
+    struct Seen {
+        PageRecord kind;
+        double x, y;
+        std::int32_t alignment;
+        const char* text;
+    };
+    // The memo comes after the other fields, wrapped to its width (12 characters of 0.1 inch here).
+    const Seen expected[] = {
+        {PageRecord::Font, 0, 0, 0, ""},
+        {PageRecord::Line, 0.3 + 1.2 + 0.12, 0, 0, ""},
+        {PageRecord::Text, 0.3 + 1.2 + 0.12, 0.03, kAlignRight, "CY"},
+        {PageRecord::Text, (8 - 0.3) / 2, 0, kAlignLeft, "mid"},
+        {PageRecord::Line, 0.3 + 2 * (1.2 + 0.12), kLine + 0.03 - 0.015, 0, ""},
+        {PageRecord::Text, 0.3, 0, kAlignLeft, "one two"},
+        {PageRecord::Text, 0.3, kLine, kAlignLeft, "three four"},
+        {PageRecord::Text, 0.3, 2 * kLine, kAlignLeft, "five six"},
+    };
+    const std::vector<PageItem>& items = pages.Page(0);
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i].kind, expected[i].kind);
+        if (expected[i].kind == PageRecord::Font) continue;
+        EXPECT_NEAR(items[i].x, expected[i].x, 1e-9);
+        EXPECT_NEAR(items[i].y, expected[i].y, 1e-9);
+        EXPECT_EQ(items[i].alignment, expected[i].alignment);
+        EXPECT_EQ(items[i].text, QString::fromUtf8(expected[i].text));
+    }
+}
+
 TEST_F(ReportRunTest, AHeaderTallerThanThePageDoesNotRecurse) {
     const ReportRun& run = Run(QStringLiteral("DATA Per\nPAGE 8 1\nFIELD \"Top\" \\POS 0.3 2\nBAND DETAIL\nFIELD [ID]"));
     const PageFile pages = PageFile::Read(run.Pages().Bytes(), QStringLiteral("Test"));
