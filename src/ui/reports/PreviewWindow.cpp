@@ -2,7 +2,9 @@
 
 #include "core/HorvikError.h"
 #include "core/Interaction.h"
+#include "core/Progress.h"
 #include "reports/pages/PageRenderer.h"
+#include "ui/reports/ReportOutput.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -145,6 +147,10 @@ PreviewWindow::PreviewWindow(PageFile pages, Interaction& interaction, bool canP
             connect(a, &QAction::triggered, this, run);
         }
         menu.exec(e->globalPos());
+    };
+    print = [this](const PageFile& file) {
+        NoProgress progress;
+        (void)PrintWithDialog(file, this, progress);
     };
     setFocusPolicy(Qt::StrongFocus);
     m_model.ZoomPageWidth(m_scroll->viewport()->width());

@@ -28,7 +28,7 @@ public:
 
     [[nodiscard]] const PreviewModel& Model() const { return m_model; }
     [[nodiscard]] QString StatusText() const;
-    // Printing is the caller's: the print dialog and the printer live beside the window system.
+    // The print dialog and the print; replaced where the caller prints otherwise.
     std::function<void(const PageFile&)> print;
 
 protected:

@@ -1,8 +1,14 @@
 #include "core/ReadyCounter.h"
+#include "core/Progress.h"
+#include "support/TempDir.h"
 #include "ui/reports/PreviewWindow.h"
+#include "ui/reports/ReportOutput.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +94,61 @@ TEST_F(PreviewWindowTest, PrintingNeedsTheRight) {
         QTest::keyClick(&window, Qt::Key_P);
         EXPECT_EQ(printed, right ? 1 : 0);
     }
+}
+
+// Answers the file dialog with a path and keeps the messages.
+class SavingInteraction final : public Interaction {
+public:
+    SavingInteraction(ReadyCounter& ready, QString path) : Interaction(ready), m_path(std::move(path)) {}
+    QStringList messages;
+    FileChoice asked;
+
+protected:
+    void DoShowMessage(const MessageRequest& request) override { messages << request.text; }
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+    QString DoChooseFile(const FileChoice& choice) override {
+        asked = choice;
+        return m_path;
+    }
+
+private:
+    QString m_path;
+};
+
+TEST_F(PreviewWindowTest, PrintingRendersTheChosenPagesOnTheReportsJob) {
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.File(QStringLiteral("printed.pdf")));
+    struct Recorded final : Progress {
+        QStringList texts;
+        void Show(const QString& caption, const QString&, int) override { texts << caption; }
+        void Step(int, const QString& text) override { texts << text; }
+        void End() override {}
+    } progress;
+    PrintPages(ThreePages(), printer, 2, 3, 1, progress);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Hours"));
+    EXPECT_TRUE(progress.texts.front().startsWith(QStringLiteral("Printing report to ")));
+    EXPECT_EQ(progress.texts.mid(1), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    QFile pdf(dir.File(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    static const QRegularExpression kPage(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_EQ(QString::fromLatin1(pdf.readAll()).count(kPage), 2);
+}
+
+TEST_F(PreviewWindowTest, ExportTextIsSavedWhereThePersonChose) {
+    TempDir dir;
+    SavingInteraction interaction(m_ready, dir.File(QStringLiteral("hours.txt")));
+    ASSERT_TRUE(ExportPreview::SaveExportText(QStringLiteral("Hours: week"), QByteArray("\"a\",1\r\n"), interaction,
+                                              QStringLiteral("/exp/")));
+    EXPECT_EQ(interaction.asked.title, QStringLiteral("Save ascii file as"));
+    // The proposal holds no character a file name cannot.
+    const QRegularExpression proposal(QStringLiteral("^/exp/Hours week \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d$"));
+    EXPECT_TRUE(proposal.match(interaction.asked.defaultPath).hasMatch()) << interaction.asked.defaultPath.toStdString();
+    EXPECT_EQ(interaction.messages, QStringList{QStringLiteral("Saved to ") + dir.File(QStringLiteral("hours.txt"))});
+    QFile saved(dir.File(QStringLiteral("hours.txt")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("\"a\",1\r\n"));
 }
 
 }  // namespace
