@@ -65,6 +65,7 @@ void RequestModel::Prepare(const TReport& report) {
     }
     payBand = preselected.isEmpty() ? m_payBands.value(0) : preselected;
     m_panels.exportButtons = report.exportAscii;
+    m_panels.dataGrid = report.mode == OutputMode::DataGrid;
     // The employee was identified by finger before the dialog opens: no password to type.
     if (m_panels.password && m_s.fingerprintReader) m_panels.password = false;
 }

@@ -45,6 +45,7 @@ public:
         bool pay = false;
         bool late = false;
         bool exportButtons = false;  // ExportPanel instead of RptPanel
+        bool dataGrid = false;       // ButPanel (OK, Cancel) instead of either
     };
 
     RequestModel(ReportServices& services, RememberedRequest remembered);
