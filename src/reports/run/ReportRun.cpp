@@ -114,6 +114,12 @@ void ReportRun::PrepareTimes() {
     if (m_r.sortKeys.isEmpty()) {
         for (auto it = m_r.groups.rbegin(); it != m_r.groups.rend(); ++it) m_r.sortKeys << (*it)->formula;
         m_r.sortKeys << QStringLiteral("[in date]");
+        // The sort has the group values already, unless they could depend on the walk's own state.
+        bool named = !m_r.countName.isEmpty();
+        for (const auto& entry : m_r.bands) {
+            for (const auto& var : entry.second->vars) named = named || !var->name.isEmpty();
+        }
+        m_keysAreGroups = !named && !m_r.groups.empty();
     }
     if (m_q.paySummary) {
         for (auto& [name, band] : m_r.bands) band->paySum = band->paySum && name == m_q.paySummaryBand.toUpper();
@@ -157,10 +163,19 @@ void ReportRun::Prepare() {
     }
     SortRows();
     std::vector<const Record*> kept;
-    for (const Record* r : m_rows) {
-        if (Passes(*r)) kept.push_back(r);
+    std::vector<std::vector<FValue>> keys;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!Passes(*m_rows[i])) continue;
+        kept.push_back(m_rows[i]);
+        if (!m_groupKeys.empty()) keys.push_back(std::move(m_groupKeys[i]));
     }
     m_rows = std::move(kept);
+    m_groupKeys = std::move(keys);
+}
+
+FValue ReportRun::GroupValue(const TRptGroup& group) {
+    if (m_groupKeys.empty() || m_row >= m_groupKeys.size()) return Evaluate(group.formula);
+    return m_groupKeys[m_row][m_r.groups.size() - static_cast<std::size_t>(group.number)];
 }
 
 void ReportRun::SortRows() {
@@ -186,7 +201,11 @@ void ReportRun::SortRows() {
         return false;
     });
     m_rows.clear();
-    for (const Keyed& k : keyed) m_rows.push_back(k.record);
+    m_groupKeys.clear();
+    for (Keyed& k : keyed) {
+        m_rows.push_back(k.record);
+        if (m_keysAreGroups) m_groupKeys.push_back(std::move(k.keys));
+    }
     m_record = nullptr;
 }
 
@@ -249,14 +268,14 @@ void ReportRun::RecordStep() {
         ResetAccumulators(255);
         PrintBand(m_r.Band(QStringLiteral("REPORTHEADER")));
         PrintBand(m_r.Band(QStringLiteral("PAGEHEADER")));
-        for (auto& g : m_r.groups) g->value = Evaluate(g->formula);
+        for (auto& g : m_r.groups) g->value = GroupValue(*g);
         for (int i = groups - 1; i >= 0; --i) PrintBand(m_r.groups[static_cast<std::size_t>(i)]->header);
     } else {
         int level = 0;
         bool newPage = false;
         for (auto& g : m_r.groups) {
             if (!Takes(g.get())) continue;
-            FValue v = Evaluate(g->formula);
+            FValue v = GroupValue(*g);
             if (!SameValue(v, g->value)) {
                 g->value = std::move(v);
                 level = g->number;
@@ -313,6 +332,8 @@ bool ReportRun::Chain() {
     const ScriptError error = ReadScript(m_r, name, *script, m_s);
     m_r.pageNr = page;
     m_rows.clear();
+    m_groupKeys.clear();
+    m_keysAreGroups = false;
     m_row = 0;
     m_counter = 0;
     m_paySums.clear();

@@ -93,6 +93,7 @@ private:
     [[nodiscard]] const ReportFont& FontOf(const TRptList& band, const TRptFld& field) const;
     [[nodiscard]] double LineHeight(const ReportFont& font) const;
     [[nodiscard]] bool Takes(const TRptGroup* group) const;
+    [[nodiscard]] FValue GroupValue(const TRptGroup& group);
 
     TReport& m_r;
     ReportServices& m_s;
@@ -106,6 +107,10 @@ private:
     bool m_exportHeading = false;
     std::unique_ptr<class MemTable> m_scratch;
     std::vector<const Record*> m_rows;
+    // The group values of each row, from the sort when its keys are the group formulas (outermost
+    // first); empty when the groups are evaluated as the walk reaches them.
+    std::vector<std::vector<FValue>> m_groupKeys;
+    bool m_keysAreGroups = false;
     std::size_t m_row = 0;
     const Record* m_record = nullptr;
     int m_counter = 0;
