@@ -37,12 +37,9 @@ bool SameValue(const FValue& a, const FValue& b) {
 
 // The order of sort keys by their typed values: numbers as numbers (negatives before positives),
 // strings upper-cased on their first 30 characters; other kinds do not order.
+// Strings compare in their sort form (SortForm).
 int CompareKey(const FValue& a, const FValue& b) {
-    if (a.kind == FKind::String || b.kind == FKind::String) {
-        const QString sa = a.s.toUpper().left(30);
-        const QString sb = b.s.toUpper().left(30);
-        return sa.compare(sb);
-    }
+    if (a.kind == FKind::String || b.kind == FKind::String) return a.s.compare(b.s);
     if (a.kind == FKind::Boolean) return static_cast<int>(a.b) - static_cast<int>(b.b);
     if (a.IsNumeric() || a.kind == FKind::DateTime) {
         const double x = a.Real();
@@ -50,6 +47,12 @@ int CompareKey(const FValue& a, const FValue& b) {
         return x < y ? -1 : x > y ? 1 : 0;
     }
     return 0;
+}
+
+// A string key upper-cased on its first 30 characters, made once before the sort compares it.
+FValue SortForm(const FValue& v) {
+    if (v.kind != FKind::String) return v;
+    return FValue::String(v.s.left(30).toUpper());
 }
 
 // A formula value as a key value of an index.
@@ -182,29 +185,38 @@ void ReportRun::SortRows() {
     if (m_r.sortKeys.isEmpty()) return;
     struct Keyed {
         const Record* record;
-        std::vector<FValue> keys;
+        std::vector<FValue> keys;    // as evaluated
+        std::vector<FValue> sorted;  // in their sort form
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_rows.size());
     for (const Record* r : m_rows) {
         m_record = r;
         if (!m_r.sortCondition.isEmpty() && !IsTrue(m_r.sortCondition)) continue;
-        Keyed k{r, {}};
-        for (const QString& key : m_r.sortKeys) k.keys.push_back(Evaluate(key));
+        Keyed k{r, {}, {}};
+        for (const QString& key : m_r.sortKeys) {
+            k.keys.push_back(Evaluate(key));
+            k.sorted.push_back(SortForm(k.keys.back()));
+        }
         keyed.push_back(std::move(k));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        for (std::size_t i = 0; i < a.keys.size(); ++i) {
-            const int c = CompareKey(a.keys[i], b.keys[i]);
+    // The positions are sorted, not the keys, so nothing large moves while it sorts.
+    std::vector<std::size_t> order(keyed.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keyed](std::size_t a, std::size_t b) {
+        const std::vector<FValue>& x = keyed[a].sorted;
+        const std::vector<FValue>& y = keyed[b].sorted;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const int c = CompareKey(x[i], y[i]);
             if (c != 0) return c < 0;
         }
         return false;
     });
     m_rows.clear();
     m_groupKeys.clear();
-    for (Keyed& k : keyed) {
-        m_rows.push_back(k.record);
-        if (m_keysAreGroups) m_groupKeys.push_back(std::move(k.keys));
+    for (std::size_t i : order) {
+        m_rows.push_back(keyed[i].record);
+        if (m_keysAreGroups) m_groupKeys.push_back(std::move(keyed[i].keys));
     }
     m_record = nullptr;
 }
