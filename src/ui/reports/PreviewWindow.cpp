@@ -3,10 +3,12 @@
 #include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "shell/WindowPlacement.h"
 #include "reports/pages/PageRenderer.h"
 #include "ui/reports/ReportOutput.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +160,34 @@ PreviewWindow::PreviewWindow(PageFile pages, Interaction& interaction, bool canP
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+namespace {
+constexpr const char* kPreviewClass = "PreviewForm";
+}  // namespace
+
+void PreviewWindow::KeepPlacement(Settings& store) {
+    m_store = &store;
+    const StoredPlacement stored = ReadPlacement(store, QString::fromLatin1(kPreviewClass));
+    if (!stored.size || stored.state == static_cast<int>(WindowState::Maximised)) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setGeometry(stored.size->left, stored.size->top, stored.size->width, stored.size->height);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    if (m_store != nullptr) {
+        const QRect r = geometry();
+        try {
+            WritePlacement(*m_store, QString::fromLatin1(kPreviewClass),
+                           isMaximized() ? WindowState::Maximised : WindowState::Normal,
+                           WindowRect{r.left(), r.top(), r.width(), r.height()});
+        } catch (const HorvikError&) {
+            // A store that refuses leaves the next preview where it would open anyway.
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
 
 QAction* PreviewWindow::AddAction(const QString& text, const QString& hint, const std::function<void()>& run) {
     auto* a = new QAction(text, this);

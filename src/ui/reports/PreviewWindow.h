@@ -14,6 +14,7 @@ class QScrollArea;
 namespace horvik {
 
 class Interaction;
+class Settings;
 
 // The preview of a report's pages: one page at a time at a zoom, with its keys, toolbar and context
 // menu. It draws with the renderer that makes the PDF.
@@ -28,11 +29,16 @@ public:
 
     [[nodiscard]] const PreviewModel& Model() const { return m_model; }
     [[nodiscard]] QString StatusText() const;
+    // Keeps the window's position and state under "Windows\PreviewForm": restored now (maximised when
+    // none is stored), written when the window closes.
+    void KeepPlacement(Settings& store);
+
     // The print dialog and the print; replaced where the caller prints otherwise.
     std::function<void(const PageFile&)> print;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Refresh();
@@ -52,6 +58,7 @@ private:
     class PageView* m_view = nullptr;
     QLabel* m_status = nullptr;
     QAction* m_printAction = nullptr;
+    Settings* m_store = nullptr;
 };
 
 }  // namespace horvik

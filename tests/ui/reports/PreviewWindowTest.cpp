@@ -1,5 +1,7 @@
 #include "core/ReadyCounter.h"
 #include "core/Progress.h"
+#include "core/Settings.h"
+#include "shell/WindowPlacement.h"
 #include "support/TempDir.h"
 #include "ui/reports/PreviewWindow.h"
 #include "ui/reports/ReportOutput.h"
@@ -61,6 +63,27 @@ TEST_F(PreviewWindowTest, KeysTurnPagesWithinTheReport) {
     EXPECT_TRUE(window.Model().Ruler());
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(PreviewWindowTest, ThePlacementIsKeptUnderPreviewForm) {
+    MemorySettings store;
+    {
+        PreviewWindow window(ThreePages(), m_interaction, false, QStringLiteral("/exp/"));
+        window.KeepPlacement(store);
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(40, 50, 640, 480);
+        window.show();
+        window.close();
+    }
+    const StoredPlacement stored = ReadPlacement(store, QStringLiteral("PreviewForm"));
+    ASSERT_TRUE(stored.size.has_value());
+    EXPECT_EQ(stored.size->width, 640);
+    EXPECT_EQ(stored.size->height, 480);
+    PreviewWindow again(ThreePages(), m_interaction, false, QStringLiteral("/exp/"));
+    again.KeepPlacement(store);
+    EXPECT_FALSE(again.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(again.geometry().width(), 640);
 }
 
 TEST_F(PreviewWindowTest, ZoomStaysBetweenAQuarterAndTwice) {
