@@ -5,7 +5,7 @@
 namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
-    (void)program;
+    AddReportCommands(program);
 }
 
 }  // namespace horvik::ui

@@ -8,4 +8,7 @@ class DesktopProgram;
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
 
+// Saved reports: Load Saved Report opens one in the preview.
+void AddReportCommands(DesktopProgram& program);
+
 }  // namespace horvik::ui

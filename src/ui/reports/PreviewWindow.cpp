@@ -287,17 +287,9 @@ void PreviewWindow::Save() {
 }
 
 void PreviewWindow::Open() {
-    const QString path = m_interaction.ChooseFile(
-        {QStringLiteral("Open Report File"), QString::fromLatin1(kReportFilter), m_exportFolder + QStringLiteral("*.rpt"), false});
-    if (path.isEmpty()) return;
-    QFile file(path);
-    try {
-        if (!file.open(QIODevice::ReadOnly)) throw HorvikError(file.errorString());
-        m_pages = PageFile::Read(file.readAll(), QFileInfo(path).fileName());
-    } catch (const HorvikError& e) {
-        m_interaction.ShowTimedMessage({e.Text(), MessageKind::Error});
-        return;
-    }
+    std::optional<PageFile> opened = ChooseReportFile(m_interaction, m_exportFolder);
+    if (!opened) return;
+    m_pages = std::move(*opened);
     m_model.Reset(m_pages.PageCount(), m_pages.PageWidth(), m_pages.PageHeight());
     setWindowTitle(m_pages.ReportName());
     Refresh();

@@ -1,10 +1,13 @@
 #include "ui/reports/ReportOutput.h"
 
+#include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "reports/pages/PageRenderer.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -57,6 +60,21 @@ bool PrintWithDialog(const PageFile& pages, QWidget* parent, Progress& progress)
     PrintPages(pages, printer, range ? printer.fromPage() : 1, range ? printer.toPage() : pages.PageCount(), copies,
                progress);
     return true;
+}
+
+std::optional<PageFile> ChooseReportFile(Interaction& interaction, const QString& exportFolder) {
+    const QString path = interaction.ChooseFile({QStringLiteral("Open Report File"),
+                                                 QStringLiteral("Report Files (*.rpt);;All Files (*.*)"),
+                                                 exportFolder + QStringLiteral("*.rpt"), false});
+    if (path.isEmpty()) return std::nullopt;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw HorvikError(file.errorString() + QStringLiteral(": ") + path);
+        return PageFile::Read(file.readAll(), QFileInfo(path).fileName());
+    } catch (const HorvikError& e) {
+        interaction.ShowTimedMessage({e.Text(), MessageKind::Error, kErrorSeconds});
+        return std::nullopt;
+    }
 }
 
 ExportPreview::ExportPreview(QString reportName, QByteArray text, Interaction& interaction, QString exportFolder,

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 
 namespace horvik {
@@ -20,6 +22,10 @@ void PrintPages(const PageFile& pages, QPrinter& printer, int first, int last, i
 
 // The print dialog (pages 1 to the count, copies), then the print; false when cancelled.
 bool PrintWithDialog(const PageFile& pages, QWidget* parent, Progress& progress);
+
+// "Open Report File" in the export folder, then the file read and checked; none when the person chose
+// nothing or the file was refused (its message shown).
+[[nodiscard]] std::optional<PageFile> ChooseReportFile(Interaction& interaction, const QString& exportFolder);
 
 // The export text in a fixed-pitch font with "&Save to File" and Close.
 class ExportPreview final : public QDialog {
