@@ -91,6 +91,10 @@ void AddFormulaCommands(std::vector<CtlCommand>& commands);
 void AddExportCommands(std::vector<CtlCommand>& commands);
 void AddQuickBooksCommands(std::vector<CtlCommand>& commands);
 void AddTimeRecordCommands(std::vector<CtlCommand>& commands);
+void AddReportCommands(std::vector<CtlCommand>& commands);
+
+// Whether the command of the arguments draws pages (fonts, PDF) and so needs a QGuiApplication.
+[[nodiscard]] bool NeedsGuiApplication(const QStringList& arguments);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

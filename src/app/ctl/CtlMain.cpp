@@ -49,6 +49,7 @@ const std::vector<CtlCommand>& Commands() {
         AddExportCommands(list);
         AddQuickBooksCommands(list);
         AddTimeRecordCommands(list);
+        AddReportCommands(list);
         return list;
     }();
     return commands;
@@ -89,6 +90,19 @@ int Help(const QStringList& args, QTextStream& out) {
 }
 
 }  // namespace
+
+bool NeedsGuiApplication(const QStringList& arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QStringLiteral("--data") || a == QStringLiteral("--user") || a == QStringLiteral("--server") ||
+            a == QStringLiteral("--now")) {
+            ++i;
+        } else if (!a.startsWith(QLatin1Char('-'))) {
+            return a == QStringLiteral("report") || a == QStringLiteral("report-file");
+        }
+    }
+    return false;
+}
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     CtlContext ctx(out, err);

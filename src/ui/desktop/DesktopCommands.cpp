@@ -7,6 +7,7 @@ namespace horvik::ui {
 void AddOfficeCommands(DesktopProgram& program) {
     AddPayrollCommands(program);
     AddQuickBooksCommands(program);
+    AddReportCommands(program);
 }
 
 }  // namespace horvik::ui

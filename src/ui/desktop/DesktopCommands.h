@@ -12,5 +12,7 @@ void AddOfficeCommands(DesktopProgram& program);
 void AddPayrollCommands(DesktopProgram& program);
 // cmImportQuickbooks and cmExportQuickbooks with their dialogs.
 void AddQuickBooksCommands(DesktopProgram& program);
+// Saved reports: Load Saved Report opens one in the preview.
+void AddReportCommands(DesktopProgram& program);
 
 }  // namespace horvik::ui

@@ -7,6 +7,7 @@
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
 #include "ui/punch/PunchDialogWindow.h"
+#include "ui/reports/PreviewWindow.h"
 #include "ui/windows/ClockPanel.h"
 #include "ui/windows/MainWindow.h"
 #include "support/DialogScript.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -228,6 +231,41 @@ TEST_F(DesktopProgramTest, DatabaseLocationOnTheSampleDatabaseSaysItCannotBeChan
     EXPECT_TRUE(said.startsWith(QStringLiteral("You are using the demo database in "))) << qPrintable(said);
     EXPECT_TRUE(said.endsWith(QStringLiteral(" Unable to change demo database location."))) << qPrintable(said);
     EXPECT_FALSE(m_program->IsEnding());
+}
+
+// Load Saved Report opens a report file in the preview; a file that is not one is refused.
+TEST_F(DesktopProgramTest, LoadSavedReportShowsTheFileInThePreview) {
+    PageWriter w;
+    w.Start(QStringLiteral("Saved hours"), 8, 10);
+    w.Text(0.3, 0.2, 3, kAlignLeft, QStringLiteral("Page 1"));
+    w.PageEnd();
+    w.Text(0.3, 0.2, 3, kAlignLeft, QStringLiteral("Page 2"));
+    w.Finish();
+    const QString good = m_dir.File(QStringLiteral("hours.rpt"));
+    const QString bad = m_dir.File(QStringLiteral("notes.rpt"));
+    for (const auto& [path, bytes] : {std::pair{good, w.Bytes()}, std::pair{bad, QByteArray("notes")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const QString& path : {bad, good}) {
+        DialogScript script;
+        script.On<QFileDialog>("Open Report File", [path](QFileDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open Report File"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+        });
+        m_program->RunCommand(QStringLiteral("cmLoadReport"));
+        ASSERT_TRUE(script.Done());
+    }
+    QTest::qWait(50);
+    EXPECT_NE(std::find(m_messages.Texts().begin(), m_messages.Texts().end(), QStringLiteral("Not a report file: notes.rpt")),
+              m_messages.Texts().end());
+    auto* preview = test::ShownWindow<PreviewWindow>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Saved hours"));
+    EXPECT_EQ(preview->Model().PageCount(), 2);
+    preview->close();
 }
 
 TEST_F(DesktopProgramTest, TickShowsTheTimeButDoesNoWorkWhileADialogIsOpen) {
