@@ -94,6 +94,7 @@ void Tdb::Close() {
     // A closed table may be replaced or restructured before it opens again.
     m_insertStatement.reset();
     m_updateStatement.reset();
+    m_partialUpdates.clear();
     m_deleteStatement.reset();
     m_floorStatement.reset();
     m_queries.clear();
@@ -195,12 +196,14 @@ void Tdb::AfterOpen() {
                         (m_noCase[static_cast<std::size_t>(m_keyPosition)] ? m_db.Db().NoCaseParameter()
                                                                            : QStringLiteral("?"));
         m_updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + where;
+        m_updateWhere = where;
         m_deleteSql = QStringLiteral("DELETE FROM ") + table + where;
     }
 
     // The statements name the columns of the definition they were made for.
     m_insertStatement.reset();
     m_updateStatement.reset();
+    m_partialUpdates.clear();
     m_deleteStatement.reset();
     m_floorStatement.reset();
     m_queries.clear();
@@ -736,11 +739,17 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
     for (const auto& [name, text] : memos) {
         if (m_def.HasField(name)) image.Set(name, Value(text));
     }
-    if (!m_updateStatement) m_updateStatement = m_db.Db().Shared(m_updateSql);
-    Statement& s = *m_updateStatement;
+    // Only the fields that differ from the stored record are written: the engines rewrite the index
+    // entries of every column an update names, changed or not, and each costs pages in the commit.
+    std::vector<int> changed;
+    for (int i = 0; i < m_def.FieldCount(); ++i) {
+        if (!(old.Get(i) == image.Get(i))) changed.push_back(i);
+    }
+    Statement& s = UpdateStatementFor(changed);
     s.Reset();
-    BindRecord(s, image, 1);
-    s.Bind(m_def.FieldCount() + 1, key);
+    int position = 1;
+    for (const int field : changed) s.Bind(position++, image.Get(field));
+    s.Bind(position, key);
     s.Step();
     s.Reset();
 
@@ -752,6 +761,25 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
     m_current = image;
     KeepCopyInStep(image, copy);
     return true;
+}
+
+Statement& Tdb::UpdateStatementFor(const std::vector<int>& fields) {
+    QByteArray shape;
+    shape.reserve(static_cast<qsizetype>(fields.size() * sizeof(int)));
+    for (const int f : fields) shape.append(reinterpret_cast<const char*>(&f), sizeof f);
+    auto found = m_partialUpdates.constFind(shape);
+    if (found != m_partialUpdates.constEnd()) return **found;
+    // Screens change a few fields in a few ways; a caller that changes them in ways without end starts
+    // the cache afresh instead of growing it.
+    if (m_partialUpdates.size() >= kMaxPartialUpdates) m_partialUpdates.clear();
+    QStringList sets;
+    for (const int f : fields) sets << Engine::Quote(m_def.Field(f).name) + QStringLiteral(" = ?");
+    // A record that differs in nothing but its key's letter case still names one column.
+    if (sets.isEmpty()) sets << Engine::Quote(m_def.Field(m_keyPosition).name) + QStringLiteral(" = ") +
+                                    Engine::Quote(m_def.Field(m_keyPosition).name);
+    const QString sql = QStringLiteral("UPDATE ") + Engine::Quote(m_tableName) + QStringLiteral(" SET ") +
+                        sets.join(QStringLiteral(", ")) + m_updateWhere;
+    return **m_partialUpdates.insert(shape, m_db.Db().Shared(sql));
 }
 
 void Tdb::PostDirect(const Record& image, const std::optional<Value>& oldKey) {

@@ -184,6 +184,8 @@ private:
     void BindQuery(Statement& s, const Query& query) const;
     [[nodiscard]] std::uint32_t CounterFloor(std::uint32_t location);
     [[nodiscard]] bool LinkTaken(const QString& link);
+    // The update that writes these fields (positions, in order) of the record with the bound key.
+    [[nodiscard]] Statement& UpdateStatementFor(const std::vector<int>& fields);
     [[nodiscard]] QString CompareExpr(int field) const;
 
     Database& m_db;
@@ -205,6 +207,10 @@ private:
     QString m_deleteSql;
     std::shared_ptr<Statement> m_insertStatement;
     std::shared_ptr<Statement> m_updateStatement;
+    // The updates of the field sets UpdateImage has written, by the sets' positions.
+    static constexpr qsizetype kMaxPartialUpdates = 64;
+    QHash<QByteArray, std::shared_ptr<Statement>> m_partialUpdates;
+    QString m_updateWhere;
     std::shared_ptr<Statement> m_deleteStatement;
     std::shared_ptr<Statement> m_floorStatement;
     QHash<QByteArray, std::shared_ptr<QueryStatement>> m_queries;
