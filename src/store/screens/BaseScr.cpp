@@ -106,6 +106,11 @@ const BoundControl* TBaseScr::ControlOfField(int field) const {
     return nullptr;
 }
 
+std::optional<Value> TBaseScr::TypedValue(int field) const {
+    if (const BoundControl* c = ControlOfField(field)) return c->value;
+    return std::nullopt;
+}
+
 bool TBaseScr::IsKeyField(int field) const { return field == m_table.KeyPosition() || field == m_table.LinkPosition(); }
 
 Value TBaseScr::KeyValue(const QString& key) const {
@@ -131,7 +136,7 @@ int TBaseScr::UniqueIdField() const {
 Value TBaseScr::ControlValueOf(int field, const Value& stored) const {
     // The record number shows as location-counter; it is never read back.
     if (field == m_table.LinkPosition()) return Value(Link::Display(stored.ToString()));
-    return stored;
+    return ShownValue(field, stored);
 }
 
 void TBaseScr::StartEdit(const QString& key) {
@@ -207,6 +212,11 @@ QString TBaseScr::Caption() const {
 bool TBaseScr::SetControlValue(const QString& name, const Value& value) {
     BoundControl* c = MutableControl(name);
     if (c == nullptr || !m_editing || !c->IsEditable()) return false;
+    if (!ReadsBack(c->field)) {
+        c->value = value;
+        OnFieldTyped(c->field);
+        return true;
+    }
     m_image.Set(c->field, value);
     for (BoundControl& other : m_controls) {
         if (other.field == c->field) other.value = ControlValueOf(other.field, m_image.Get(c->field));
@@ -232,6 +242,7 @@ void TBaseScr::SetFocus(const QString& name) {
 void TBaseScr::ReadControls(Record& image, MemoPairs& memos) const {
     for (const BoundControl& c : m_controls) {
         if (c.field == m_table.LinkPosition() || (!m_new && c.field == m_table.KeyPosition())) continue;
+        if (!ReadsBack(c.field)) continue;
         image.Set(c.field, c.value);
         if (m_table.Def().Field(c.field).kind == FieldKind::Memo) {
             memos.emplace_back(m_table.Def().Field(c.field).name, c.value.ToString());

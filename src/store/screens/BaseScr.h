@@ -128,6 +128,16 @@ protected:
         (void)field;
         return false;
     }
+    // What a control shows of a stored value, and whether the post reads it back into the image (a field
+    // the screen writes itself, as a password, is not).
+    [[nodiscard]] virtual Value ShownValue(int field, const Value& stored) const {
+        (void)field;
+        return stored;
+    }
+    [[nodiscard]] virtual bool ReadsBack(int field) const {
+        (void)field;
+        return true;
+    }
     // A change typed into a control (field rules); the image already holds the new value.
     virtual void OnFieldTyped(int field) { (void)field; }
     // The screen's checks before a write: the refusal's text, or none.
@@ -151,6 +161,9 @@ protected:
     void FillControls();
     [[nodiscard]] Record& ImageRef() { return m_image; }
     [[nodiscard]] bool IsKeyField(int field) const;
+    [[nodiscard]] bool IsNewRecord() const { return m_new; }
+    // The value a control holds, as typed; none for a field without a control.
+    [[nodiscard]] std::optional<Value> TypedValue(int field) const;
 
 private:
     void ReadControls(Record& image, MemoPairs& memos) const;
