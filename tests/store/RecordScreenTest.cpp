@@ -3,7 +3,9 @@
 
 #include "core/Link.h"
 #include "core/LogCodes.h"
+#include "store/screens/ChgLogForm.h"
 #include "store/screens/LogDisplay.h"
+#include "store/screens/TableScreens.h"
 
 namespace horvik::test {
 namespace {
@@ -406,6 +408,113 @@ TEST_F(RecordScreenTest, LogDetailLines) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LogDetailLines(c.code, c.data), c.lines);
     }
+}
+
+TEST_F(RecordScreenTest, TheLogViewerShowsOneRecordOrEverything) {
+    const QString smith = AddEmployee(QStringLiteral("SMITH"));
+    const QString jones = AddEmployee(QStringLiteral("JONES"));
+    Record r = *m_data->Per().First(Query().Equals(Per::Link, Value(smith)));
+    r.Set(Per::Name, Value(QStringLiteral("Changed")));
+    ASSERT_TRUE(m_data->Per().UpdateImage(r));
+    // A record written while the log was off has no entries.
+    m_db->changeLog = false;
+    const QString quiet = AddEmployee(QStringLiteral("QUIET"));
+    m_db->changeLog = true;
+
+    TChgLogForm viewer(m_data->Log(), m_data->Tables(), LogDisplay(m_data->Per(), m_data->Loc()));
+    EXPECT_EQ(viewer.FileItems().front(), QStringLiteral("All Files"));
+    EXPECT_TRUE(viewer.FileItems().contains(QStringLiteral("Per - Employee")));
+    EXPECT_EQ(viewer.TypeItems().size(), 30);
+    EXPECT_EQ(viewer.TypeItems().at(2), QStringLiteral("Change record"));
+    const std::size_t everything = m_data->Log().Select(Query()).size();
+
+    struct Case {
+        const char* name;
+        QString key;
+        bool notice;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"a record added and changed", smith, false, 2},
+        {"a record only added", jones, false, 1},
+        {"a record never logged", quiet, true, everything},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> notice = viewer.ShowRecordLog(QStringLiteral("Per"), c.key);
+        EXPECT_EQ(notice.has_value(), c.notice);
+        EXPECT_EQ(notice.value_or(QString()),
+                  c.notice ? QStringLiteral("No change log entries for the current record.  Showing all change log entries.") : QString());
+        EXPECT_EQ(viewer.Entries().size(), c.entries);
+        EXPECT_EQ(viewer.FileItem() == 0, c.notice);
+        // The newest entry is current.
+        EXPECT_EQ(viewer.CurrentRow(), static_cast<int>(c.entries) - 1);
+    }
+    ASSERT_FALSE(viewer.ShowRecordLog(QStringLiteral("Per"), smith).has_value());
+    const QStringList row = viewer.RowTexts(viewer.CurrentRow());
+    EXPECT_EQ(row[0], QStringLiteral("Change record: SMITH - Changed"));
+    EXPECT_EQ(row[1], QStringLiteral("PER"));
+    EXPECT_EQ(viewer.DetailLines(viewer.CurrentRow()),
+              QStringList{QStringLiteral("Name changed from \"Name of SMITH\" to \"Changed\"")});
+    viewer.SelectFile(0);
+    viewer.SelectType(4);
+    EXPECT_EQ(viewer.Entries().size(), m_data->Log().Select(Query().Equals(LogTable::Code, Value(4))).size());
+    for (const Record& e : viewer.Entries()) EXPECT_EQ(e.Int(LogTable::Code), 4);
+}
+
+TEST_F(RecordScreenTest, TheLocationScreenAppliesTheCurrentLocationOnSave) {
+    TLocForm screen(m_data->Loc(), Context(), *m_location);
+    screen.SetControls({{QStringLiteral("dID")}, {QStringLiteral("dName")}, {QStringLiteral("dChangeOff"), ControlKind::Check}});
+    ASSERT_TRUE(screen.OpenCurrent());
+    EXPECT_EQ(screen.Key(), QStringLiteral("0"));
+    EXPECT_TRUE(screen.IsSingleRecord());
+    ASSERT_TRUE(screen.SetControlValue(QStringLiteral("dChangeOff"), Value(true)));
+    ASSERT_TRUE(screen.PostEdit());
+    EXPECT_TRUE(screen.IsClosed());
+    EXPECT_FALSE(m_db->changeLog);
+    EXPECT_TRUE(m_location->Configuration().Bool(Loc::ChangeOff));
+
+    // A new location starts with the defaults of a new location record.
+    Record defaults = m_data->Loc().NewImage();
+    m_location->FillNewDefaults(defaults);
+    TLocForm other(m_data->Loc(), Context(), *m_location);
+    other.OpenBrowsing();
+    ASSERT_TRUE(other.Add());
+    EXPECT_EQ(other.Image().Text(Loc::Name), defaults.Text(Loc::Name));
+    EXPECT_EQ(other.Image().Int(Loc::LockTimeout), defaults.Int(Loc::LockTimeout));
+}
+
+TEST_F(RecordScreenTest, JobsAndPhasesAreListedApartAndJobsShowTheirEstimates) {
+    const auto addAcct = [&](const QString& id, int type) {
+        Record r = m_data->Acct().NewImage();
+        r.Set(Acct::ID, Value(id));
+        r.Set(Acct::AcctType, Value(type));
+        m_data->Acct().InsertImage(r);
+        return r.Text(Acct::Link);
+    };
+    const QString job = addAcct(QStringLiteral("J1"), 0);
+    const QString phase = addAcct(QStringLiteral("P1"), 1);
+    addAcct(QStringLiteral("P2"), 1);
+    Record est = m_data->Est().NewImage();
+    est.Set(Est::Job, Value(job));
+    est.Set(Est::Phase, Value(phase));
+    est.Set(Est::Hours, Value(12.5));
+    m_data->Est().InsertImage(est);
+
+    TAcctScr jobs(m_data->Acct(), m_data->Est(), Context(), TAcctScr::Type::Job);
+    TAcctScr phases(m_data->Acct(), m_data->Est(), Context(), TAcctScr::Type::Phase);
+    jobs.OpenBrowsing();
+    phases.OpenBrowsing();
+    EXPECT_EQ(jobs.Rows().size(), 1u);
+    EXPECT_EQ(phases.Rows().size(), 2u);
+    m_rights.Grant(QStringLiteral("FAAcct"));
+    ASSERT_TRUE(phases.Add());
+    EXPECT_EQ(phases.Image().Int(Acct::AcctType), 1);
+    EXPECT_EQ(jobs.Estimates().size(), 0u);  // no view right on the estimates
+    m_rights.Grant(QStringLiteral("FVEst"));
+    ASSERT_EQ(jobs.Estimates().size(), 1u);
+    EXPECT_EQ(jobs.Estimates()[0].Float(Est::Hours), 12.5);
+    EXPECT_FALSE(phases.ShowsEstimates());
 }
 
 }  // namespace
