@@ -5,7 +5,7 @@
 namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
-    (void)program;
+    AddRecordScreenCommands(program);
 }
 
 }  // namespace horvik::ui

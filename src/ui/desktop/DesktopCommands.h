@@ -8,4 +8,8 @@ class DesktopProgram;
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
 
+// The record screens (employees, jobs, phases, security profiles, departments, locations, settings), the
+// system log and the cycling of their tabs.
+void AddRecordScreenCommands(DesktopProgram& program);
+
 }  // namespace horvik::ui

@@ -1,0 +1,150 @@
+#include "shell/Session.h"
+#include "shell/TimeClockStation.h"
+#include "store/schema/TimesTables.h"
+#include "support/DialogScript.h"
+#include "support/TempDir.h"
+#include "ui/desktop/DesktopFixture.h"
+#include "ui/desktop/DesktopProgram.h"
+#include "ui/screens/LogViewerWidget.h"
+#include "ui/screens/RecordScreenWidget.h"
+#include "ui/screens/SaveChgForm.h"
+#include "ui/windows/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace horvik::ui {
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
+
+// The demo database with the administrator logged in and the main window on screen.
+class RecordScreenTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
+        ASSERT_TRUE(m_program->Start());
+        MainWindow& window = *m_program->Window();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QTabWidget& Tabs() { return *m_program->Window()->Tabs(); }
+    // Runs a command and returns the screen it opened in a new tab.
+    template <class W>
+    W* Open(const char* command) {
+        const int before = Tabs().count();
+        m_program->RunCommand(QString::fromLatin1(command));
+        QTest::qWait(20);
+        if (Tabs().count() != before + 1) return nullptr;
+        return qobject_cast<W*>(Tabs().currentWidget());
+    }
+    QLineEdit& Line(RecordScreenWidget& screen, const char* name) {
+        auto* line = qobject_cast<QLineEdit*>(screen.Editor(QString::fromLatin1(name)));
+        if (line == nullptr) qFatal("no line edit %s", name);
+        return *line;
+    }
+    void Type(QLineEdit& line, const QString& text) {
+        line.setFocus();
+        line.selectAll();
+        QTest::keyClicks(&line, text);
+    }
+    std::vector<Record> Depts(const QString& id) {
+        return m_program->TheSession()->Data().Dept().Select(Query().Equals(Dept::ID, Value(id)));
+    }
+
+    test::TempDir m_dir;
+    MessageCloser m_messages;
+    std::unique_ptr<DesktopProgram> m_program;
+};
+
+TEST_F(RecordScreenTabs, EachCommandOpensItsScreenInATabAndBindsEveryControl) {
+    struct Case {
+        const char* command;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"fvPER", QStringLiteral("Employees")},
+        {"fvAcct", QStringLiteral("Jobs")},
+        {"feAcct", QStringLiteral("Phases")},
+        {"fvSP", QStringLiteral("Security Profiles")},
+        {"fvDept", QStringLiteral("Departments")},
+        {"fvLoc", QStringLiteral("Location Config")},
+        {"feLoc", QStringLiteral("Location Config - 0 - ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        RecordScreenWidget* screen = Open<RecordScreenWidget>(c.command);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(c.caption)) << qPrintable(Tabs().tabText(Tabs().currentIndex()));
+        QAbstractItemModelTester tester(screen->List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        // Editing binds the page's controls.
+        if (!screen->Model().IsEditing()) {
+            screen->Model().SelectRow(0);
+            screen->Button(QStringLiteral("Edit"))->click();
+        }
+        EXPECT_TRUE(screen->Model().IsEditing());
+        EXPECT_TRUE(screen->Model().IsBound());
+        EXPECT_FALSE(screen->Model().Controls().empty());
+    }
+    auto* log = Open<LogViewerWidget>("fvLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Tabs().tabText(Tabs().currentIndex()), QStringLiteral("System Log"));
+    for (const QString& text : m_messages.Texts()) {
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Field not found - "))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("is not available in this version"))) << qPrintable(text);
+    }
+    // The tabs cycle around, and a log-in closes every screen.
+    const int last = Tabs().currentIndex();
+    m_program->RunCommand(QStringLiteral("NextWindow"));
+    EXPECT_EQ(Tabs().currentIndex(), 0);
+    m_program->RunCommand(QStringLiteral("PreviousWindow"));
+    EXPECT_EQ(Tabs().currentIndex(), last);
+    m_program->RunCommand(QStringLiteral("Logout"));
+    QTest::qWait(20);
+    EXPECT_EQ(Tabs().count(), 1);
+}
+
+TEST_F(RecordScreenTabs, CtrlEnterPostsAndCancellingChangesShowsThem) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Add"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dID"), QStringLiteral("YARD"));
+    Type(Line(*screen, "dPaychexDept"), QStringLiteral("Y1"));
+    QTest::keyClick(&Line(*screen, "dPaychexDept"), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Depts(QStringLiteral("YARD")).size(), 1u);
+    EXPECT_FALSE(screen->Model().IsEditing());
+
+    // Changed and cancelled: the change list, and No keeps the edit page.
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    const QString editing = screen->Model().Image().Text(Dept::ID);
+    Type(Line(*screen, "dPaychexDept"), QStringLiteral("Z9"));
+    QStringList row;
+    test::DialogScript script;
+    script.On<SaveChgForm>("cancel changes", [&row](SaveChgForm& form) {
+        auto* list = form.findChild<QTableWidget*>(QStringLiteral("Changes"));
+        for (int column = 0; list != nullptr && column < 3; ++column) row << list->item(0, column)->text();
+        form.findChild<QPushButton*>(QStringLiteral("No"))->click();
+    });
+    screen->Button(QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[0], QStringLiteral("PaychexDept"));
+    EXPECT_EQ(row[2], QStringLiteral("Z9"));
+    EXPECT_TRUE(screen->Model().IsEditing());
+    EXPECT_NE(Depts(editing).front().Text(Dept::PaychexDept), QStringLiteral("Z9"));
+}
+
+}  // namespace
+}  // namespace horvik::ui
