@@ -34,6 +34,7 @@ LogViewerWidget::LogViewerWidget(std::unique_ptr<TChgLogForm> model, QWidget* pa
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rows = new QStandardItemModel(this);
     m_list->setModel(m_rows);
+    m_list->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_list, 3);
     m_details = new QPlainTextEdit(this);
     m_details->setObjectName(QStringLiteral("Details"));
@@ -80,6 +81,7 @@ void LogViewerWidget::ShowEntries() {
         for (const QString& text : m_model->RowTexts(row)) items << new QStandardItem(text);
         m_rows->appendRow(items);
     }
+    m_list->resizeColumnsToContents();
     if (m_model->CurrentRow() >= 0) m_list->selectRow(m_model->CurrentRow());
     m_showing = false;
     ShowDetails();
