@@ -2,6 +2,7 @@
 #include "access/screens/RecordScreens.h"
 #include "access/screens/SecScr.h"
 #include "store/MemTable.h"
+#include "store/schema/LocTable.h"
 #include "store/schema/TimesTables.h"
 
 #include "AccessFixture.h"
@@ -81,6 +82,27 @@ TEST_F(RecordScreensTest, EmployeeFieldsFollowTheirRights) {
         ASSERT_NE(s->ControlNamed(c.control), nullptr);
         EXPECT_EQ(s->ControlNamed(c.control)->IsEditable(), c.editable);
     }
+}
+
+TEST_F(RecordScreensTest, AnOverrideBoxEnablesItsGroupAndClearedTakesTheLocationsValues) {
+    m_rights.granted = {QStringLiteral("FEPer"), QStringLiteral("FAPer")};
+    m_location->Configuration().Set(Loc::LunchDed, Value(30));
+    m_location->Configuration().Set(Loc::UseAutoLunch, Value(true));
+    auto s = Employees();
+    s->StartEdit(QString());
+    // A new employee starts with the location's values in every group.
+    EXPECT_EQ(s->Image().Int(Per::LunchDed), 30);
+    EXPECT_FALSE(s->ControlNamed(QStringLiteral("dLunchDed"))->IsEditable());
+    ASSERT_TRUE(s->SetControlValue(QStringLiteral("dORAutoLunch"), Value(true)));
+    EXPECT_TRUE(s->ControlNamed(QStringLiteral("dLunchDed"))->IsEditable());
+    ASSERT_TRUE(s->SetControlValue(QStringLiteral("dLunchDed"), Value(45)));
+    ASSERT_TRUE(s->SetControlValue(QStringLiteral("dUseAutoLunch"), Value(false)));
+    // Another group stays as it was.
+    EXPECT_FALSE(s->ControlNamed(QStringLiteral("dBreakDed"))->IsEditable());
+    ASSERT_TRUE(s->SetControlValue(QStringLiteral("dORAutoLunch"), Value(false)));
+    EXPECT_EQ(s->ControlNamed(QStringLiteral("dLunchDed"))->value.ToInteger(), 30);
+    EXPECT_TRUE(s->ControlNamed(QStringLiteral("dUseAutoLunch"))->value.ToBool());
+    EXPECT_FALSE(s->ControlNamed(QStringLiteral("dLunchDed"))->IsEditable());
 }
 
 TEST_F(RecordScreensTest, ThePasswordBoxNeverShowsTheStoredPassword) {

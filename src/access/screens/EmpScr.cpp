@@ -18,6 +18,35 @@ namespace {
 constexpr int kBalances[] = {Per::VacAccruedTotal, Per::SickAccruedTotal, Per::VacAccrued,
                              Per::SickAccrued,     Per::SickTaken,        Per::VacTaken};
 
+// Each "Override config" box and the employee's own fields it enables.
+struct OverrideGroup {
+    int box;
+    std::vector<int> fields;
+};
+const std::vector<OverrideGroup>& OverrideGroups() {
+    static const std::vector<OverrideGroup> groups = {
+        {Per::ORScanDlg, {Per::ScanDlg}},
+        {Per::ORRounding,
+         {Per::UseRounding, Per::RoundPause, Per::RoundTime, Per::PerRoundMethod, Per::UseRoundingOut, Per::RoundTimeOut,
+          Per::PerRoundMethodOut}},
+        {Per::ORAutoOut, {Per::UseAutoOut, Per::AutoOut, Per::AutoOut2}},
+        {Per::ORAutoHrs, {Per::UseAutoHrs, Per::AutoOutHrs}},
+        {Per::ORAskLunch, {Per::LunchMethod, Per::MinLunch}},
+        {Per::ORAutoLunch, {Per::UseAutoLunch, Per::AutoLunch, Per::LunchTime, Per::LunchDed, Per::MaxLunch}},
+        {Per::ORAutoBreak, {Per::UseAutoBreak, Per::AutoBreak, Per::BreakTime, Per::BreakDed, Per::MaxBreak}},
+        {Per::ORAskOutTime, {Per::AskOutTime, Per::AskOutHrs}},
+        {Per::ORMgrOut, {Per::UseMgrOut, Per::MgrOutHrs}},
+    };
+    return groups;
+}
+
+const OverrideGroup* GroupOf(int field) {
+    for (const OverrideGroup& g : OverrideGroups()) {
+        if (std::find(g.fields.begin(), g.fields.end(), field) != g.fields.end()) return &g;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEmpScr::TEmpScr(DataModule& data, ScreenContext context, const CurrentLocation& location)
@@ -34,6 +63,30 @@ void TEmpScr::ApplyNewDefaults(Record& image) {
     image.Set(Per::HomeLocation, Value(static_cast<std::int64_t>(m_location.Number())));
     image.Set(Per::ClockInBy, Value(DateTime::FromTime(QTime(9, 0))));
     image.Set(Per::ClockOutBy, Value(DateTime::FromTime(QTime(18, 0))));
+    for (const OverrideGroup& g : OverrideGroups()) {
+        for (int field : g.fields) {
+            const int own = m_location.Configuration().Def().FieldIndex(image.Def().Field(field).name);
+            if (own >= 0) image.Set(field, m_location.Configuration().Get(own));
+        }
+    }
+}
+
+void TEmpScr::TakeLocationValues(int overrideField) {
+    for (const OverrideGroup& g : OverrideGroups()) {
+        if (g.box != overrideField) continue;
+        for (int field : g.fields) {
+            const int own = m_location.Configuration().Def().FieldIndex(Table().Def().Field(field).name);
+            if (own >= 0) SetFieldValue(field, m_location.Configuration().Get(own));
+        }
+    }
+}
+
+void TEmpScr::OnFieldTyped(int field) {
+    const bool isBox = std::any_of(OverrideGroups().begin(), OverrideGroups().end(),
+                                   [field](const OverrideGroup& g) { return g.box == field; });
+    if (!isBox) return;
+    if (!Image().Bool(field)) TakeLocationValues(field);
+    RefreshControlStates();
 }
 
 bool TEmpScr::IsFieldReadOnly(int field) const {
@@ -45,6 +98,7 @@ bool TEmpScr::IsFieldReadOnly(int field) const {
     if (field == Per::Password) {
         return !IsNewRecord() && !(canEdit && Rights().HasRight(QStringLiteral("EmployeeEditPassword")));
     }
+    if (const OverrideGroup* group = GroupOf(field); group != nullptr && !Image().Bool(group->box)) return true;
     return std::find(std::begin(kBalances), std::end(kBalances), field) != std::end(kBalances);
 }
 

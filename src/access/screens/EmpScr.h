@@ -26,9 +26,13 @@ protected:
     [[nodiscard]] Value ShownValue(int field, const Value& stored) const override;
     [[nodiscard]] bool ReadsBack(int field) const override;
     void PrepareImage(Record& image, bool isNew) override;
+    void OnFieldTyped(int field) override;
     [[nodiscard]] std::optional<QString> CheckBeforeDelete(const Record& record) override;
 
 private:
+    // Puts the Current location's values into the fields of an override group.
+    void TakeLocationValues(int overrideField);
+
     DataModule& m_data;
     const CurrentLocation& m_location;
 };

@@ -159,6 +159,8 @@ protected:
     void SetFieldValue(int field, const Value& value);
     // Fills the controls from the image and sets their states again.
     void FillControls();
+    // Sets the controls' enabled and read-only states again, after a rule's input changed.
+    void RefreshControlStates() { SetControlStates(); }
     [[nodiscard]] Record& ImageRef() { return m_image; }
     [[nodiscard]] bool IsKeyField(int field) const;
     [[nodiscard]] bool IsNewRecord() const { return m_new; }
