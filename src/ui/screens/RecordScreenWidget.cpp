@@ -1,7 +1,10 @@
 #include "ui/screens/RecordScreenWidget.h"
 
 #include "core/HorvikError.h"
+#include "store/ChangeText.h"
 #include "store/FieldText.h"
+#include "store/schema/TimesTables.h"
+#include "store/screens/TableScreens.h"
 #include "ui/screens/RecordListModel.h"
 
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -63,6 +67,15 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("EditPage"));
     BuildEditors(page);
+    if (dynamic_cast<TAcctScr*>(m_model.get()) != nullptr) {
+        m_estimates = new QTableView(page);
+        m_estimates->setObjectName(QStringLiteral("Estimates"));
+        m_estimates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_estimateRows = new QStandardItemModel(this);
+        m_estimates->setModel(m_estimateRows);
+        m_estimates->horizontalHeader()->setStretchLastSection(true);
+        static_cast<QFormLayout*>(page->layout())->addRow(tr("Time Estimates"), m_estimates);
+    }
     scroll->setWidget(page);
     m_pages->addWidget(scroll);
     layout->addWidget(m_pages, 1);
@@ -218,6 +231,7 @@ void RecordScreenWidget::ShowState() {
         }
         if (m_updateInfo != nullptr) m_updateInfo->setText(QString(m_model->UpdateInfo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (QWidget* focus = Editor(m_model->FocusControl())) focus->setFocus();
+        ShowEstimates();
     }
     const ScreenButtons b = m_model->Buttons();
     for (const char* name : {"First", "Previous", "Next", "Last"}) Button(QString::fromLatin1(name))->setEnabled(b.navigation);
@@ -230,6 +244,25 @@ void RecordScreenWidget::ShowState() {
     Button(QStringLiteral("Cancel"))->setText(b.cancelCaption);
     m_showing = false;
     Q_EMIT captionChanged(m_model->Caption());
+}
+
+void RecordScreenWidget::ShowEstimates() {
+    auto* jobs = dynamic_cast<TAcctScr*>(m_model.get());
+    if (jobs == nullptr || m_estimates == nullptr) return;
+    m_estimates->setVisible(jobs->ShowsEstimates());
+    m_estimateRows->clear();
+    const Tdb& est = jobs->EstTable();
+    const int columns[] = {Est::Position, Est::Phase, Est::Hours, Est::Enabled};
+    QStringList header;
+    for (int field : columns) header << est.Def().Field(field).name;
+    m_estimateRows->setHorizontalHeaderLabels(header);
+    for (const Record& r : jobs->Estimates()) {
+        QList<QStandardItem*> items;
+        // The phase shows as its record, as the log shows a related record.
+        for (int field : columns) items << new QStandardItem(field == Est::Phase ? FieldLogText(est, field, r.Get(field))
+                                                                                 : FieldDisplayText(est, field, r.Get(field)));
+        m_estimateRows->appendRow(items);
+    }
 }
 
 }  // namespace horvik::ui

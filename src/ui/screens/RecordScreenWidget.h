@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QStandardItemModel;
 class QTableView;
 
 namespace horvik::ui {
@@ -44,6 +45,7 @@ private:
     void Run(const std::function<bool()>& command, bool pushFirst);
     [[nodiscard]] Value WidgetValue(QWidget* editor, int field) const;
     void FillWidget(QWidget* editor, const BoundControl& control);
+    void ShowEstimates();
 
     std::unique_ptr<ScreenRights> m_rights;
     std::unique_ptr<TBrowScr> m_model;
@@ -53,6 +55,8 @@ private:
     QTableView* m_list = nullptr;
     RecordListModel* m_listModel = nullptr;
     QLabel* m_updateInfo = nullptr;
+    QTableView* m_estimates = nullptr;  // a job's time estimates, on the job screen
+    QStandardItemModel* m_estimateRows = nullptr;
     bool m_showing = false;
 };
 

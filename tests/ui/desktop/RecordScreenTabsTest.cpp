@@ -146,5 +146,25 @@ TEST_F(RecordScreenTabs, CtrlEnterPostsAndCancellingChangesShowsThem) {
     EXPECT_NE(Depts(editing).front().Text(Dept::PaychexDept), QStringLiteral("Z9"));
 }
 
+TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
+    RecordScreenWidget* jobs = Open<RecordScreenWidget>("fvAcct");
+    ASSERT_NE(jobs, nullptr);
+    const Tdb& est = m_program->TheSession()->Data().Est();
+    std::size_t shown = 0;
+    for (int row = 0; row < static_cast<int>(jobs->Model().Rows().size()); ++row) {
+        jobs->Model().SelectRow(row);
+        jobs->Button(QStringLiteral("Edit"))->click();
+        auto* list = jobs->findChild<QTableView*>(QStringLiteral("Estimates"));
+        ASSERT_NE(list, nullptr);
+        const QString job = jobs->Model().Key();
+        EXPECT_EQ(static_cast<std::size_t>(list->model()->rowCount()),
+                  const_cast<Tdb&>(est).Select(Query().Equals(Est::Job, Value(job))).size());
+        shown += static_cast<std::size_t>(list->model()->rowCount());
+        jobs->Button(QStringLiteral("Cancel"))->click();
+    }
+    // The demo data's four estimates all belong to jobs.
+    EXPECT_EQ(shown, 4u);
+}
+
 }  // namespace
 }  // namespace horvik::ui
