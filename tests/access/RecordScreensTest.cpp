@@ -68,9 +68,11 @@ TEST_F(RecordScreensTest, EmployeeFieldsFollowTheirRights) {
         {"the administrator stays active", edit, admin, QStringLiteral("dActive"), false},
         {"others may be made inactive", edit, ann, QStringLiteral("dActive"), true},
         {"the profile needs Employee Edit Security", edit, ann, QStringLiteral("dSec"), false},
-        {"with it the profile can change", edit + QStringList{QStringLiteral("EmployeeEditSecurity")}, ann, QStringLiteral("dSec"), true},
+        {"with it the profile can change", edit + QStringList{QStringLiteral("EmployeeEditSecurity")}, ann,
+         QStringLiteral("dSec"), true},
         {"another's password needs Employee Edit Password", edit, ann, QStringLiteral("dPassword"), false},
-        {"with it the password can change", edit + QStringList{QStringLiteral("EmployeeEditPassword")}, ann, QStringLiteral("dPassword"), true},
+        {"with it the password can change", edit + QStringList{QStringLiteral("EmployeeEditPassword")}, ann,
+         QStringLiteral("dPassword"), true},
         {"a new employee's password can be typed", edit, QString(), QStringLiteral("dPassword"), true},
         {"balances are shown only", edit, ann, QStringLiteral("dVacTaken"), false},
     };
@@ -161,14 +163,16 @@ TEST_F(RecordScreensTest, SecurityProfilesKeepTheirRules) {
     screen.OpenBrowsing();
     const std::vector<TSecScr::RightRow> rows = screen.RightRows();
     const auto has = [&](const QString& group, const QString& text) {
-        return std::any_of(rows.begin(), rows.end(), [&](const TSecScr::RightRow& r) { return r.group == group && r.text == text; });
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const TSecScr::RightRow& r) { return r.group == group && r.text == text; });
     };
     EXPECT_TRUE(has(QStringLiteral("File Access"), QStringLiteral("Employee File")));
     EXPECT_TRUE(has(QStringLiteral("File Access"), QStringLiteral("Employee File Change Records")));
     EXPECT_TRUE(has(QStringLiteral("File Access"), QStringLiteral("System Log File View Records")));
     EXPECT_FALSE(has(QStringLiteral("File Access"), QStringLiteral("System Log File Add Records")));
     EXPECT_TRUE(has(QStringLiteral("Other Options"), QStringLiteral("Employee Edit Password")));
-    EXPECT_EQ(CaptionWithoutMarks(QStringLiteral("Security Pr&ofiles && Rights")), QStringLiteral("Security Profiles & Rights"));
+    EXPECT_EQ(CaptionWithoutMarks(QStringLiteral("Security Pr&ofiles && Rights")),
+              QStringLiteral("Security Profiles & Rights"));
 
     // Saving LOGGEDOUT takes what nobody may have.
     screen.StartEdit(ProfileLink(QStringLiteral("LOGGEDOUT")));
@@ -206,9 +210,9 @@ TEST_F(RecordScreensTest, EachCommandOpensItsScreen) {
         bool editing;
     };
     const Case cases[] = {
-        {"fvPER", QStringLiteral("Employees"), false},  {"fvAcct", QStringLiteral("Jobs"), false},
-        {"feAcct", QStringLiteral("Phases"), false},    {"fvSP", QStringLiteral("Security Profiles"), false},
-        {"fvDept", QStringLiteral("Departments"), false}, {"fvLoc", QStringLiteral("Location Config"), false},
+        {"fvPER", QStringLiteral("Employees"), false},      {"fvAcct", QStringLiteral("Jobs"), false},
+        {"feAcct", QStringLiteral("Phases"), false},        {"fvSP", QStringLiteral("Security Profiles"), false},
+        {"fvDept", QStringLiteral("Departments"), false},   {"fvLoc", QStringLiteral("Location Config"), false},
         {"feLoc", QStringLiteral("Location Config"), true},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
-#include "store/screens/SaveChg.h"
-#include "ScreenFixture.h"
-
 #include "core/Link.h"
 #include "core/LogCodes.h"
 #include "store/screens/ChgLogForm.h"
 #include "store/screens/LogDisplay.h"
+#include "store/screens/SaveChg.h"
 #include "store/screens/TableScreens.h"
+
+#include "ScreenFixture.h"
 
 namespace horvik::test {
 namespace {
@@ -110,10 +110,8 @@ TEST_F(RecordScreenTest, CommandsCheckTheirRightsFirst) {
         std::function<bool(TBrowScr&)> command;
     };
     const std::vector<Case> cases = {
-        {"FAPer", [](TBrowScr& s) { return s.Add(); }},
-        {"FEPer", [](TBrowScr& s) { return s.Edit(); }},
-        {"FDPer", [](TBrowScr& s) { return s.Delete(); }},
-        {"FVLog", [](TBrowScr& s) { return s.ChangeLog(); }},
+        {"FAPer", [](TBrowScr& s) { return s.Add(); }},          {"FEPer", [](TBrowScr& s) { return s.Edit(); }},
+        {"FDPer", [](TBrowScr& s) { return s.Delete(); }},       {"FVLog", [](TBrowScr& s) { return s.ChangeLog(); }},
         {"PRINTREPORTS", [](TBrowScr& s) { return s.Print(); }},
     };
     for (const Case& c : cases) {
@@ -194,10 +192,18 @@ TEST_F(RecordScreenTest, CancelListsTheChangesAndKeepsThePageUnlessYes) {
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"only the notes memo", QStringLiteral("dNotes"), Value(QStringLiteral("new note")), SaveChgAnswer::No,
-         {{QStringLiteral("Notes"), QStringLiteral("Memo"), QStringLiteral("Memo")}}, false},
-        {"a name, answered yes", QStringLiteral("dName"), Value(QStringLiteral("J. Smith")), SaveChgAnswer::Yes,
-         {{QStringLiteral("Name"), QStringLiteral("John Smith"), QStringLiteral("J. Smith")}}, true},
+        {"only the notes memo",
+         QStringLiteral("dNotes"),
+         Value(QStringLiteral("new note")),
+         SaveChgAnswer::No,
+         {{QStringLiteral("Notes"), QStringLiteral("Memo"), QStringLiteral("Memo")}},
+         false},
+        {"a name, answered yes",
+         QStringLiteral("dName"),
+         Value(QStringLiteral("J. Smith")),
+         SaveChgAnswer::Yes,
+         {{QStringLiteral("Name"), QStringLiteral("John Smith"), QStringLiteral("J. Smith")}},
+         true},
         {"nothing changed", QStringLiteral("dName"), Value(QStringLiteral("John Smith")), std::nullopt, {}, true},
     };
     for (const Case& c : cases) {
@@ -221,7 +227,8 @@ TEST_F(RecordScreenTest, CancelListsTheChangesAndKeepsThePageUnlessYes) {
             EXPECT_EQ(rows[i].newValue, c.rows[i].newValue);
         }
     }
-    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::Link, Value(link)))->Text(Per::Name), QStringLiteral("John Smith"));
+    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::Link, Value(link)))->Text(Per::Name),
+              QStringLiteral("John Smith"));
 }
 
 TEST_F(RecordScreenTest, CancellingANewRecordAsksFirst) {
@@ -248,7 +255,8 @@ TEST_F(RecordScreenTest, DisablingTheChangeLogStillStampsTheRecord) {
         const std::size_t before = LogEntries().size();
         auto s = Screen(m_data->Per(), {{QStringLiteral("dName")}});
         s->StartEdit(link);
-        ASSERT_TRUE(s->SetControlValue(QStringLiteral("dName"), Value(off ? QStringLiteral("B") : QStringLiteral("A"))));
+        ASSERT_TRUE(
+            s->SetControlValue(QStringLiteral("dName"), Value(off ? QStringLiteral("B") : QStringLiteral("A"))));
         ASSERT_TRUE(s->PostEdit());
         EXPECT_EQ(LogEntries().size() - before, off ? 0u : 1u);
         const Record stored = *m_data->Per().First(Query().Equals(Per::Link, Value(link)));
@@ -267,7 +275,8 @@ TEST_F(RecordScreenTest, TheKeyOfAnExistingRecordCannotChange) {
     EXPECT_FALSE(s->SetControlValue(QStringLiteral("dLink"), Value(jones)));
     ASSERT_TRUE(s->SetControlValue(QStringLiteral("dName"), Value(QStringLiteral("Changed"))));
     ASSERT_TRUE(s->PostEdit());
-    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::Link, Value(jones)))->Text(Per::Name), QStringLiteral("Name of JONES"));
+    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::Link, Value(jones)))->Text(Per::Name),
+              QStringLiteral("Name of JONES"));
     EXPECT_EQ(m_data->Per().First(Query().Equals(Per::Link, Value(smith)))->Text(Per::Name), QStringLiteral("Changed"));
 
     // A location's number is its key: typed for a new one, fixed afterwards, and unique.
@@ -348,7 +357,8 @@ TEST_F(RecordScreenTest, RefreshAndNavigation) {
     EXPECT_TRUE(s->First());
     EXPECT_TRUE(s->IsEditing());
     EXPECT_EQ(s->Image().Text(Per::ID), QStringLiteral("A"));
-    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::ID, Value(QStringLiteral("C"))))->Text(Per::Name), QStringLiteral("Cee"));
+    EXPECT_EQ(m_data->Per().First(Query().Equals(Per::ID, Value(QStringLiteral("C"))))->Text(Per::Name),
+              QStringLiteral("Cee"));
 }
 
 TEST_F(RecordScreenTest, LogDisplayFields) {
@@ -363,10 +373,12 @@ TEST_F(RecordScreenTest, LogDisplayFields) {
         QString info;
     };
     const Case cases[] = {
-        {"delete: the whole data", 1, QString(), QStringLiteral("SMITH - John"), QStringLiteral("Delete record: SMITH - John")},
+        {"delete: the whole data", 1, QString(), QStringLiteral("SMITH - John"),
+         QStringLiteral("Delete record: SMITH - John")},
         {"change: the info text", 2, QString(), QStringLiteral("SMITH - John\r\nName\r\nA\r\nB\r\n"),
          QStringLiteral("Change record: SMITH - John")},
-        {"add: the info text", 4, QString(), QStringLiteral("SMITH - John\r\nID\r\nSMITH\r\n"), QStringLiteral("Add record: SMITH - John")},
+        {"add: the info text", 4, QString(), QStringLiteral("SMITH - John\r\nID\r\nSMITH\r\n"),
+         QStringLiteral("Add record: SMITH - John")},
         {"log-in: the user", 11, smith, QString(), QStringLiteral("User login: SMITH - John Smith")},
         {"log-out of a user gone", 12, gone, QString(), QStringLiteral("User logout: 0-99 - (user no longer on file)")},
         {"another code: the text alone", 16, QString(), QStringLiteral("x"), QStringLiteral("Start Horvik")},
@@ -398,9 +410,14 @@ TEST_F(RecordScreenTest, LogDetailLines) {
         QStringList lines;
     };
     const Case cases[] = {
-        {"change", 2, QStringLiteral("S - J\r\nName\r\nA\r\n\r\nDept\r\nX\r\nY\r\n"),
+        {"change",
+         2,
+         QStringLiteral("S - J\r\nName\r\nA\r\n\r\nDept\r\nX\r\nY\r\n"),
          {QStringLiteral("Name changed from \"A\" to \"\""), QStringLiteral("Dept changed from \"X\" to \"Y\"")}},
-        {"add", 4, QStringLiteral("S - J\r\nID\r\nS\r\nName\r\nJ\r\n"), {QStringLiteral("ID = \"S\""), QStringLiteral("Name = \"J\"")}},
+        {"add",
+         4,
+         QStringLiteral("S - J\r\nID\r\nS\r\nName\r\nJ\r\n"),
+         {QStringLiteral("ID = \"S\""), QStringLiteral("Name = \"J\"")}},
         {"time record from the screen", 20, QStringLiteral("S 1\r\nEmp\r\nS\r\n"), {QStringLiteral("Emp = \"S\"")}},
         {"other codes as stored", 1, QStringLiteral("S - J"), {QStringLiteral("S - J")}},
     };
@@ -444,7 +461,9 @@ TEST_F(RecordScreenTest, TheLogViewerShowsOneRecordOrEverything) {
         const std::optional<QString> notice = viewer.ShowRecordLog(QStringLiteral("Per"), c.key);
         EXPECT_EQ(notice.has_value(), c.notice);
         EXPECT_EQ(notice.value_or(QString()),
-                  c.notice ? QStringLiteral("No change log entries for the current record.  Showing all change log entries.") : QString());
+                  c.notice
+                      ? QStringLiteral("No change log entries for the current record.  Showing all change log entries.")
+                      : QString());
         EXPECT_EQ(viewer.Entries().size(), c.entries);
         EXPECT_EQ(viewer.FileItem() == 0, c.notice);
         // The newest entry is current.
@@ -464,7 +483,8 @@ TEST_F(RecordScreenTest, TheLogViewerShowsOneRecordOrEverything) {
 
 TEST_F(RecordScreenTest, TheLocationScreenAppliesTheCurrentLocationOnSave) {
     TLocForm screen(m_data->Loc(), Context(), *m_location);
-    screen.SetControls({{QStringLiteral("dID")}, {QStringLiteral("dName")}, {QStringLiteral("dChangeOff"), ControlKind::Check}});
+    screen.SetControls(
+        {{QStringLiteral("dID")}, {QStringLiteral("dName")}, {QStringLiteral("dChangeOff"), ControlKind::Check}});
     ASSERT_TRUE(screen.OpenCurrent());
     EXPECT_EQ(screen.Key(), QStringLiteral("0"));
     EXPECT_TRUE(screen.IsSingleRecord());

@@ -27,8 +27,8 @@ const std::vector<OverrideGroup>& OverrideGroups() {
     static const std::vector<OverrideGroup> groups = {
         {Per::ORScanDlg, {Per::ScanDlg}},
         {Per::ORRounding,
-         {Per::UseRounding, Per::RoundPause, Per::RoundTime, Per::PerRoundMethod, Per::UseRoundingOut, Per::RoundTimeOut,
-          Per::PerRoundMethodOut}},
+         {Per::UseRounding, Per::RoundPause, Per::RoundTime, Per::PerRoundMethod, Per::UseRoundingOut,
+          Per::RoundTimeOut, Per::PerRoundMethodOut}},
         {Per::ORAutoOut, {Per::UseAutoOut, Per::AutoOut, Per::AutoOut2}},
         {Per::ORAutoHrs, {Per::UseAutoHrs, Per::AutoOutHrs}},
         {Per::ORAskLunch, {Per::LunchMethod, Per::MinLunch}},
@@ -103,7 +103,8 @@ bool TEmpScr::IsFieldReadOnly(int field) const {
 }
 
 Value TEmpScr::ShownValue(int field, const Value& stored) const {
-    if (field == Per::Password) return Value(stored.ToString().isEmpty() ? QString() : QString::fromLatin1(kSecretMask));
+    if (field == Per::Password)
+        return Value(stored.ToString().isEmpty() ? QString() : QString::fromLatin1(kSecretMask));
     return stored;
 }
 

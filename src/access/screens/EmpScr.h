@@ -7,7 +7,8 @@ namespace horvik {
 
 class DataModule;
 
-inline constexpr const char* kEmployeeHasTimeRecords = "Can't delete.  Employee has time records.  Make inactive instead.";
+inline constexpr const char* kEmployeeHasTimeRecords =
+    "Can't delete.  Employee has time records.  Make inactive instead.";
 inline constexpr const char* kEmployeeClockedIn = "Can't delete.  Employee is clocked in.";
 
 // The employee screen. A new employee is active, on the DEFAULT profile, at the Current location, from

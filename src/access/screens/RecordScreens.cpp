@@ -22,10 +22,13 @@ bool Is(const QString& a, const char* b) { return a.compare(QString::fromLatin1(
 std::unique_ptr<TBrowScr> MakeTableScreen(const QString& tableName, ScreenTables tables, ScreenContext context) {
     DataModule& data = tables.data;
     if (Is(tableName, "Per")) return std::make_unique<TEmpScr>(data, std::move(context), tables.location);
-    if (Is(tableName, "Acct")) return std::make_unique<TAcctScr>(data.Acct(), data.Est(), std::move(context), TAcctScr::Type::Job);
+    if (Is(tableName, "Acct"))
+        return std::make_unique<TAcctScr>(data.Acct(), data.Est(), std::move(context), TAcctScr::Type::Job);
     if (Is(tableName, "Loc")) return std::make_unique<TLocForm>(data.Loc(), std::move(context), tables.location);
-    if (Is(tableName, "SP")) return std::make_unique<TSecScr>(data, std::move(context), std::move(tables.systemReports));
-    if (Is(tableName, "Dept")) return std::make_unique<TBrowScr>(data.Dept(), std::move(context), QStringLiteral("Departments"));
+    if (Is(tableName, "SP"))
+        return std::make_unique<TSecScr>(data, std::move(context), std::move(tables.systemReports));
+    if (Is(tableName, "Dept"))
+        return std::make_unique<TBrowScr>(data.Dept(), std::move(context), QStringLiteral("Departments"));
     Tdb* table = data.Db().FindTable(tableName);
     if (table == nullptr) return nullptr;
     return std::make_unique<TBrowScr>(*table, std::move(context), table->recordCaption);

@@ -47,7 +47,8 @@ std::vector<TSecScr::RightRow> TSecScr::RightRows() const {
     for (const CommandInfo& command : CommandCatalogue()) {
         const int field = def.FieldIndex(QString::fromLatin1(command.name));
         if (field < 0 || listed.contains(field)) continue;
-        rows.push_back({QStringLiteral("Other Options"), CaptionWithoutMarks(QString::fromLatin1(command.caption)), field});
+        rows.push_back(
+            {QStringLiteral("Other Options"), CaptionWithoutMarks(QString::fromLatin1(command.caption)), field});
         listed.insert(field);
     }
     for (const Record& report : m_data.User().Select(Query().OrderBy(User::SPID))) {

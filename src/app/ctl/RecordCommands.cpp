@@ -72,7 +72,8 @@ std::vector<Assignment> ReadAssignments(CtlContext& ctx, const Tdb& table, const
         if (eq <= 0) throw UsageError{QStringLiteral("expected FIELD=VALUE: ") + a};
         const QString name = a.left(eq).trimmed();
         const int field = table.Def().FieldIndex(name);
-        if (field < 0) throw UsageError{QStringLiteral("unknown field ") + name + QStringLiteral(" of ") + table.TableName()};
+        if (field < 0)
+            throw UsageError{QStringLiteral("unknown field ") + name + QStringLiteral(" of ") + table.TableName()};
         const bool audit = table.AuditStart() >= 0 && field >= table.AuditStart() && field < table.AuditStart() + 8;
         if (field == table.LinkPosition() || (existing && field == table.KeyPosition())) {
             throw UsageError{table.Def().Field(field).name + QStringLiteral(" is the record's key and cannot be set")};
@@ -101,7 +102,8 @@ void TypeAssignments(TBrowScr& screen, const std::vector<Assignment>& assignment
 void AssignDirect(const Tdb& table, const std::vector<Assignment>& assignments, Record& image, MemoPairs& memos) {
     for (const Assignment& a : assignments) {
         const Value value = ParseFieldText(table, a.field, a.text);
-        if (table.Def().Field(a.field).kind == FieldKind::Memo) memos.emplace_back(table.Def().Field(a.field).name, value.ToString());
+        if (table.Def().Field(a.field).kind == FieldKind::Memo)
+            memos.emplace_back(table.Def().Field(a.field).name, value.ToString());
         image.Set(a.field, value);
     }
 }
@@ -206,8 +208,9 @@ int Syslog(CtlContext& ctx) {
     QString key;
     int type = 0;
     QString userId;
-    ReadOptions(ctx.args, 0, {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("table"), QStringLiteral("key"),
-                              QStringLiteral("type"), QStringLiteral("user")},
+    ReadOptions(ctx.args, 0,
+                {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("table"), QStringLiteral("key"),
+                 QStringLiteral("type"), QStringLiteral("user")},
                 {}, QStringLiteral("unexpected argument "),
                 [&](const QString& name, const QString& option, const QString& value) {
                     if (name == QStringLiteral("from")) from = DateOption(value, option);
@@ -218,7 +221,8 @@ int Syslog(CtlContext& ctx) {
                     if (name == QStringLiteral("type")) {
                         bool ok = false;
                         type = value.toInt(&ok);
-                        if (!ok || type < 1 || type > 29) throw UsageError{QStringLiteral("--type expects a code from 1 to 29")};
+                        if (!ok || type < 1 || type > 29)
+                            throw UsageError{QStringLiteral("--type expects a code from 1 to 29")};
                     }
                 });
     if (!key.isEmpty() && tableName.isEmpty()) throw UsageError{QStringLiteral("--key needs --table")};
@@ -229,9 +233,10 @@ int Syslog(CtlContext& ctx) {
     const QString userLink = EmployeeLink(data, userId);
 
     TChgLogForm viewer(data.Log(), data.Tables(), LogDisplay(data.Per(), data.Loc()));
-    viewer.SetAddDateRange(from ? std::optional<DateTime>(DateTime::FromDate(*from)) : std::nullopt,
-                           to ? std::optional<DateTime>(DateTime::FromParts(to->year(), to->month(), to->day(), 23, 59, 59, 999))
-                              : std::nullopt);
+    viewer.SetAddDateRange(
+        from ? std::optional<DateTime>(DateTime::FromDate(*from)) : std::nullopt,
+        to ? std::optional<DateTime>(DateTime::FromParts(to->year(), to->month(), to->day(), 23, 59, 59, 999))
+           : std::nullopt);
     if (table != nullptr && !key.isEmpty()) {
         const QString stored = KeyOfText(*table, key).ToString();
         if (std::optional<QString> notice = viewer.ShowRecordLog(table->TableName(), stored)) {
@@ -240,7 +245,8 @@ int Syslog(CtlContext& ctx) {
     } else if (table != nullptr) {
         const QStringList items = viewer.FileItems();
         for (qsizetype i = 1; i < items.size(); ++i) {
-            if (items.at(i).startsWith(table->TableName() + QStringLiteral(" - "))) viewer.SelectFile(static_cast<int>(i));
+            if (items.at(i).startsWith(table->TableName() + QStringLiteral(" - ")))
+                viewer.SelectFile(static_cast<int>(i));
         }
     }
     viewer.SelectType(type);
@@ -258,15 +264,16 @@ int Syslog(CtlContext& ctx) {
         if (l.Date(a + 5) != r.Date(a + 5)) return l.Date(a + 5) < r.Date(a + 5);
         return l.Text(LogTable::Link) < r.Text(LogTable::Link);
     });
-    ctx.out << CsvLine({QStringLiteral("Link"), QStringLiteral("Code"), QStringLiteral("Log Event"), QStringLiteral("File"),
-                        QStringLiteral("Key"), QStringLiteral("Location"), QStringLiteral("Date"), QStringLiteral("User"),
-                        QStringLiteral("Workstation"), QStringLiteral("Details")});
+    ctx.out << CsvLine({QStringLiteral("Link"), QStringLiteral("Code"), QStringLiteral("Log Event"),
+                        QStringLiteral("File"), QStringLiteral("Key"), QStringLiteral("Location"),
+                        QStringLiteral("Date"), QStringLiteral("User"), QStringLiteral("Workstation"),
+                        QStringLiteral("Details")});
     for (int i : rows) {
         const Record& e = viewer.Entries()[static_cast<std::size_t>(i)];
         const QStringList texts = viewer.RowTexts(i);
         ctx.out << CsvLine({e.Text(LogTable::Link), QString::number(e.Int(LogTable::Code)), texts[0], texts[1],
-                            e.Text(LogTable::Key), texts[2], FieldPlainText(data.Log(), a + 5, e.Get(a + 5)), texts[4], texts[5],
-                            viewer.DetailLines(i).join(QLatin1Char('\n'))});
+                            e.Text(LogTable::Key), texts[2], FieldPlainText(data.Log(), a + 5, e.Get(a + 5)), texts[4],
+                            texts[5], viewer.DetailLines(i).join(QLatin1Char('\n'))});
     }
     return 0;
 }

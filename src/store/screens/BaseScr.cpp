@@ -22,17 +22,25 @@ QString IdentifierOf(const QString& name) {
 
 ControlKind KindFor(const FieldDef& f) {
     switch (f.kind) {
-        case FieldKind::Memo: return ControlKind::Memo;
-        case FieldKind::Boolean: return ControlKind::Check;
-        case FieldKind::Enum: return ControlKind::List;
+        case FieldKind::Memo:
+            return ControlKind::Memo;
+        case FieldKind::Boolean:
+            return ControlKind::Check;
+        case FieldKind::Enum:
+            return ControlKind::List;
         case FieldKind::Word:
         case FieldKind::Integer:
         case FieldKind::Float:
-        case FieldKind::Money: return ControlKind::Number;
-        case FieldKind::Date: return ControlKind::Date;
-        case FieldKind::Time: return ControlKind::Time;
-        case FieldKind::DateTime: return ControlKind::DateTime;
-        default: return ControlKind::Text;
+        case FieldKind::Money:
+            return ControlKind::Number;
+        case FieldKind::Date:
+            return ControlKind::Date;
+        case FieldKind::Time:
+            return ControlKind::Time;
+        case FieldKind::DateTime:
+            return ControlKind::DateTime;
+        default:
+            return ControlKind::Text;
     }
 }
 
@@ -47,7 +55,8 @@ TBaseScr::TBaseScr(Tdb& table, ScreenContext context, QString caption)
 
 std::vector<ControlSpec> TBaseScr::ControlsOfAllFields(const Tdb& table) {
     std::vector<QString> identifiers(static_cast<std::size_t>(table.Def().FieldCount()));
-    for (const auto& [identifier, position] : table.Identifiers()) identifiers[static_cast<std::size_t>(position)] = identifier;
+    for (const auto& [identifier, position] : table.Identifiers())
+        identifiers[static_cast<std::size_t>(position)] = identifier;
     std::vector<ControlSpec> specs;
     for (int i = 0; i < table.Def().FieldCount(); ++i) {
         const bool audit = table.AuditStart() >= 0 && i >= table.AuditStart() && i < table.AuditStart() + 8;

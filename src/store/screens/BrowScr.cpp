@@ -30,7 +30,9 @@ std::vector<Record> TBrowScr::LoadRows() {
 }
 
 void TBrowScr::ReloadRows() {
-    const QString selected = m_row >= 0 && m_row < static_cast<int>(m_rows.size()) ? KeyText(m_rows[static_cast<std::size_t>(m_row)]) : QString();
+    const QString selected = m_row >= 0 && m_row < static_cast<int>(m_rows.size())
+                                 ? KeyText(m_rows[static_cast<std::size_t>(m_row)])
+                                 : QString();
     m_rows = LoadRows();
     m_row = m_rows.empty() ? -1 : 0;
     const QString keep = IsEditing() ? Key() : selected;

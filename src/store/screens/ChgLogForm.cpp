@@ -30,8 +30,8 @@ QStringList TChgLogForm::TypeItems() {
 }
 
 QStringList TChgLogForm::Columns() {
-    return {QStringLiteral("Log Event"), QStringLiteral("File"),        QStringLiteral("Location"),
-            QStringLiteral("Date"),      QStringLiteral("User"),        QStringLiteral("Workstation")};
+    return {QStringLiteral("Log Event"), QStringLiteral("File"), QStringLiteral("Location"),
+            QStringLiteral("Date"),      QStringLiteral("User"), QStringLiteral("Workstation")};
 }
 
 std::optional<QString> TChgLogForm::ShowRecordLog(const QString& table, const QString& key) {
@@ -88,8 +88,9 @@ Query TChgLogForm::MakeQuery() const {
 }
 
 void TChgLogForm::Refresh() {
-    const QString current =
-        m_row >= 0 && m_row < static_cast<int>(m_entries.size()) ? m_entries[static_cast<std::size_t>(m_row)].Text(LogTable::Link) : QString();
+    const QString current = m_row >= 0 && m_row < static_cast<int>(m_entries.size())
+                                ? m_entries[static_cast<std::size_t>(m_row)].Text(LogTable::Link)
+                                : QString();
     const bool atEnd = m_row < 0 || m_row == static_cast<int>(m_entries.size()) - 1;
     m_entries = m_log.Select(MakeQuery());
     // The newest entry is current, unless the person had moved to another that is still listed.

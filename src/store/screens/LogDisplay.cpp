@@ -35,7 +35,8 @@ QString LogDisplay::UserName(const QString& link) const {
 
 QString LogDisplay::LocName(std::int64_t number) const {
     QString text = QString::number(number);
-    if (std::optional<Record> l = FindIn(*m_loc, Loc::ID, Value(number))) text += QStringLiteral(" - ") + l->Text(Loc::Name);
+    if (std::optional<Record> l = FindIn(*m_loc, Loc::ID, Value(number)))
+        text += QStringLiteral(" - ") + l->Text(Loc::Name);
     return text;
 }
 
@@ -44,12 +45,16 @@ QString LogDisplay::LogInfo(const Record& entry) const {
     QString text = LogCodeText(code);
     const QString data = entry.Text(LogTable::Data);
     switch (static_cast<LogCode>(code)) {
-        case LogCode::DeleteRecord: return text + QStringLiteral(": ") + data;
+        case LogCode::DeleteRecord:
+            return text + QStringLiteral(": ") + data;
         case LogCode::ChangeRecord:
-        case LogCode::AddRecord: return text + QStringLiteral(": ") + LogDataLines(data).value(0);
+        case LogCode::AddRecord:
+            return text + QStringLiteral(": ") + LogDataLines(data).value(0);
         case LogCode::UserLogin:
-        case LogCode::UserLogout: return text + QStringLiteral(": ") + UserName(entry.Text(LogTable::Key));
-        default: return text;
+        case LogCode::UserLogout:
+            return text + QStringLiteral(": ") + UserName(entry.Text(LogTable::Key));
+        default:
+            return text;
     }
 }
 

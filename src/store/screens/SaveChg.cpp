@@ -14,7 +14,8 @@ SaveChg::SaveChg(const QString& changeText, bool saveFlag, const QString& headin
         m_heading = QStringLiteral("Cancel changes to this record ?  Changes are listed below.");
     }
     const QStringList lines = LogDataLines(changeText);
-    for (qsizetype i = 0; i + 2 < lines.size(); i += 3) m_rows.push_back({lines.at(i), lines.at(i + 1), lines.at(i + 2)});
+    for (qsizetype i = 0; i + 2 < lines.size(); i += 3)
+        m_rows.push_back({lines.at(i), lines.at(i + 1), lines.at(i + 2)});
 }
 
 QStringList SaveChg::Columns() {

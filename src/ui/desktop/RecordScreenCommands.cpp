@@ -35,7 +35,8 @@ void OpenLogViewer(DesktopProgram& program, const QString& table, const QString&
     const std::optional<QString> notice = viewer->ShowRecordLog(table, key);
     auto* widget = new LogViewerWidget(std::move(viewer));
     MainWindow* window = program.Window();
-    QObject::connect(widget, &LogViewerWidget::closeRequested, window, [window, widget] { window->CloseScreenTab(widget); });
+    QObject::connect(widget, &LogViewerWidget::closeRequested, window,
+                     [window, widget] { window->CloseScreenTab(widget); });
     window->AddScreenTab(widget, TChgLogForm::Caption());
     widget->ShowEntries();
     if (notice) program.TheInteraction().ShowInformation(*notice);
@@ -54,7 +55,8 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     MainWindow* window = program.Window();
     QObject::connect(widget, &RecordScreenWidget::captionChanged, window,
                      [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });
-    QObject::connect(widget, &RecordScreenWidget::closeRequested, window, [window, widget] { window->CloseScreenTab(widget); });
+    QObject::connect(widget, &RecordScreenWidget::closeRequested, window,
+                     [window, widget] { window->CloseScreenTab(widget); });
     window->AddScreenTab(widget, model.Caption());
     widget->ShowState();
 }

@@ -31,10 +31,10 @@ struct ButtonSpec {
     const char* name;
     const char* caption;
 };
-constexpr ButtonSpec kButtons[] = {{"First", "First"},   {"Previous", "Previous"},    {"Next", "Next"},
-                                   {"Last", "Last"},     {"Add", "Add"},              {"Delete", "Delete"},
-                                   {"Edit", "Edit"},     {"Save", "Save"},            {"Cancel", "Close"},
-                                   {"ChangeLog", "Change Log"}, {"Print", "Print"},   {"Refresh", "Refresh Data"}};
+constexpr ButtonSpec kButtons[] = {
+    {"First", "First"},  {"Previous", "Previous"},    {"Next", "Next"},   {"Last", "Last"},
+    {"Add", "Add"},      {"Delete", "Delete"},        {"Edit", "Edit"},   {"Save", "Save"},
+    {"Cancel", "Close"}, {"ChangeLog", "Change Log"}, {"Print", "Print"}, {"Refresh", "Refresh Data"}};
 
 }  // namespace
 
@@ -59,7 +59,8 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listModel = new RecordListModel(m_model->Table(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }, this);
+    m_listModel = new RecordListModel(
+        m_model->Table(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }, this);
     m_list->setModel(m_listModel);
     m_pages->addWidget(m_list);
     auto* scroll = new QScrollArea(m_pages);
@@ -93,7 +94,9 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
     }
     m_model->SetControls(std::move(specs));
 
-    const auto pick = [this](const std::function<bool()>& command, bool push) { return [this, command, push] { Run(command, push); }; };
+    const auto pick = [this](const std::function<bool()>& command, bool push) {
+        return [this, command, push] { Run(command, push); };
+    };
     TBrowScr& m = *m_model;
     connect(Button(QStringLiteral("First")), &QPushButton::clicked, this, pick([&m] { return m.First(); }, true));
     connect(Button(QStringLiteral("Previous")), &QPushButton::clicked, this, pick([&m] { return m.Previous(); }, true));
@@ -103,10 +106,13 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
     connect(Button(QStringLiteral("Delete")), &QPushButton::clicked, this, pick([&m] { return m.Delete(); }, false));
     connect(Button(QStringLiteral("Edit")), &QPushButton::clicked, this, pick([&m] { return m.Edit(); }, false));
     connect(Button(QStringLiteral("Save")), &QPushButton::clicked, this, pick([&m] { return m.PostEdit(); }, true));
-    connect(Button(QStringLiteral("Cancel")), &QPushButton::clicked, this, pick([&m] { return m.CancelOrClose(); }, true));
-    connect(Button(QStringLiteral("ChangeLog")), &QPushButton::clicked, this, pick([&m] { return m.ChangeLog(); }, false));
+    connect(Button(QStringLiteral("Cancel")), &QPushButton::clicked, this,
+            [this] { Run([this] { return m_model->CancelOrClose(); }, true, true); });
+    connect(Button(QStringLiteral("ChangeLog")), &QPushButton::clicked, this,
+            pick([&m] { return m.ChangeLog(); }, false));
     connect(Button(QStringLiteral("Print")), &QPushButton::clicked, this, pick([&m] { return m.Print(); }, false));
-    connect(Button(QStringLiteral("Refresh")), &QPushButton::clicked, this, pick([&m] { return m.RefreshData(); }, false));
+    connect(Button(QStringLiteral("Refresh")), &QPushButton::clicked, this,
+            pick([&m] { return m.RefreshData(); }, false));
     connect(m_list, &QTableView::doubleClicked, this, pick([&m] { return m.Edit(); }, false));
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
         if (!m_showing) m_model->SelectRow(index.row());
@@ -137,8 +143,12 @@ void RecordScreenWidget::BuildEditors(QWidget* page) {
         const QString identifier = spec.name.mid(1);
         const int field = table.FieldByIdentifier(identifier);
         switch (spec.kind) {
-            case ControlKind::Memo: editor = new QPlainTextEdit(page); break;
-            case ControlKind::Check: editor = new QCheckBox(page); break;
+            case ControlKind::Memo:
+                editor = new QPlainTextEdit(page);
+                break;
+            case ControlKind::Check:
+                editor = new QCheckBox(page);
+                break;
             case ControlKind::List: {
                 auto* box = new QComboBox(page);
                 if (field >= 0) box->addItems(table.Def().Field(field).enumItems);
@@ -189,28 +199,31 @@ void RecordScreenWidget::FillWidget(QWidget* editor, const BoundControl& c) {
         line->setReadOnly(c.readOnly);
         if (f.kind == FieldKind::Text) line->setMaxLength(std::max(1, c.maxLength));
     }
-    if (c.kind != ControlKind::Memo) editor->setEnabled(c.enabled && !(c.readOnly && qobject_cast<QLineEdit*>(editor) == nullptr));
+    if (c.kind != ControlKind::Memo)
+        editor->setEnabled(c.enabled && !(c.readOnly && qobject_cast<QLineEdit*>(editor) == nullptr));
 }
 
-bool RecordScreenWidget::PushEdits() {
+bool RecordScreenWidget::PushEdits(bool lenient) {
     if (!m_model->IsEditing()) return true;
-    try {
-        for (const BoundControl& c : m_model->Controls()) {
-            if (!c.IsEditable()) continue;
-            QWidget* editor = Editor(c.name);
-            if (editor == nullptr) continue;
+    for (const BoundControl& c : m_model->Controls()) {
+        if (!c.IsEditable()) continue;
+        QWidget* editor = Editor(c.name);
+        if (editor == nullptr) continue;
+        try {
             const Value typed = WidgetValue(editor, c.field);
             if (!(typed == c.value)) (void)m_model->SetControlValue(c.name, typed);
+        } catch (const HorvikError& e) {
+            // Cancelling counts what does not read as unchanged.
+            if (lenient) continue;
+            m_model->TheInteraction().ShowError(e.Text());
+            return false;
         }
-    } catch (const HorvikError& e) {
-        m_model->TheInteraction().ShowError(e.Text());
-        return false;
     }
     return true;
 }
 
-void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirst) {
-    if (pushFirst && !PushEdits()) return;
+void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirst, bool lenient) {
+    if (pushFirst && !PushEdits(lenient)) return;
     (void)command();
     if (m_model->IsClosed()) {
         Q_EMIT closeRequested();
@@ -229,12 +242,14 @@ void RecordScreenWidget::ShowState() {
         for (const BoundControl& c : m_model->Controls()) {
             if (QWidget* editor = Editor(c.name)) FillWidget(editor, c);
         }
-        if (m_updateInfo != nullptr) m_updateInfo->setText(QString(m_model->UpdateInfo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (m_updateInfo != nullptr)
+            m_updateInfo->setText(QString(m_model->UpdateInfo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (QWidget* focus = Editor(m_model->FocusControl())) focus->setFocus();
         ShowEstimates();
     }
     const ScreenButtons b = m_model->Buttons();
-    for (const char* name : {"First", "Previous", "Next", "Last"}) Button(QString::fromLatin1(name))->setEnabled(b.navigation);
+    for (const char* name : {"First", "Previous", "Next", "Last"})
+        Button(QString::fromLatin1(name))->setEnabled(b.navigation);
     Button(QStringLiteral("Refresh"))->setEnabled(b.refresh);
     Button(QStringLiteral("Add"))->setEnabled(b.add);
     Button(QStringLiteral("Delete"))->setEnabled(b.del);
@@ -259,8 +274,9 @@ void RecordScreenWidget::ShowEstimates() {
     for (const Record& r : jobs->Estimates()) {
         QList<QStandardItem*> items;
         // The phase shows as its record, as the log shows a related record.
-        for (int field : columns) items << new QStandardItem(field == Est::Phase ? FieldLogText(est, field, r.Get(field))
-                                                                                 : FieldDisplayText(est, field, r.Get(field)));
+        for (int field : columns)
+            items << new QStandardItem(field == Est::Phase ? FieldLogText(est, field, r.Get(field))
+                                                           : FieldDisplayText(est, field, r.Get(field)));
         m_estimateRows->appendRow(items);
     }
 }

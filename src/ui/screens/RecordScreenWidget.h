@@ -40,9 +40,10 @@ Q_SIGNALS:
 
 private:
     void BuildEditors(QWidget* page);
-    // The edit page's values into the model; false (with the message shown) when one does not read.
-    bool PushEdits();
-    void Run(const std::function<bool()>& command, bool pushFirst);
+    // The edit page's values into the model; false (with the message shown) when one does not read,
+    // unless lenient, which leaves such a value out.
+    bool PushEdits(bool lenient = false);
+    void Run(const std::function<bool()>& command, bool pushFirst, bool lenient = false);
     [[nodiscard]] Value WidgetValue(QWidget* editor, int field) const;
     void FillWidget(QWidget* editor, const BoundControl& control);
     void ShowEstimates();

@@ -1,8 +1,6 @@
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
 #include "store/schema/TimesTables.h"
-#include "support/DialogScript.h"
-#include "support/TempDir.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/screens/LogViewerWidget.h"
@@ -21,6 +19,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include "support/DialogScript.h"
+#include "support/TempDir.h"
 
 namespace horvik::ui {
 namespace {
@@ -85,8 +86,10 @@ TEST_F(RecordScreenTabs, EachCommandOpensItsScreenInATabAndBindsEveryControl) {
         SCOPED_TRACE(c.command);
         RecordScreenWidget* screen = Open<RecordScreenWidget>(c.command);
         ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(c.caption)) << qPrintable(Tabs().tabText(Tabs().currentIndex()));
-        QAbstractItemModelTester tester(screen->List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(c.caption))
+            << qPrintable(Tabs().tabText(Tabs().currentIndex()));
+        QAbstractItemModelTester tester(screen->List()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
         // Editing binds the page's controls.
         if (!screen->Model().IsEditing()) {
             screen->Model().SelectRow(0);
@@ -144,6 +147,24 @@ TEST_F(RecordScreenTabs, CtrlEnterPostsAndCancellingChangesShowsThem) {
     EXPECT_EQ(row[2], QStringLiteral("Z9"));
     EXPECT_TRUE(screen->Model().IsEditing());
     EXPECT_NE(Depts(editing).front().Text(Dept::PaychexDept), QStringLiteral("Z9"));
+}
+
+TEST_F(RecordScreenTabs, AValueThatDoesNotReadStopsTheSaveButNotTheCancel) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dSD1Rate"), QStringLiteral("lots"));
+    screen->Button(QStringLiteral("Save"))->click();
+    QTest::qWait(50);
+    ASSERT_FALSE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts().back(), QStringLiteral("Invalid value \"lots\" for field \"SD1Rate\""));
+    EXPECT_TRUE(screen->Model().IsEditing());
+    const std::size_t shown = m_messages.Texts().size();
+    screen->Button(QStringLiteral("Cancel"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(m_messages.Texts().size(), shown);
+    EXPECT_FALSE(screen->Model().IsEditing());
 }
 
 TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
