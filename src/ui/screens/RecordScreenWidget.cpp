@@ -7,6 +7,7 @@
 #include "store/screens/TableScreens.h"
 #include "ui/screens/RecordListModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,6 +48,8 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
         auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setAutoDefault(false);
+        // A click leaves the focus in the box it was in, where the edit page opens the next time.
+        button->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(button);
         m_buttons[button->objectName()] = button;
     }
@@ -223,6 +226,10 @@ bool RecordScreenWidget::PushEdits(bool lenient) {
 }
 
 void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirst, bool lenient) {
+    // The edit page opens again on the box that had the focus.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && Editor(focus->objectName()) == focus) {
+        m_model->SetFocus(focus->objectName());
+    }
     if (pushFirst && !PushEdits(lenient)) return;
     (void)command();
     if (m_model->IsClosed()) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -165,6 +166,18 @@ TEST_F(RecordScreenTabs, AValueThatDoesNotReadStopsTheSaveButNotTheCancel) {
     QTest::qWait(50);
     EXPECT_EQ(m_messages.Texts().size(), shown);
     EXPECT_FALSE(screen->Model().IsEditing());
+}
+
+TEST_F(RecordScreenTabs, TheEditPageOpensAgainOnTheBoxThatHadTheFocus) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    Line(*screen, "dPaychexDept").setFocus();
+    screen->Button(QStringLiteral("Cancel"))->click();
+    ASSERT_FALSE(screen->Model().IsEditing());
+    screen->Button(QStringLiteral("Edit"))->click();
+    EXPECT_EQ(screen->Model().FocusControl(), QStringLiteral("dPaychexDept"));
+    EXPECT_EQ(QApplication::focusWidget(), &Line(*screen, "dPaychexDept"));
 }
 
 TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
