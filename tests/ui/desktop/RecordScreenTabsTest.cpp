@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
+#include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
@@ -178,6 +179,25 @@ TEST_F(RecordScreenTabs, TheEditPageOpensAgainOnTheBoxThatHadTheFocus) {
     screen->Button(QStringLiteral("Edit"))->click();
     EXPECT_EQ(screen->Model().FocusControl(), QStringLiteral("dPaychexDept"));
     EXPECT_EQ(QApplication::focusWidget(), &Line(*screen, "dPaychexDept"));
+}
+
+TEST_F(RecordScreenTabs, ANewEmployeeIsSavedWithEveryBoxReadBack) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvPER");
+    ASSERT_NE(screen, nullptr);
+    const std::size_t before = m_messages.Texts().size();
+    screen->Button(QStringLiteral("Add"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dID"), QStringLiteral("ZED"));
+    Type(Line(*screen, "dName"), QStringLiteral("Zed Zimmer"));
+    QTest::keyClick(&Line(*screen, "dName"), Qt::Key_Enter, Qt::ControlModifier);
+    EXPECT_FALSE(screen->Model().IsEditing());
+    const std::vector<Record> zed =
+        m_program->TheSession()->Data().Per().Select(Query().Equals(Per::ID, Value(QStringLiteral("ZED"))));
+    ASSERT_EQ(zed.size(), 1u);
+    EXPECT_TRUE(zed[0].Bool(Per::Active));
+    EXPECT_EQ(zed[0].Date(Per::ClockOutBy).Time(), QTime(18, 0));
+    EXPECT_EQ(zed[0].Text(Per::Name), QStringLiteral("Zed Zimmer"));
+    for (std::size_t i = before; i < m_messages.Texts().size(); ++i) ADD_FAILURE() << qPrintable(m_messages.Texts()[i]);
 }
 
 TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
