@@ -1,8 +1,10 @@
 #include "ui/screens/RecordScreenWidget.h"
 
+#include "access/screens/SecScr.h"
 #include "core/HorvikError.h"
 #include "store/ChangeText.h"
 #include "store/FieldText.h"
+#include "store/schema/AdminTables.h"
 #include "store/schema/TimesTables.h"
 #include "store/screens/TableScreens.h"
 #include "ui/screens/RecordListModel.h"
@@ -141,6 +143,8 @@ QPushButton* RecordScreenWidget::Button(const QString& name) const { return m_bu
 void RecordScreenWidget::BuildEditors(QWidget* page) {
     auto* form = new QFormLayout(page);
     const Tdb& table = m_model->Table();
+    const auto* secScr = dynamic_cast<const TSecScr*>(m_model.get());
+    std::map<int, QCheckBox*> rightEditors;
     for (const ControlSpec& spec : TBaseScr::ControlsOfAllFields(table)) {
         QWidget* editor = nullptr;
         const QString identifier = spec.name.mid(1);
@@ -173,7 +177,35 @@ void RecordScreenWidget::BuildEditors(QWidget* page) {
         }
         editor->setObjectName(spec.name);
         m_editors[spec.name] = editor;
+        // A profile's rights are laid out by their groups below.
+        if (secScr != nullptr && field > SP::Description) {
+            editor->hide();
+            rightEditors[field] = qobject_cast<QCheckBox*>(editor);
+            continue;
+        }
         form->addRow(field >= 0 ? table.Def().Field(field).name : QString(), editor);
+    }
+    if (secScr == nullptr) return;
+    QString group;
+    int heading = 0;
+    for (const TSecScr::RightRow& row : secScr->RightRows()) {
+        if (row.group != group) {
+            group = row.group;
+            auto* label = new QLabel(group, page);
+            label->setObjectName(QStringLiteral("Group") + QString::number(++heading));
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            form->addRow(label);
+        }
+        QCheckBox* box = row.field >= 0 && rightEditors.count(row.field) != 0 ? rightEditors.at(row.field) : nullptr;
+        if (box == nullptr) {
+            form->addRow(new QLabel(row.text, page));
+            continue;
+        }
+        box->setText(row.text);
+        box->show();
+        form->addRow(box);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
+#include "store/schema/AdminTables.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
 #include "ui/desktop/DesktopFixture.h"
@@ -13,6 +14,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -198,6 +201,34 @@ TEST_F(RecordScreenTabs, ANewEmployeeIsSavedWithEveryBoxReadBack) {
     EXPECT_EQ(zed[0].Date(Per::ClockOutBy).Time(), QTime(18, 0));
     EXPECT_EQ(zed[0].Text(Per::Name), QStringLiteral("Zed Zimmer"));
     for (std::size_t i = before; i < m_messages.Texts().size(); ++i) ADD_FAILURE() << qPrintable(m_messages.Texts()[i]);
+}
+
+TEST_F(RecordScreenTabs, AProfilesRightsShowByTheirGroups) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvSP");
+    ASSERT_NE(screen, nullptr);
+    const auto& rows = screen->Model().Rows();
+    const auto manager = std::find_if(rows.begin(), rows.end(),
+                                      [](const Record& r) { return r.Text(SP::ID) == QStringLiteral("MANAGER"); });
+    ASSERT_NE(manager, rows.end());
+    screen->Model().SelectRow(static_cast<int>(manager - rows.begin()));
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_EQ(screen->Model().Image().Text(SP::ID), QStringLiteral("MANAGER"));
+    QStringList groups;
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->objectName().startsWith(QStringLiteral("Group"))) groups << label->text();
+    }
+    EXPECT_EQ(groups.mid(0, 2), (QStringList{QStringLiteral("File Access"), QStringLiteral("Other Options")}));
+    auto* box = qobject_cast<QCheckBox*>(screen->Editor(QStringLiteral("dFDDept")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Department File Delete Records"));
+    const bool was = box->isChecked();
+    box->click();
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(screen->Model().IsEditing());
+    const std::optional<Record> saved =
+        m_program->TheSession()->Data().Sp().First(Query().Equals(SP::ID, Value(QStringLiteral("MANAGER"))));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->ByName(QStringLiteral("FDDept")).ToBool(), !was);
 }
 
 TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
