@@ -10,6 +10,7 @@
 #include "ui/screens/LogViewerWidget.h"
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
+#include "ui/screens/ScreenPrint.h"
 #include "ui/windows/MainWindow.h"
 
 namespace horvik::ui {
@@ -52,6 +53,7 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     auto* widget = new RecordScreenWidget(std::make_unique<AccessScreenRights>(station.Access(), station.User()), make);
     TBrowScr& model = widget->Model();
     model.showRecordLog = [&program](const QString& table, const QString& key) { OpenLogViewer(program, table, key); };
+    model.printScreen = [widget] { PrintScreen(*widget); };
     MainWindow* window = program.Window();
     QObject::connect(widget, &RecordScreenWidget::captionChanged, window,
                      [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });

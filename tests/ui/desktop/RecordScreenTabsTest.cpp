@@ -8,6 +8,7 @@
 #include "ui/screens/LogViewerWidget.h"
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
+#include "ui/screens/ScreenPrint.h"
 #include "ui/windows/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -229,6 +232,42 @@ TEST_F(RecordScreenTabs, AProfilesRightsShowByTheirGroups) {
         m_program->TheSession()->Data().Sp().First(Query().Equals(SP::ID, Value(QStringLiteral("MANAGER"))));
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->ByName(QStringLiteral("FDDept")).ToBool(), !was);
+}
+
+TEST(ScreenPrint, TheScreenIsScaledToFitThePage) {
+    struct Case {
+        const char* name;
+        QSize content;
+        QRect page;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"wider than the page", QSize(2000, 500), QRect(0, 0, 1000, 1400), QRect(0, 0, 1000, 250)},
+        {"taller than the page", QSize(500, 2800), QRect(0, 0, 1000, 1400), QRect(0, 0, 250, 1400)},
+        {"smaller grows", QSize(100, 70), QRect(10, 20, 1000, 1400), QRect(10, 20, 1000, 700)},
+        {"nothing to print", QSize(0, 0), QRect(0, 0, 1000, 1400), QRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FittedRect(c.content, c.page), c.fitted);
+    }
+}
+
+TEST_F(RecordScreenTabs, PrintingAnEditedRecordDrawsTheScreenOnAPage) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    const QString file = m_dir.File(QStringLiteral("screen.pdf"));
+    {
+        QPdfWriter pdf(file);
+        PrintFitted(*screen, pdf);
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Subtype /Image")) << "the screen's picture is on the page";
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
 }
 
 TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
