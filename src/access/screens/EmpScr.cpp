@@ -65,18 +65,23 @@ void TEmpScr::ApplyNewDefaults(Record& image) {
     image.Set(Per::ClockOutBy, Value(DateTime::FromTime(QTime(18, 0))));
     for (const OverrideGroup& g : OverrideGroups()) {
         for (int field : g.fields) {
-            const int own = m_location.Configuration().Def().FieldIndex(image.Def().Field(field).name);
-            if (own >= 0) image.Set(field, m_location.Configuration().Get(own));
+            if (std::optional<Value> v = LocationValue(field)) image.Set(field, *v);
         }
     }
+}
+
+std::optional<Value> TEmpScr::LocationValue(int field) const {
+    const Record& config = m_location.Configuration();
+    const int own = config.Def().FieldIndex(Table().Def().Field(field).name);
+    if (own < 0) return std::nullopt;
+    return config.Get(own);
 }
 
 void TEmpScr::TakeLocationValues(int overrideField) {
     for (const OverrideGroup& g : OverrideGroups()) {
         if (g.box != overrideField) continue;
         for (int field : g.fields) {
-            const int own = m_location.Configuration().Def().FieldIndex(Table().Def().Field(field).name);
-            if (own >= 0) SetFieldValue(field, m_location.Configuration().Get(own));
+            if (std::optional<Value> v = LocationValue(field)) SetFieldValue(field, *v);
         }
     }
 }

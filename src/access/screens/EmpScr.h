@@ -31,6 +31,8 @@ protected:
     [[nodiscard]] std::optional<QString> CheckBeforeDelete(const Record& record) override;
 
 private:
+    // The Current location's setting of the same name as an employee's field, when it has one.
+    [[nodiscard]] std::optional<Value> LocationValue(int field) const;
     // Puts the Current location's values into the fields of an override group.
     void TakeLocationValues(int overrideField);
 
