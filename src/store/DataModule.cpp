@@ -5,6 +5,7 @@
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/RestructureHandlers.h"
+#include "store/screens/LogDisplay.h"
 
 namespace horvik {
 
@@ -33,6 +34,7 @@ DataModule::DataModule(Database& db) : m_db(db) {
     m_sp->onRestructure = schema::RestructureSp;
     m_times->onCreateFields = [hours](Tdb& table) { schema::AddTimesHoursFields(table, hours); };
     m_in->onCreateFields = [hours, &db](Tdb& table) { schema::AddInHoursFields(table, hours, db.TheClock()); };
+    m_log->onCreateFields = [this](Tdb& table) { LogDisplay(*m_per, *m_loc).AddFields(table); };
 }
 
 Tdb& DataModule::Add(const QString& name, Tdb::DefineHandler define, void (*describe)(Tdb&)) {

@@ -110,14 +110,21 @@ TEST_F(AccessCtlTest, TheLastAdministratorCannotBeDeletedOrDemoted) {
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const QString link = Lines(dump.out).value(1).trimmed();
     ASSERT_FALSE(link.isEmpty());
-    const QStringList refused[] = {
-        {QStringLiteral("set"), QStringLiteral("Per"), link, QStringLiteral("Active=No")},
-        {QStringLiteral("delete"), QStringLiteral("Per"), link},
+    struct Refusal {
+        QStringList args;
+        QString message;
     };
-    for (const QStringList& args : refused) {
-        const CtlRun r = Ctl(asAdmin + args, admin);
-        EXPECT_EQ(r.exitCode, 1) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("The last administrator cannot be removed."))) << r.err.toStdString();
+    // The employee screen keeps the administrator active; the write path itself keeps the last one.
+    const Refusal refused[] = {
+        {{QStringLiteral("set"), QStringLiteral("Per"), link, QStringLiteral("Active=No")},
+         QStringLiteral("Field \"Active\" is read-only on this screen.")},
+        {{QStringLiteral("delete"), QStringLiteral("Per"), link, QStringLiteral("--yes")},
+         QStringLiteral("The last administrator cannot be removed.")},
+    };
+    for (const Refusal& refusal : refused) {
+        const CtlRun r = Ctl(asAdmin + refusal.args, admin);
+        EXPECT_EQ(r.exitCode, 1) << refusal.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.contains(refusal.message)) << r.err.toStdString();
     }
     // Still there and active: the next start makes no new administrator with the initial password.
     CtlRun after = Ctl(

@@ -49,7 +49,7 @@ TEST_F(CtlTables, AddSetDumpAndDeleteGoThroughTheLoggedWritePath) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1], QStringList{QStringLiteral("G2")});
 
-    EXPECT_EQ(Ctl({QStringLiteral("delete"), QStringLiteral("Dept"), link}).exitCode, 0);
+    EXPECT_EQ(Ctl({QStringLiteral("delete"), QStringLiteral("Dept"), link, QStringLiteral("--yes")}).exitCode, 0);
     EXPECT_EQ(Rows({QStringLiteral("dump"), QStringLiteral("Dept")}).size(), 1);
 
     QList<QStringList> log = Rows({QStringLiteral("dump"), QStringLiteral("Log"), QStringLiteral("--where"),
@@ -63,19 +63,22 @@ TEST_F(CtlTables, AddSetDumpAndDeleteGoThroughTheLoggedWritePath) {
 TEST_F(CtlTables, ValuesThatDoNotReadAsTheirKindAreRefusedAndNothingIsWritten) {
     struct Case {
         QStringList args;
+        int exitCode;
         QString message;
     };
     const Case cases[] = {
-        {{QStringLiteral("add"), QStringLiteral("Times"), QStringLiteral("In Date=yesterday")},
+        {{QStringLiteral("add"), QStringLiteral("Times"), QStringLiteral("In Date=yesterday")}, 1,
          QStringLiteral("Invalid value \"yesterday\" for field \"In Date\"")},
-        {{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=X"), QStringLiteral("UpdLoc=-1")},
-         QStringLiteral("Invalid value \"-1\" for field \"UpdLoc\"")},
+        {{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=X"), QStringLiteral("SD1Rate=lots")}, 1,
+         QStringLiteral("Invalid value \"lots\" for field \"SD1Rate\"")},
+        {{QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=X"), QStringLiteral("UpdLoc=3")}, 2,
+         QStringLiteral("UpdLoc is stamped by the system")},
     };
     for (const Case& c : cases) {
         CtlResult r = Ctl(c.args);
-        EXPECT_EQ(r.exitCode, 1) << c.message.toStdString();
-        // The last line: a warning about the administrator's initial password may come first.
-        EXPECT_EQ(r.err.trimmed().split(QLatin1Char('\n')).last(), c.message);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message.toStdString();
+        // A warning about the administrator's initial password may come first, the usage after.
+        EXPECT_TRUE(r.err.split(QLatin1Char('\n')).contains(c.message)) << r.err.toStdString();
     }
     EXPECT_EQ(Rows({QStringLiteral("dump"), QStringLiteral("Times")}).size(), 1);
     EXPECT_EQ(Rows({QStringLiteral("dump"), QStringLiteral("Dept")}).size(), 1);

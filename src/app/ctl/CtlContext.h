@@ -79,6 +79,7 @@ const std::vector<CtlCommand>& Commands();
 // Each room's subcommands, registered by Commands().
 void AddBasicCommands(std::vector<CtlCommand>& commands);
 void AddTableCommands(std::vector<CtlCommand>& commands);
+void AddRecordCommands(std::vector<CtlCommand>& commands);
 void AddWorkstationCommands(std::vector<CtlCommand>& commands);
 void AddMaintenanceCommands(std::vector<CtlCommand>& commands);
 void AddDemoCommands(std::vector<CtlCommand>& commands);

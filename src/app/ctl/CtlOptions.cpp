@@ -26,6 +26,16 @@ QString EmployeeLink(DataModule& data, const QString& id) {
     return EmployeeNamed(data, id).Text(Per::Link);
 }
 
+Tdb& TableNamed(CtlContext& ctx, const QString& name) {
+    Session& session = ctx.Open();
+    Tdb* table = session.Db().FindTable(name);
+    if (table == nullptr) {
+        throw UsageError{QStringLiteral("unknown table ") + name + QStringLiteral("; the tables are ") +
+                         session.Data().TableNames().join(QStringLiteral(", "))};
+    }
+    return *table;
+}
+
 void ReadOptions(const QStringList& args, qsizetype first, const QStringList& valued, const QStringList& switches,
                  const QString& unexpected,
                  const std::function<void(const QString& name, const QString& option, const QString& value)>& take) {

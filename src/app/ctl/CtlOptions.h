@@ -9,9 +9,15 @@
 namespace horvik {
 class DataModule;
 class Record;
+class Tdb;
 }
 
 namespace horvik::ctl {
+
+struct CtlContext;
+
+// A table of the opened database by name; a usage error that lists the tables otherwise.
+[[nodiscard]] Tdb& TableNamed(CtlContext& ctx, const QString& name);
 
 // A date option's value as YYYY-MM-DD; a usage error otherwise.
 [[nodiscard]] QDate DateOption(const QString& text, const QString& option);

@@ -8,6 +8,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddPayrollCommands(program);
     AddQuickBooksCommands(program);
     AddReportCommands(program);
+    AddRecordScreenCommands(program);
 }
 
 }  // namespace horvik::ui

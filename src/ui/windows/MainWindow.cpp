@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -224,7 +225,13 @@ void MainWindow::MakeCentre() {
     // A larger window gives its room to the list; the panel keeps the height the user chose.
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    setCentralWidget(m_splitter);
+    // Record screens open as tabs beside the time clock; with none open no tab bar shows.
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("ScreenTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setTabBarAutoHide(true);
+    m_tabs->addTab(m_splitter, tr("Time Clock"));
+    setCentralWidget(m_tabs);
 
     m_reportPanel = new QDockWidget(this);
     m_reportPanel->setObjectName(QStringLiteral("ReportListPanel"));
@@ -500,6 +507,31 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->IsActive() && m_tray->HasTray()) {
         QTimer::singleShot(0, this, &QWidget::hide);
     }
+}
+
+void MainWindow::AddScreenTab(QWidget* screen, const QString& caption) {
+    m_tabs->setCurrentIndex(m_tabs->addTab(screen, caption));
+}
+
+void MainWindow::SetScreenTabCaption(QWidget* screen, const QString& caption) {
+    const int index = m_tabs->indexOf(screen);
+    if (index > 0) m_tabs->setTabText(index, caption);
+}
+
+void MainWindow::CloseScreenTab(QWidget* screen) {
+    const int index = m_tabs->indexOf(screen);
+    if (index <= 0) return;
+    m_tabs->removeTab(index);
+    screen->deleteLater();
+}
+
+void MainWindow::CloseScreenTabs() {
+    while (m_tabs->count() > 1) CloseScreenTab(m_tabs->widget(m_tabs->count() - 1));
+}
+
+void MainWindow::CycleTabs(int step) {
+    const int count = m_tabs->count();
+    if (count > 1) m_tabs->setCurrentIndex(((m_tabs->currentIndex() + step) % count + count) % count);
 }
 
 }  // namespace horvik::ui

@@ -17,6 +17,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTabWidget;
 class QToolBar;
 
 namespace horvik::ui {
@@ -95,6 +96,16 @@ public:
     // The user's view state as read at start; the report and time record screens share its values.
     [[nodiscard]] ViewStateKeeper& ViewKeeper() { return m_viewState; }
 
+    // The record screens as tabs beside the time clock; the window takes each screen over. Closing deletes
+    // it; the time clock's own tab stays.
+    void AddScreenTab(QWidget* screen, const QString& caption);
+    void SetScreenTabCaption(QWidget* screen, const QString& caption);
+    void CloseScreenTab(QWidget* screen);
+    void CloseScreenTabs();
+    // To the next (1) or previous (-1) tab, around the end.
+    void CycleTabs(int step);
+    [[nodiscard]] QTabWidget* Tabs() const { return m_tabs; }
+
     [[nodiscard]] ClockPanel* Panel() const { return m_panel; }
     [[nodiscard]] QToolBar* Toolbar() const { return m_toolbar; }
     [[nodiscard]] TrayIcon* Tray() const { return m_tray; }
@@ -132,6 +143,7 @@ private:
 
     QToolBar* m_toolbar = nullptr;
     QSplitter* m_splitter = nullptr;
+    QTabWidget* m_tabs = nullptr;
     ClockPanel* m_panel = nullptr;
     QWidget* m_listArea = nullptr;
     QWidget* m_list = nullptr;

@@ -1,0 +1,86 @@
+#include "access/AccessControl.h"
+#include "access/CurrentUser.h"
+#include "access/screens/RecordScreens.h"
+#include "shell/Session.h"
+#include "shell/TimeClockStation.h"
+#include "ui/desktop/DesktopCommands.h"
+#include "ui/desktop/DesktopProgram.h"
+#include "ui/dialogs/DialogSupport.h"
+#include "ui/dialogs/QtInteraction.h"
+#include "ui/screens/LogViewerWidget.h"
+#include "ui/screens/RecordScreenWidget.h"
+#include "ui/screens/SaveChgForm.h"
+#include "ui/screens/ScreenPrint.h"
+#include "ui/windows/MainWindow.h"
+
+namespace horvik::ui {
+
+namespace {
+
+constexpr const char* kScreenCommands[] = {"fvPER", "fvAcct", "feAcct", "fvSP", "fvDept", "fvLoc", "feLoc"};
+
+ScreenContext ContextOf(DesktopProgram& program, ScreenRights& rights) {
+    DataModule& data = program.TheSession()->Data();
+    return {program.TheInteraction(), rights, LogDisplay(data.Per(), data.Loc())};
+}
+
+// A log-in closes every screen, so that none keeps the rights of the user before.
+void CloseScreensAtLogIn(DesktopProgram& program) {
+    CurrentUser& user = program.Station()->User();
+    if (!user.closeAllScreens) user.closeAllScreens = [&program] { program.Window()->CloseScreenTabs(); };
+}
+
+void OpenLogViewer(DesktopProgram& program, const QString& table, const QString& key) {
+    DataModule& data = program.TheSession()->Data();
+    auto viewer = std::make_unique<TChgLogForm>(data.Log(), data.Tables(), LogDisplay(data.Per(), data.Loc()));
+    const std::optional<QString> notice = viewer->ShowRecordLog(table, key);
+    auto* widget = new LogViewerWidget(std::move(viewer));
+    MainWindow* window = program.Window();
+    QObject::connect(widget, &LogViewerWidget::closeRequested, window,
+                     [window, widget] { window->CloseScreenTab(widget); });
+    window->AddScreenTab(widget, TChgLogForm::Caption());
+    widget->ShowEntries();
+    if (notice) program.TheInteraction().ShowInformation(*notice);
+}
+
+void OpenScreen(DesktopProgram& program, const QString& command) {
+    CloseScreensAtLogIn(program);
+    Session& session = *program.TheSession();
+    TimeClockStation& station = *program.Station();
+    const RecordScreenWidget::ModelMaker make = [&program, &session, command](ScreenRights& rights) {
+        return OpenCommandScreen(command, {session.Data(), session.Location(), {}}, ContextOf(program, rights));
+    };
+    auto* widget = new RecordScreenWidget(std::make_unique<AccessScreenRights>(station.Access(), station.User()), make);
+    TBrowScr& model = widget->Model();
+    model.showRecordLog = [&program](const QString& table, const QString& key) { OpenLogViewer(program, table, key); };
+    model.printScreen = [widget] { PrintScreen(*widget); };
+    MainWindow* window = program.Window();
+    QObject::connect(widget, &RecordScreenWidget::captionChanged, window,
+                     [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });
+    QObject::connect(widget, &RecordScreenWidget::closeRequested, window,
+                     [window, widget] { window->CloseScreenTab(widget); });
+    window->AddScreenTab(widget, model.Caption());
+    widget->ShowState();
+}
+
+}  // namespace
+
+void AddRecordScreenCommands(DesktopProgram& program) {
+    for (const char* name : kScreenCommands) {
+        const QString command = QString::fromLatin1(name);
+        program.AddCommand(command, [&program, command] { OpenScreen(program, command); });
+    }
+    program.AddCommand(QStringLiteral("fvLog"), [&program] {
+        CloseScreensAtLogIn(program);
+        OpenLogViewer(program, QString(), QString());
+    });
+    program.AddCommand(QStringLiteral("NextWindow"), [&program] { program.Window()->CycleTabs(1); });
+    program.AddCommand(QStringLiteral("PreviousWindow"), [&program] { program.Window()->CycleTabs(-1); });
+    program.TheInteraction().AddDialogRunner([](DialogModel& dialog, QWidget* parent) -> std::optional<bool> {
+        auto* changes = dynamic_cast<SaveChg*>(&dialog);
+        if (changes == nullptr) return std::nullopt;
+        return ExecAndFree(new SaveChgForm(*changes, parent));
+    });
+}
+
+}  // namespace horvik::ui

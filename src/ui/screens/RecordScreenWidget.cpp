@@ -1,0 +1,323 @@
+#include "ui/screens/RecordScreenWidget.h"
+
+#include "access/screens/SecScr.h"
+#include "core/HorvikError.h"
+#include "store/ChangeText.h"
+#include "store/FieldText.h"
+#include "store/schema/AdminTables.h"
+#include "store/schema/TimesTables.h"
+#include "store/screens/TableScreens.h"
+#include "ui/screens/RecordListModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace horvik::ui {
+
+namespace {
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+};
+constexpr ButtonSpec kButtons[] = {
+    {"First", "First"},  {"Previous", "Previous"},    {"Next", "Next"},   {"Last", "Last"},
+    {"Add", "Add"},      {"Delete", "Delete"},        {"Edit", "Edit"},   {"Save", "Save"},
+    {"Cancel", "Close"}, {"ChangeLog", "Change Log"}, {"Print", "Print"}, {"Refresh", "Refresh Data"}};
+
+}  // namespace
+
+RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, const ModelMaker& make, QWidget* parent)
+    : QWidget(parent), m_rights(std::move(rights)), m_model(make(*m_rights)) {
+    setObjectName(m_model->Table().screenClass.isEmpty() ? m_model->Table().TableName() : m_model->Table().screenClass);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    for (const ButtonSpec& b : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        // A click leaves the focus in the box it was in, where the edit page opens the next time.
+        button->setFocusPolicy(Qt::NoFocus);
+        bar->addWidget(button);
+        m_buttons[button->objectName()] = button;
+    }
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    m_pages = new QStackedWidget(this);
+    m_list = new QTableView(m_pages);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listModel = new RecordListModel(
+        m_model->Table(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }, this);
+    m_list->setModel(m_listModel);
+    m_pages->addWidget(m_list);
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("EditPage"));
+    BuildEditors(page);
+    if (dynamic_cast<TAcctScr*>(m_model.get()) != nullptr) {
+        m_estimates = new QTableView(page);
+        m_estimates->setObjectName(QStringLiteral("Estimates"));
+        m_estimates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_estimateRows = new QStandardItemModel(this);
+        m_estimates->setModel(m_estimateRows);
+        m_estimates->horizontalHeader()->setStretchLastSection(true);
+        static_cast<QFormLayout*>(page->layout())->addRow(tr("Time Estimates"), m_estimates);
+    }
+    scroll->setWidget(page);
+    m_pages->addWidget(scroll);
+    layout->addWidget(m_pages, 1);
+
+    // The model binds what the page holds, by name.
+    std::vector<ControlSpec> specs;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->objectName().startsWith(QLatin1Char('d'), Qt::CaseInsensitive)) continue;
+        ControlKind kind = ControlKind::Text;
+        if (qobject_cast<QPlainTextEdit*>(w) != nullptr) kind = ControlKind::Memo;
+        if (qobject_cast<QCheckBox*>(w) != nullptr) kind = ControlKind::Check;
+        if (qobject_cast<QComboBox*>(w) != nullptr) kind = ControlKind::List;
+        if (qobject_cast<QLabel*>(w) != nullptr) kind = ControlKind::Label;
+        specs.push_back({w->objectName(), kind});
+    }
+    m_model->SetControls(std::move(specs));
+
+    const auto pick = [this](const std::function<bool()>& command, bool push) {
+        return [this, command, push] { Run(command, push); };
+    };
+    TBrowScr& m = *m_model;
+    connect(Button(QStringLiteral("First")), &QPushButton::clicked, this, pick([&m] { return m.First(); }, true));
+    connect(Button(QStringLiteral("Previous")), &QPushButton::clicked, this, pick([&m] { return m.Previous(); }, true));
+    connect(Button(QStringLiteral("Next")), &QPushButton::clicked, this, pick([&m] { return m.Next(); }, true));
+    connect(Button(QStringLiteral("Last")), &QPushButton::clicked, this, pick([&m] { return m.Last(); }, true));
+    connect(Button(QStringLiteral("Add")), &QPushButton::clicked, this, pick([&m] { return m.Add(); }, true));
+    connect(Button(QStringLiteral("Delete")), &QPushButton::clicked, this, pick([&m] { return m.Delete(); }, false));
+    connect(Button(QStringLiteral("Edit")), &QPushButton::clicked, this, pick([&m] { return m.Edit(); }, false));
+    connect(Button(QStringLiteral("Save")), &QPushButton::clicked, this, pick([&m] { return m.PostEdit(); }, true));
+    connect(Button(QStringLiteral("Cancel")), &QPushButton::clicked, this,
+            [this] { Run([this] { return m_model->CancelOrClose(); }, true, true); });
+    connect(Button(QStringLiteral("ChangeLog")), &QPushButton::clicked, this,
+            pick([&m] { return m.ChangeLog(); }, false));
+    connect(Button(QStringLiteral("Print")), &QPushButton::clicked, this, pick([&m] { return m.Print(); }, false));
+    connect(Button(QStringLiteral("Refresh")), &QPushButton::clicked, this,
+            pick([&m] { return m.RefreshData(); }, false));
+    connect(m_list, &QTableView::doubleClicked, this, pick([&m] { return m.Edit(); }, false));
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
+        if (!m_showing) m_model->SelectRow(index.row());
+    });
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* post = new QShortcut(keys, this);
+        post->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(post, &QShortcut::activated, this, [this] {
+            if (m_model->IsEditing()) Run([this] { return m_model->PostEdit(); }, true);
+        });
+    }
+}
+
+RecordScreenWidget::~RecordScreenWidget() = default;
+
+QWidget* RecordScreenWidget::Editor(const QString& name) const {
+    auto it = m_editors.find(name);
+    return it == m_editors.end() ? nullptr : it->second;
+}
+
+QPushButton* RecordScreenWidget::Button(const QString& name) const { return m_buttons.at(name); }
+
+void RecordScreenWidget::BuildEditors(QWidget* page) {
+    auto* form = new QFormLayout(page);
+    const Tdb& table = m_model->Table();
+    const auto* secScr = dynamic_cast<const TSecScr*>(m_model.get());
+    std::map<int, QCheckBox*> rightEditors;
+    for (const ControlSpec& spec : TBaseScr::ControlsOfAllFields(table)) {
+        QWidget* editor = nullptr;
+        const QString identifier = spec.name.mid(1);
+        const int field = table.FieldByIdentifier(identifier);
+        switch (spec.kind) {
+            case ControlKind::Memo:
+                editor = new QPlainTextEdit(page);
+                break;
+            case ControlKind::Check:
+                editor = new QCheckBox(page);
+                break;
+            case ControlKind::List: {
+                auto* box = new QComboBox(page);
+                if (field >= 0) box->addItems(table.Def().Field(field).enumItems);
+                editor = box;
+                break;
+            }
+            case ControlKind::Label: {
+                m_updateInfo = new QLabel(page);
+                m_updateInfo->setTextFormat(Qt::PlainText);
+                editor = m_updateInfo;
+                break;
+            }
+            default: {
+                auto* line = new QLineEdit(page);
+                if (field >= 0 && table.Def().Field(field).secret) line->setEchoMode(QLineEdit::Password);
+                editor = line;
+                break;
+            }
+        }
+        editor->setObjectName(spec.name);
+        m_editors[spec.name] = editor;
+        // A profile's rights are laid out by their groups below.
+        if (secScr != nullptr && field > SP::Description) {
+            editor->hide();
+            rightEditors[field] = qobject_cast<QCheckBox*>(editor);
+            continue;
+        }
+        form->addRow(field >= 0 ? table.Def().Field(field).name : QString(), editor);
+    }
+    if (secScr == nullptr) return;
+    QString group;
+    int heading = 0;
+    for (const TSecScr::RightRow& row : secScr->RightRows()) {
+        if (row.group != group) {
+            group = row.group;
+            auto* label = new QLabel(group, page);
+            label->setObjectName(QStringLiteral("Group") + QString::number(++heading));
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            form->addRow(label);
+        }
+        QCheckBox* box = row.field >= 0 && rightEditors.count(row.field) != 0 ? rightEditors.at(row.field) : nullptr;
+        if (box == nullptr) {
+            form->addRow(new QLabel(row.text, page));
+            continue;
+        }
+        box->setText(row.text);
+        box->show();
+        form->addRow(box);
+    }
+}
+
+Value RecordScreenWidget::WidgetValue(QWidget* editor, int field) const {
+    if (auto* check = qobject_cast<QCheckBox*>(editor)) return Value(check->isChecked());
+    if (auto* box = qobject_cast<QComboBox*>(editor)) return Value(box->currentIndex());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) return Value(memo->toPlainText());
+    const QString text = qobject_cast<QLineEdit*>(editor)->text();
+    // A password box holds what was typed; the screen stores it in its own form.
+    if (m_model->Table().Def().Field(field).secret) return Value(text);
+    return ParseFieldText(m_model->Table(), field, text);
+}
+
+void RecordScreenWidget::FillWidget(QWidget* editor, const BoundControl& c) {
+    const FieldDef& f = m_model->Table().Def().Field(c.field);
+    if (auto* check = qobject_cast<QCheckBox*>(editor)) {
+        check->setChecked(c.value.ToBool());
+    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(static_cast<int>(c.value.ToInteger()));
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
+        memo->setPlainText(c.value.ToString());
+        memo->setReadOnly(c.readOnly);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const bool shownAsIs = c.field == m_model->Table().LinkPosition() || f.secret;
+        line->setText(shownAsIs ? c.value.ToString() : FieldPlainText(m_model->Table(), c.field, c.value));
+        line->setReadOnly(c.readOnly);
+        if (f.kind == FieldKind::Text) line->setMaxLength(std::max(1, c.maxLength));
+    }
+    if (c.kind != ControlKind::Memo)
+        editor->setEnabled(c.enabled && !(c.readOnly && qobject_cast<QLineEdit*>(editor) == nullptr));
+}
+
+bool RecordScreenWidget::PushEdits(bool lenient) {
+    if (!m_model->IsEditing()) return true;
+    for (const BoundControl& c : m_model->Controls()) {
+        if (!c.IsEditable()) continue;
+        QWidget* editor = Editor(c.name);
+        if (editor == nullptr) continue;
+        try {
+            const Value typed = WidgetValue(editor, c.field);
+            if (!(typed == c.value)) (void)m_model->SetControlValue(c.name, typed);
+        } catch (const HorvikError& e) {
+            // Cancelling counts what does not read as unchanged.
+            if (lenient) continue;
+            m_model->TheInteraction().ShowError(e.Text());
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirst, bool lenient) {
+    // The edit page opens again on the box that had the focus.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && Editor(focus->objectName()) == focus) {
+        m_model->SetFocus(focus->objectName());
+    }
+    if (pushFirst && !PushEdits(lenient)) return;
+    (void)command();
+    if (m_model->IsClosed()) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    ShowState();
+}
+
+void RecordScreenWidget::ShowState() {
+    m_showing = true;
+    m_listModel->Reload();
+    if (m_model->CurrentRow() >= 0) m_list->selectRow(m_model->CurrentRow());
+    const bool editing = m_model->IsEditing();
+    m_pages->setCurrentIndex(editing ? 1 : 0);
+    if (editing) {
+        for (const BoundControl& c : m_model->Controls()) {
+            if (QWidget* editor = Editor(c.name)) FillWidget(editor, c);
+        }
+        if (m_updateInfo != nullptr)
+            m_updateInfo->setText(QString(m_model->UpdateInfo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (QWidget* focus = Editor(m_model->FocusControl())) focus->setFocus();
+        ShowEstimates();
+    }
+    const ScreenButtons b = m_model->Buttons();
+    for (const char* name : {"First", "Previous", "Next", "Last"})
+        Button(QString::fromLatin1(name))->setEnabled(b.navigation);
+    Button(QStringLiteral("Refresh"))->setEnabled(b.refresh);
+    Button(QStringLiteral("Add"))->setEnabled(b.add);
+    Button(QStringLiteral("Delete"))->setEnabled(b.del);
+    Button(QStringLiteral("ChangeLog"))->setEnabled(b.changeLog);
+    Button(QStringLiteral("Save"))->setVisible(b.save);
+    Button(QStringLiteral("Edit"))->setVisible(!editing);
+    Button(QStringLiteral("Cancel"))->setText(b.cancelCaption);
+    m_showing = false;
+    Q_EMIT captionChanged(m_model->Caption());
+}
+
+void RecordScreenWidget::ShowEstimates() {
+    auto* jobs = dynamic_cast<TAcctScr*>(m_model.get());
+    if (jobs == nullptr || m_estimates == nullptr) return;
+    m_estimates->setVisible(jobs->ShowsEstimates());
+    m_estimateRows->clear();
+    const Tdb& est = jobs->EstTable();
+    const int columns[] = {Est::Position, Est::Phase, Est::Hours, Est::Enabled};
+    QStringList header;
+    for (int field : columns) header << est.Def().Field(field).name;
+    m_estimateRows->setHorizontalHeaderLabels(header);
+    for (const Record& r : jobs->Estimates()) {
+        QList<QStandardItem*> items;
+        // The phase shows as its record, as the log shows a related record.
+        for (int field : columns)
+            items << new QStandardItem(field == Est::Phase ? FieldLogText(est, field, r.Get(field))
+                                                           : FieldDisplayText(est, field, r.Get(field)));
+        m_estimateRows->appendRow(items);
+    }
+}
+
+}  // namespace horvik::ui

@@ -1,0 +1,294 @@
+#include "shell/Session.h"
+#include "shell/TimeClockStation.h"
+#include "store/schema/AdminTables.h"
+#include "store/schema/PerTable.h"
+#include "store/schema/TimesTables.h"
+#include "ui/desktop/DesktopFixture.h"
+#include "ui/desktop/DesktopProgram.h"
+#include "ui/screens/LogViewerWidget.h"
+#include "ui/screens/RecordScreenWidget.h"
+#include "ui/screens/SaveChgForm.h"
+#include "ui/screens/ScreenPrint.h"
+#include "ui/windows/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "support/DialogScript.h"
+#include "support/TempDir.h"
+
+namespace horvik::ui {
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
+
+// The demo database with the administrator logged in and the main window on screen.
+class RecordScreenTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
+        ASSERT_TRUE(m_program->Start());
+        MainWindow& window = *m_program->Window();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QTabWidget& Tabs() { return *m_program->Window()->Tabs(); }
+    // Runs a command and returns the screen it opened in a new tab.
+    template <class W>
+    W* Open(const char* command) {
+        const int before = Tabs().count();
+        m_program->RunCommand(QString::fromLatin1(command));
+        QTest::qWait(20);
+        if (Tabs().count() != before + 1) return nullptr;
+        return qobject_cast<W*>(Tabs().currentWidget());
+    }
+    QLineEdit& Line(RecordScreenWidget& screen, const char* name) {
+        auto* line = qobject_cast<QLineEdit*>(screen.Editor(QString::fromLatin1(name)));
+        if (line == nullptr) qFatal("no line edit %s", name);
+        return *line;
+    }
+    void Type(QLineEdit& line, const QString& text) {
+        line.setFocus();
+        line.selectAll();
+        QTest::keyClicks(&line, text);
+    }
+    std::vector<Record> Depts(const QString& id) {
+        return m_program->TheSession()->Data().Dept().Select(Query().Equals(Dept::ID, Value(id)));
+    }
+
+    test::TempDir m_dir;
+    MessageCloser m_messages;
+    std::unique_ptr<DesktopProgram> m_program;
+};
+
+TEST_F(RecordScreenTabs, EachCommandOpensItsScreenInATabAndBindsEveryControl) {
+    struct Case {
+        const char* command;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"fvPER", QStringLiteral("Employees")},
+        {"fvAcct", QStringLiteral("Jobs")},
+        {"feAcct", QStringLiteral("Phases")},
+        {"fvSP", QStringLiteral("Security Profiles")},
+        {"fvDept", QStringLiteral("Departments")},
+        {"fvLoc", QStringLiteral("Location Config")},
+        {"feLoc", QStringLiteral("Location Config - 0 - ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        RecordScreenWidget* screen = Open<RecordScreenWidget>(c.command);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(c.caption))
+            << qPrintable(Tabs().tabText(Tabs().currentIndex()));
+        QAbstractItemModelTester tester(screen->List()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        // Editing binds the page's controls.
+        if (!screen->Model().IsEditing()) {
+            screen->Model().SelectRow(0);
+            screen->Button(QStringLiteral("Edit"))->click();
+        }
+        EXPECT_TRUE(screen->Model().IsEditing());
+        EXPECT_TRUE(screen->Model().IsBound());
+        EXPECT_FALSE(screen->Model().Controls().empty());
+    }
+    auto* log = Open<LogViewerWidget>("fvLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Tabs().tabText(Tabs().currentIndex()), QStringLiteral("System Log"));
+    for (const QString& text : m_messages.Texts()) {
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Field not found - "))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("is not available in this version"))) << qPrintable(text);
+    }
+    // The tabs cycle around, and a log-in closes every screen.
+    const int last = Tabs().currentIndex();
+    m_program->RunCommand(QStringLiteral("NextWindow"));
+    EXPECT_EQ(Tabs().currentIndex(), 0);
+    m_program->RunCommand(QStringLiteral("PreviousWindow"));
+    EXPECT_EQ(Tabs().currentIndex(), last);
+    m_program->RunCommand(QStringLiteral("Logout"));
+    QTest::qWait(20);
+    EXPECT_EQ(Tabs().count(), 1);
+}
+
+TEST_F(RecordScreenTabs, CtrlEnterPostsAndCancellingChangesShowsThem) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Add"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dID"), QStringLiteral("YARD"));
+    Type(Line(*screen, "dPaychexDept"), QStringLiteral("Y1"));
+    QTest::keyClick(&Line(*screen, "dPaychexDept"), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(Depts(QStringLiteral("YARD")).size(), 1u);
+    EXPECT_FALSE(screen->Model().IsEditing());
+
+    // Changed and cancelled: the change list, and No keeps the edit page.
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    const QString editing = screen->Model().Image().Text(Dept::ID);
+    Type(Line(*screen, "dPaychexDept"), QStringLiteral("Z9"));
+    QStringList row;
+    test::DialogScript script;
+    script.On<SaveChgForm>("cancel changes", [&row](SaveChgForm& form) {
+        auto* list = form.findChild<QTableWidget*>(QStringLiteral("Changes"));
+        for (int column = 0; list != nullptr && column < 3; ++column) row << list->item(0, column)->text();
+        form.findChild<QPushButton*>(QStringLiteral("No"))->click();
+    });
+    screen->Button(QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(row.size(), 3);
+    EXPECT_EQ(row[0], QStringLiteral("PaychexDept"));
+    EXPECT_EQ(row[2], QStringLiteral("Z9"));
+    EXPECT_TRUE(screen->Model().IsEditing());
+    EXPECT_NE(Depts(editing).front().Text(Dept::PaychexDept), QStringLiteral("Z9"));
+}
+
+TEST_F(RecordScreenTabs, AValueThatDoesNotReadStopsTheSaveButNotTheCancel) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dSD1Rate"), QStringLiteral("lots"));
+    screen->Button(QStringLiteral("Save"))->click();
+    QTest::qWait(50);
+    ASSERT_FALSE(m_messages.Texts().empty());
+    EXPECT_EQ(m_messages.Texts().back(), QStringLiteral("Invalid value \"lots\" for field \"SD1Rate\""));
+    EXPECT_TRUE(screen->Model().IsEditing());
+    const std::size_t shown = m_messages.Texts().size();
+    screen->Button(QStringLiteral("Cancel"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(m_messages.Texts().size(), shown);
+    EXPECT_FALSE(screen->Model().IsEditing());
+}
+
+TEST_F(RecordScreenTabs, TheEditPageOpensAgainOnTheBoxThatHadTheFocus) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    Line(*screen, "dPaychexDept").setFocus();
+    screen->Button(QStringLiteral("Cancel"))->click();
+    ASSERT_FALSE(screen->Model().IsEditing());
+    screen->Button(QStringLiteral("Edit"))->click();
+    EXPECT_EQ(screen->Model().FocusControl(), QStringLiteral("dPaychexDept"));
+    EXPECT_EQ(QApplication::focusWidget(), &Line(*screen, "dPaychexDept"));
+}
+
+TEST_F(RecordScreenTabs, ANewEmployeeIsSavedWithEveryBoxReadBack) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvPER");
+    ASSERT_NE(screen, nullptr);
+    const std::size_t before = m_messages.Texts().size();
+    screen->Button(QStringLiteral("Add"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    Type(Line(*screen, "dID"), QStringLiteral("ZED"));
+    Type(Line(*screen, "dName"), QStringLiteral("Zed Zimmer"));
+    QTest::keyClick(&Line(*screen, "dName"), Qt::Key_Enter, Qt::ControlModifier);
+    EXPECT_FALSE(screen->Model().IsEditing());
+    const std::vector<Record> zed =
+        m_program->TheSession()->Data().Per().Select(Query().Equals(Per::ID, Value(QStringLiteral("ZED"))));
+    ASSERT_EQ(zed.size(), 1u);
+    EXPECT_TRUE(zed[0].Bool(Per::Active));
+    EXPECT_EQ(zed[0].Date(Per::ClockOutBy).Time(), QTime(18, 0));
+    EXPECT_EQ(zed[0].Text(Per::Name), QStringLiteral("Zed Zimmer"));
+    for (std::size_t i = before; i < m_messages.Texts().size(); ++i) ADD_FAILURE() << qPrintable(m_messages.Texts()[i]);
+}
+
+TEST_F(RecordScreenTabs, AProfilesRightsShowByTheirGroups) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvSP");
+    ASSERT_NE(screen, nullptr);
+    const auto& rows = screen->Model().Rows();
+    const auto manager = std::find_if(rows.begin(), rows.end(),
+                                      [](const Record& r) { return r.Text(SP::ID) == QStringLiteral("MANAGER"); });
+    ASSERT_NE(manager, rows.end());
+    screen->Model().SelectRow(static_cast<int>(manager - rows.begin()));
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_EQ(screen->Model().Image().Text(SP::ID), QStringLiteral("MANAGER"));
+    QStringList groups;
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (label->objectName().startsWith(QStringLiteral("Group"))) groups << label->text();
+    }
+    EXPECT_EQ(groups.mid(0, 2), (QStringList{QStringLiteral("File Access"), QStringLiteral("Other Options")}));
+    auto* box = qobject_cast<QCheckBox*>(screen->Editor(QStringLiteral("dFDDept")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Department File Delete Records"));
+    const bool was = box->isChecked();
+    box->click();
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(screen->Model().IsEditing());
+    const std::optional<Record> saved =
+        m_program->TheSession()->Data().Sp().First(Query().Equals(SP::ID, Value(QStringLiteral("MANAGER"))));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->ByName(QStringLiteral("FDDept")).ToBool(), !was);
+}
+
+TEST(ScreenPrint, TheScreenIsScaledToFitThePage) {
+    struct Case {
+        const char* name;
+        QSize content;
+        QRect page;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"wider than the page", QSize(2000, 500), QRect(0, 0, 1000, 1400), QRect(0, 0, 1000, 250)},
+        {"taller than the page", QSize(500, 2800), QRect(0, 0, 1000, 1400), QRect(0, 0, 250, 1400)},
+        {"smaller grows", QSize(100, 70), QRect(10, 20, 1000, 1400), QRect(10, 20, 1000, 700)},
+        {"nothing to print", QSize(0, 0), QRect(0, 0, 1000, 1400), QRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FittedRect(c.content, c.page), c.fitted);
+    }
+}
+
+TEST_F(RecordScreenTabs, PrintingAnEditedRecordDrawsTheScreenOnAPage) {
+    RecordScreenWidget* screen = Open<RecordScreenWidget>("fvDept");
+    ASSERT_NE(screen, nullptr);
+    screen->Button(QStringLiteral("Edit"))->click();
+    const QString file = m_dir.File(QStringLiteral("screen.pdf"));
+    {
+        QPdfWriter pdf(file);
+        PrintFitted(*screen, pdf);
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Subtype /Image")) << "the screen's picture is on the page";
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+}
+
+TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
+    RecordScreenWidget* jobs = Open<RecordScreenWidget>("fvAcct");
+    ASSERT_NE(jobs, nullptr);
+    const Tdb& est = m_program->TheSession()->Data().Est();
+    std::size_t shown = 0;
+    for (int row = 0; row < static_cast<int>(jobs->Model().Rows().size()); ++row) {
+        jobs->Model().SelectRow(row);
+        jobs->Button(QStringLiteral("Edit"))->click();
+        auto* list = jobs->findChild<QTableView*>(QStringLiteral("Estimates"));
+        ASSERT_NE(list, nullptr);
+        const QString job = jobs->Model().Key();
+        EXPECT_EQ(static_cast<std::size_t>(list->model()->rowCount()),
+                  const_cast<Tdb&>(est).Select(Query().Equals(Est::Job, Value(job))).size());
+        shown += static_cast<std::size_t>(list->model()->rowCount());
+        jobs->Button(QStringLiteral("Cancel"))->click();
+    }
+    // The demo data's four estimates all belong to jobs.
+    EXPECT_EQ(shown, 4u);
+}
+
+}  // namespace
+}  // namespace horvik::ui
