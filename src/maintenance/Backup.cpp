@@ -7,7 +7,7 @@
 #include "core/TextFormats.h"
 #include "maintenance/ParallelZip.h"
 #include "maintenance/ProgressScope.h"
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 #include "store/CurrentLocation.h"
 #include "store/Database.h"
 #include "store/TableFile.h"

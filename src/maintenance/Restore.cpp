@@ -6,7 +6,7 @@
 #include "core/Progress.h"
 #include "maintenance/Backup.h"
 #include "maintenance/ProgressScope.h"
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 #include "store/Database.h"
 #include "store/TableFile.h"
 #include "store/engine/sqlite/SqliteEngine.h"

@@ -3,7 +3,7 @@
 #include "core/HorvikError.h"
 #include "core/LogCodes.h"
 #include "maintenance/Backup.h"
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 #include "shell/Folders.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 

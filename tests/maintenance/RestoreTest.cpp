@@ -1,6 +1,6 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 #include "store/Tdb.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/PerTable.h"

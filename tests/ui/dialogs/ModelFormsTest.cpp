@@ -2,7 +2,7 @@
 #include "core/ProgramLog.h"
 #include "core/Settings.h"
 #include "maintenance/SetupWizard.h"
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 #include "shell/DatabaseLocationDialog.h"
 #include "shell/ServerLogOnDialog.h"
 #include "ui/dialogs/DatabaseLocationForm.h"
