@@ -40,6 +40,7 @@ struct FileChoice {
     QString filter;
     QString defaultPath;
     bool save = true;  // a save dialog (asks before replacing nothing itself) or an open dialog
+    bool folder = false;  // a folder is chosen instead of a file
 };
 
 // The answers of a question with Yes, No, Cancel and Yes to All, and of the change dialog (All).

@@ -80,7 +80,7 @@ private:
 
     QString m_path;
     QString m_partPath;
-    const TableDef& m_def;
+    TableDef m_def;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insert = nullptr;
     std::int64_t m_count = 0;
