@@ -1,8 +1,14 @@
+#include "access/ProcessLauncher.h"
+#include "app/ctl/ConsoleInteraction.h"
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlOptions.h"
 #include "interchange/DataExport.h"
 #include "interchange/DataImport.h"
+#include "interchange/telepunch/Telepunch.h"
 #include "shell/Folders.h"
+#include "shell/TimeClockStation.h"
+#include "shell/WorkstationSettings.h"
+#include "store/Caches.h"
 
 #include <QFileInfo>
 
@@ -100,6 +106,39 @@ int ImportData(CtlContext& ctx) {
     return form.ClosingMessage().isEmpty() ? 1 : 0;
 }
 
+int TelepunchExport(CtlContext& ctx) {
+    ReadOptions(ctx.args, 0, {}, {}, QStringLiteral("unexpected argument for telepunch-export: "),
+                [](const QString&, const QString&, const QString&) {});
+    RequireRight(ctx, "cmExportTele");
+    Session& session = ctx.Open();
+    telepunch::TeleOutClick(session.Data(), *ctx.interaction,
+                            telepunch::ExchangeFolder(session.Location().Configuration()));
+    return 0;
+}
+
+int TelepunchImport(CtlContext& ctx) {
+    ReadOptions(ctx.args, 0, {}, {}, QStringLiteral("unexpected argument for telepunch-import: "),
+                [](const QString&, const QString&, const QString&) {});
+    RequireRight(ctx, "cmImportTele");
+    Session& session = ctx.Open();
+    const Record& location = session.Location().Configuration();
+    PlainConsole console(*ctx.interaction);
+    // The punches run as the time clock's own: their event scripts start, nobody logs in or out.
+    NoProcessLauncher noLauncher;
+    QtProcessLauncher launcher;
+    NoTaskbar taskbar;
+    NoSound sound;
+    TimeClockStation station(session, ReadWorkstationSettings(session.Store(), location),
+                             {console, launcher, noLauncher, taskbar, sound, ctx.options.programFolder});
+    switch (telepunch::TeleInClick(station.Punches(), telepunch::ExchangeFolder(location))) {
+        case telepunch::ImportResult::NotFound: return 1;
+        case telepunch::ImportResult::Nothing: return 0;
+        case telepunch::ImportResult::Done: break;
+    }
+    session.Copies().ReloadClockedInList();
+    return 0;
+}
+
 }  // namespace
 
 void AddDataExchangeCommands(std::vector<CtlCommand>& commands) {
@@ -122,6 +161,15 @@ void AddDataExchangeCommands(std::vector<CtlCommand>& commands) {
          "closing message with the counts (needs cmImportData)",
          ImportData, "horvikctl --data DIR --user ADMIN import-data out/Times.hvt --answer all",
          CtlDatabase::Existing});
+    commands.push_back({"telepunch-export", "telepunch-export",
+                        "writes HorvikEmps.csv, Jobs.csv and Phases.csv for US Telepunch into the location's TelePath "
+                        "(made when missing) and prints \"Export complete.\" (needs cmExportTele)",
+                        TelepunchExport, "horvikctl --data DIR --user ADMIN telepunch-export", CtlDatabase::Existing});
+    commands.push_back({"telepunch-import", "telepunch-import",
+                        "reads badgetrans.csv of the location's TelePath into clock-ins, clock-outs and job changes as "
+                        "the time clock punches them, deletes the file when it did something and prints the closing "
+                        "message; a missing file: its path and \" not found.\" on stderr, exit 1 (needs cmImportTele)",
+                        TelepunchImport, "horvikctl --data DIR --user ADMIN telepunch-import", CtlDatabase::Existing});
 }
 
 }  // namespace horvik::ctl
