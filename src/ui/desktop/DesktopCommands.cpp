@@ -5,7 +5,7 @@
 namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
-    (void)program;
+    AddDataExchangeCommands(program);
 }
 
 }  // namespace horvik::ui

@@ -8,4 +8,7 @@ class DesktopProgram;
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
 
+// Export, deletion and import of table data, and the US Telepunch exchange.
+void AddDataExchangeCommands(DesktopProgram& program);
+
 }  // namespace horvik::ui
