@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
+#include "core/Interaction.h"
 #include "store/Caches.h"
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace horvik::bench {
+
+// Nobody answers: every question takes its default, and nothing is shown.
+class UnattendedInteraction final : public Interaction {
+public:
+    explicit UnattendedInteraction(ReadyCounter& ready) : Interaction(ready) {}
+
+protected:
+    void DoShowMessage(const MessageRequest&) override {}
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+};
 
 // Writes count time records straight into the Times table with one prepared statement in one
 // transaction: an 8-hour Regular record a day for each employee in turn, from start on, the links of

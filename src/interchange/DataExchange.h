@@ -2,6 +2,7 @@
 
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "store/Database.h"
 
 #include <QDate>
 #include <QString>
@@ -28,5 +29,25 @@ struct DataExchangeContext {
 
 // The two kinds of table files.
 enum class TableFileType { Native, DBase };
+
+// Turns the change log and audit stamping off for a bulk run and restores them after it.
+class ChangeLogOff {
+public:
+    explicit ChangeLogOff(Database& db) : m_db(db), m_log(db.changeLog), m_stamping(db.auditStamping) {
+        db.changeLog = false;
+        db.auditStamping = false;
+    }
+    ~ChangeLogOff() {
+        m_db.changeLog = m_log;
+        m_db.auditStamping = m_stamping;
+    }
+    ChangeLogOff(const ChangeLogOff&) = delete;
+    ChangeLogOff& operator=(const ChangeLogOff&) = delete;
+
+private:
+    Database& m_db;
+    bool m_log;
+    bool m_stamping;
+};
 
 }  // namespace horvik

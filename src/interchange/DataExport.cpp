@@ -34,26 +34,6 @@ Query ByIndexOf(const Tdb& table, const QString& index) {
     return q;
 }
 
-// Restores the write switches that a run turned off.
-class SwitchesOff {
-public:
-    explicit SwitchesOff(Database& db) : m_db(db), m_log(db.changeLog), m_stamping(db.auditStamping) {
-        db.changeLog = false;
-        db.auditStamping = false;
-    }
-    ~SwitchesOff() {
-        m_db.changeLog = m_log;
-        m_db.auditStamping = m_stamping;
-    }
-    SwitchesOff(const SwitchesOff&) = delete;
-    SwitchesOff& operator=(const SwitchesOff&) = delete;
-
-private:
-    Database& m_db;
-    bool m_log;
-    bool m_stamping;
-};
-
 }  // namespace
 
 // One export run: where the files go, the range and what was written.
@@ -261,7 +241,7 @@ void TExpForm::RunExport() {
     QStringList logKeys;
     bool completed = true;
     {
-        SwitchesOff off(db);
+        ChangeLogOff off(db);
         const auto walkQuery = [](Tdb& table, Query query) {
             return [&table, query](const std::function<bool(const Record&)>& visit) { table.Scan(query, visit); };
         };
@@ -334,7 +314,7 @@ void TExpForm::RunExport() {
     }
     m_written = true;
 
-    SwitchesOff off(db);
+    ChangeLogOff off(db);
     if (m_delTime && run.tables.contains(data.Times().TableName())) DeleteExported(data.Times(), timesKeys);
     if (m_employee.isEmpty() && m_delLog && run.tables.contains(data.Log().TableName())) {
         DeleteExported(data.Log(), logKeys);

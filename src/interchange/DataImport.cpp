@@ -15,26 +15,6 @@ namespace horvik {
 
 namespace {
 
-// Restores the write switches that a native import turned off.
-class SwitchesOff {
-public:
-    SwitchesOff(Database& db, bool on) : m_db(db), m_log(db.changeLog), m_stamping(db.auditStamping) {
-        if (!on) return;
-        db.changeLog = false;
-        db.auditStamping = false;
-    }
-    ~SwitchesOff() {
-        m_db.changeLog = m_log;
-        m_db.auditStamping = m_stamping;
-    }
-    SwitchesOff(const SwitchesOff&) = delete;
-    SwitchesOff& operator=(const SwitchesOff&) = delete;
-
-private:
-    Database& m_db;
-    bool m_log;
-    bool m_stamping;
-};
 
 // The key field of a table's records in a file: ID for the location table, Link for all others.
 QString KeyFieldOf(const Tdb& table) {
@@ -130,7 +110,7 @@ void TImpForm::ImportNative(const QString& path, const QString& name) {
     const TableFile file(path);
     Tdb* table = TableNamed(m_context.data, name);
     if (table != nullptr) {
-        SwitchesOff off(m_context.data.Db(), true);
+        ChangeLogOff off(m_context.data.Db());
         const TableDef& source = file.Definition();
         const int keyField = table->Def().FieldIndex(KeyFieldOf(*table));
         const int sourceKey = source.FieldIndex(KeyFieldOf(*table));

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace horvik::ui {
 
 namespace {
@@ -56,6 +58,16 @@ TypeButtons AddTypeGroup(QDialog& dialog, QBoxLayout& layout, const QString& tit
     box->addWidget(buttons.dbase);
     layout.addWidget(group);
     return buttons;
+}
+
+// The OK run of a model: true closes the dialog, false keeps it open; a failure is shown and closes it.
+void RunOk(DesktopProgram& program, QDialog& dialog, const std::function<bool()>& ok) {
+    try {
+        if (ok()) dialog.accept();
+    } catch (const HorvikError& e) {
+        program.TheInteraction().ShowError(e.TextWithCode());
+        dialog.reject();
+    }
 }
 
 // "Export / Delete Data" over TExpForm: the controls write into the model as they change and show the
@@ -130,12 +142,7 @@ void RunExportDialog(DesktopProgram& program) {
             link = e.Text(Per::Link);
         }
         model.SetEmpLookup(link);
-        try {
-            if (model.BitBtn1Click()) dialog.accept();
-        } catch (const HorvikError& e) {
-            program.TheInteraction().ShowError(e.TextWithCode());
-            dialog.reject();
-        }
+        RunOk(program, dialog, [&model] { return model.BitBtn1Click(); });
     });
     dialog.exec();
 }
@@ -153,12 +160,7 @@ void RunImportDialog(DesktopProgram& program) {
     QDialogButtonBox* buttons = AddOkCancel(dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         model.SetRadioGroup1(type.dbase->isChecked() ? TableFileType::DBase : TableFileType::Native);
-        try {
-            if (model.BitBtn1Click()) dialog.accept();
-        } catch (const HorvikError& e) {
-            program.TheInteraction().ShowError(e.TextWithCode());
-            dialog.reject();
-        }
+        RunOk(program, dialog, [&model] { return model.BitBtn1Click(); });
     });
     dialog.exec();
 }
