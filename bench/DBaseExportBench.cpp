@@ -27,13 +27,12 @@ constexpr int kEmployees = 200;
 QString DataDir(const QString& name) { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(name); }
 
 BenchOffice& Office() {
-    return PreparedOffice(DataDir(QStringLiteral("times")), QStringLiteral("BENCH"), kEmployees, kTimeRecords,
-                          [](BenchOffice& office) {
-                              const std::vector<QString> employees =
-                                  AddEmployees(*office.db, office.data->Per(), kEmployees);
-                              FillTimeRecords(*office.db, office.data->Times(), employees, kTimeRecords,
-                                              DateTime::FromParts(2020, 1, 1, 8), 1);
-                          });
+    return PreparedOffice(
+        DataDir(QStringLiteral("times")), QStringLiteral("BENCH"), kEmployees, kTimeRecords, [](BenchOffice& office) {
+            const std::vector<QString> employees = AddEmployees(*office.db, office.data->Per(), kEmployees);
+            FillTimeRecords(*office.db, office.data->Times(), employees, kTimeRecords,
+                            DateTime::FromParts(2020, 1, 1, 8), 1);
+        });
 }
 
 // The whole span of the generated records.

@@ -50,4 +50,24 @@ private:
     bool m_stamping;
 };
 
+// Ends a progress window that was shown, however the work ends.
+class ProgressShown {
+public:
+    explicit ProgressShown(Progress& progress) : m_progress(progress) {}
+    ~ProgressShown() {
+        if (m_shown) m_progress.End();
+    }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+    void Show(const QString& caption, const QString& text) {
+        if (m_shown) m_progress.End();
+        m_progress.Show(caption, text, 0);
+        m_shown = true;
+    }
+
+private:
+    Progress& m_progress;
+    bool m_shown = false;
+};
+
 }  // namespace horvik

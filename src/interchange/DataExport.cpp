@@ -87,7 +87,8 @@ void TExpForm::UpdateFileEdit() {
 }
 
 FileChoice TExpForm::SelectChoice() const {
-    if (m_compress) return FileChoice{QStringLiteral("Save Exported Data as"), QStringLiteral("Zip Files (*.Zip)"), m_file, true};
+    if (m_compress)
+        return FileChoice{QStringLiteral("Save Exported Data as"), QStringLiteral("Zip Files (*.Zip)"), m_file, true};
     FileChoice folder{QStringLiteral("Select Export Path"), QString(), m_file, false};
     folder.folder = true;
     return folder;
@@ -133,16 +134,20 @@ QString TExpForm::LogText() const {
     }
     QString type = TypeCaption(m_type);
     type.remove(QLatin1Char('&'));
-    return QStringList{QStringLiteral("Dates: ") + formats.ShortDate(DateTime::FromDate(m_start)) + QStringLiteral(" thru ") +
-                           formats.ShortDate(DateTime::FromDate(m_end)),
-                       QStringLiteral("Employee: ") + employee, QStringLiteral("Destination: ") + m_file,
-                       QStringLiteral("Type: ") + type, QStringLiteral("Compress: ") + YesNo(m_compress),
-                       QStringLiteral("Delete Log: ") + YesNo(m_delLog), QStringLiteral("Delete Time: ") + YesNo(m_delTime)}
+    return QStringList{QStringLiteral("Dates: ") + formats.ShortDate(DateTime::FromDate(m_start)) +
+                           QStringLiteral(" thru ") + formats.ShortDate(DateTime::FromDate(m_end)),
+                       QStringLiteral("Employee: ") + employee,
+                       QStringLiteral("Destination: ") + m_file,
+                       QStringLiteral("Type: ") + type,
+                       QStringLiteral("Compress: ") + YesNo(m_compress),
+                       QStringLiteral("Delete Log: ") + YesNo(m_delLog),
+                       QStringLiteral("Delete Time: ") + YesNo(m_delTime)}
         .join(kCrLf);
 }
 
 bool TExpForm::ExportTable(Run& run, Tdb& table,
-                           const std::function<void(const std::function<bool(const Record&)>&)>& walk, QStringList* keys) {
+                           const std::function<void(const std::function<bool(const Record&)>&)>& walk,
+                           QStringList* keys) {
     Database& db = m_context.data.Db();
     const QString name = table.TableName();
     const bool native = m_type == TableFileType::Native;
@@ -153,6 +158,7 @@ bool TExpForm::ExportTable(Run& run, Tdb& table,
     bool skipped = false;
     bool cancelled = false;
     std::int64_t count = 0;
+    ProgressShown progress(m_context.progress);
     walk([&](const Record& record) {
         if (!nativeFile && !dbaseFile) {
             if (!run.yesToAll && QFileInfo::exists(path)) {
@@ -169,15 +175,14 @@ bool TExpForm::ExportTable(Run& run, Tdb& table,
                 if (answer == FourAnswer::All) run.yesToAll = true;
             }
             if (native) {
-                m_context.progress.Show(QStringLiteral("Export Data"), QStringLiteral("Exporting data from ") + name, 0);
+                progress.Show(QStringLiteral("Export Data"), QStringLiteral("Exporting data from ") + name);
                 nativeFile = std::make_unique<TableFileWriter>(path, db.StoredDefinition(name).value_or(table.Def()));
             } else {
-                m_context.progress.Show(QStringLiteral("Export Data"),
-                                        QStringLiteral("Exporting data from ") + name + QStringLiteral(" to ") + path, 0);
+                progress.Show(QStringLiteral("Export Data"),
+                              QStringLiteral("Exporting data from ") + name + QStringLiteral(" to ") + path);
                 try {
                     dbaseFile = DBaseFile::Create(run.folder, name, table.Def(), db.Formats(), db.CurrentTime());
                 } catch (const HorvikError& e) {
-                    m_context.progress.End();
                     m_context.interaction.ShowError(e.Text());
                     throw HorvikError(QStringLiteral("Error #%1 creating dbase file").arg(e.Code()), e.Code());
                 }
@@ -189,7 +194,6 @@ bool TExpForm::ExportTable(Run& run, Tdb& table,
             try {
                 dbaseFile->WriteRecord(record);
             } catch (const HorvikError& e) {
-                m_context.progress.End();
                 m_context.interaction.ShowError(e.Text());
                 throw HorvikError(QStringLiteral("dbase export error #%1").arg(e.Code()), e.Code());
             }
@@ -211,7 +215,6 @@ bool TExpForm::ExportTable(Run& run, Tdb& table,
         dbaseFile->Close();
         written = dbaseFile->Paths();
     }
-    m_context.progress.End();
     run.files << written;
     run.tables << name;
     return true;
@@ -295,7 +298,8 @@ void TExpForm::RunExport() {
     if (run.files.isEmpty()) return;
 
     if (m_compress) {
-        m_context.progress.Show(QStringLiteral("Compressing Data"), QStringLiteral("Creating ") + m_file, 0);
+        ProgressShown progress(m_context.progress);
+        progress.Show(QStringLiteral("Compressing Data"), QStringLiteral("Creating ") + m_file);
         ZipWriter zip(m_file);
         for (const QString& f : run.files) zip.AddFile(QFileInfo(f).fileName(), f);
         zip.SetComment(QStringLiteral("Horvik ") + VersionText() + QStringLiteral(" exported data ") +
@@ -304,10 +308,8 @@ void TExpForm::RunExport() {
         try {
             zip.Commit();
         } catch (const HorvikError& e) {
-            m_context.progress.End();
             throw HorvikError(QStringLiteral("Creating ") + m_file + QStringLiteral(" failed: ") + e.Text(), e.Code());
         }
-        m_context.progress.End();
         m_left << m_file;
     } else {
         m_left = run.files;

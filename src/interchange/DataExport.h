@@ -46,7 +46,9 @@ public:
     void SetFileEdit(const QString& path) { m_file = path; }
 
     // The captions of the controls.
-    [[nodiscard]] static QString EmpLookupCaption() { return QStringLiteral("&Export only this employee (blank for all)"); }
+    [[nodiscard]] static QString EmpLookupCaption() {
+        return QStringLiteral("&Export only this employee (blank for all)");
+    }
     [[nodiscard]] static QString ExpTypeCaption() { return QStringLiteral("Export File Type"); }
     [[nodiscard]] static QString TypeCaption(TableFileType type);
     [[nodiscard]] static QString CompressCaption() { return QStringLiteral("&Compress exported data into ZIP file?"); }

@@ -15,11 +15,10 @@ namespace horvik {
 
 namespace {
 
-
 // The key field of a table's records in a file: ID for the location table, Link for all others.
 QString KeyFieldOf(const Tdb& table) {
     return table.TableName().compare(QStringLiteral("Loc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ID")
-                                                                                       : QStringLiteral("Link");
+                                                                                      : QStringLiteral("Link");
 }
 
 Tdb* TableNamed(DataModule& data, const QString& name) {
@@ -94,7 +93,8 @@ bool TImpForm::Offer(Tdb& table, const Record& stored, bool found, Record& image
                             secret ? FieldLogText(table, f, stored.Get(f)) : FieldDisplayText(table, f, stored.Get(f)),
                             secret ? FieldLogText(table, f, image.Get(f)) : FieldDisplayText(table, f, image.Get(f))});
         }
-        ChangeDialog dialog(QStringLiteral("Replace ") + table.InfoText(stored) + QStringLiteral(" ?"), std::move(rows));
+        ChangeDialog dialog(QStringLiteral("Replace ") + table.InfoText(stored) + QStringLiteral(" ?"),
+                            std::move(rows));
         const FourAnswer answer = m_context.interaction.ShowChanges(dialog);
         if (answer == FourAnswer::Cancel) return false;
         if (answer == FourAnswer::No) return true;
@@ -120,16 +120,17 @@ void TImpForm::ImportNative(const QString& path, const QString& name) {
             const int target = table->Def().FieldIndex(source.Field(f).name);
             if (target >= 0) fields.emplace_back(f, target);
         }
-        m_context.progress.Show(QStringLiteral("Import Data"), QStringLiteral("Copy Records from ") + table->TableName(), 0);
+        ProgressShown progress(m_context.progress);
+        progress.Show(QStringLiteral("Import Data"), QStringLiteral("Copy Records from ") + table->TableName());
         file.Scan([&](const Record& record) {
             ++m_counts.read;
             Record stored = table->NewImage();
-            const bool found = sourceKey >= 0 && keyField >= 0 && table->FindImage(keyField, record.Get(sourceKey), stored);
+            const bool found =
+                sourceKey >= 0 && keyField >= 0 && table->FindImage(keyField, record.Get(sourceKey), stored);
             Record image = found ? stored : table->NewImage();
             for (const auto& [from, to] : fields) image.Set(to, record.Get(from));
             return Offer(*table, stored, found, image);
         });
-        m_context.progress.End();
     }
     Finish(QString(), QStringLiteral("%1 source records read.  %2 records replaced.  %3 records added.")
                           .arg(m_counts.read)
@@ -145,37 +146,38 @@ void TImpForm::ImportDBase(const QString& path, const QString& name) {
     }
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + QLatin1Char('/');
-    std::unique_ptr<DBaseFile> file =
-        DBaseFile::Open(folder, name, m_context.data.Db().Formats(), m_context.today);
+    std::unique_ptr<DBaseFile> file = DBaseFile::Open(folder, name, m_context.data.Db().Formats(), m_context.today);
     file->Bind(table->Def());
     const int keyField = table->Def().FieldIndex(KeyFieldOf(*table));
     DBaseField* keyColumn = nullptr;
     for (DBaseField& c : file->Fields()) {
         if (c.field == keyField && keyField >= 0) keyColumn = &c;
     }
-    m_context.progress.Show(QStringLiteral("Import Data"), QStringLiteral("Importing data from ") + path, 0);
-    bool stopped = false;
-    while (!stopped && file->Next()) {
-        ++m_counts.read;
-        Record stored = table->NewImage();
-        bool found = false;
-        if (keyColumn != nullptr) {
-            Record key = table->NewImage();
-            file->Decode(*keyColumn, key);
-            found = table->FindImage(keyField, key.Get(keyField), stored);
+    {
+        ProgressShown progress(m_context.progress);
+        progress.Show(QStringLiteral("Import Data"), QStringLiteral("Importing data from ") + path);
+        bool stopped = false;
+        while (!stopped && file->Next()) {
+            ++m_counts.read;
+            Record stored = table->NewImage();
+            bool found = false;
+            if (keyColumn != nullptr) {
+                Record key = table->NewImage();
+                file->Decode(*keyColumn, key);
+                found = table->FindImage(keyField, key.Get(keyField), stored);
+            }
+            Record image = found ? stored : table->NewImage();
+            for (DBaseField& c : file->Fields()) {
+                if (c.field < 0) continue;
+                const DBaseFile::ConvertResult result = file->Decode(c, image);
+                if (result == DBaseFile::kConverted) continue;
+                m_context.interaction.ShowError(c.name + QStringLiteral(" convert error"), result);
+                if (result == DBaseFile::kNumberError) stopped = true;
+                if (stopped) break;
+            }
+            if (stopped || !Offer(*table, stored, found, image)) break;
         }
-        Record image = found ? stored : table->NewImage();
-        for (DBaseField& c : file->Fields()) {
-            if (c.field < 0) continue;
-            const DBaseFile::ConvertResult result = file->Decode(c, image);
-            if (result == DBaseFile::kConverted) continue;
-            m_context.interaction.ShowError(c.name + QStringLiteral(" convert error"), result);
-            if (result == DBaseFile::kNumberError) stopped = true;
-            if (stopped) break;
-        }
-        if (stopped || !Offer(*table, stored, found, image)) break;
     }
-    m_context.progress.End();
     Finish(path, QStringLiteral("%1 dBase records read.  %2 records replaced.  %3 records added.")
                      .arg(m_counts.read)
                      .arg(m_counts.replaced)

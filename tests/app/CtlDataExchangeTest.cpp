@@ -23,8 +23,8 @@ protected:
             QStringLiteral("boClkoutNotes=No"), QStringLiteral("boAskLunch=No"),
             QStringLiteral("TelePath=") + m_ctl.Home().File(QStringLiteral("tele"))});
         for (const char* punch : {"in", "out"}) {
-            const QString now = QStringLiteral("2026-12-14 ") + (QByteArray(punch) == "in" ? QStringLiteral("07:00:00")
-                                                                                          : QStringLiteral("16:00:00"));
+            const QString now = QStringLiteral("2026-12-14 ") +
+                                (QByteArray(punch) == "in" ? QStringLiteral("07:00:00") : QStringLiteral("16:00:00"));
             const CtlResult r = Ctl({QStringLiteral("--now"), now, QStringLiteral("punch"), QString::fromLatin1(punch),
                                      QStringLiteral("ANN")});
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -94,7 +94,8 @@ TEST_F(CtlDataExchange, UsageErrorsExitWithTwo) {
 TEST_F(CtlDataExchange, TelepunchRoundTrip) {
     const CtlResult missing = Ctl({QStringLiteral("telepunch-import")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.trimmed().endsWith(QStringLiteral("badgetrans.csv not found."))) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.trimmed().endsWith(QStringLiteral("badgetrans.csv not found.")))
+        << missing.err.toStdString();
 
     const CtlResult exported = Ctl({QStringLiteral("telepunch-export")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
@@ -111,9 +112,11 @@ TEST_F(CtlDataExchange, TelepunchRoundTrip) {
     const CtlResult imported =
         Ctl({QStringLiteral("--now"), QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("telepunch-import")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    EXPECT_TRUE(imported.out.contains(QStringLiteral("Import from US Telepunch complete"))) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Import from US Telepunch complete")))
+        << imported.out.toStdString();
     EXPECT_FALSE(punches.exists());
-    const CtlResult in = Ctl({QStringLiteral("--now"), QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("clocked-in")});
+    const CtlResult in =
+        Ctl({QStringLiteral("--now"), QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("clocked-in")});
     EXPECT_TRUE(in.out.contains(QStringLiteral("Ann Archer"))) << in.out.toStdString();
 }
 

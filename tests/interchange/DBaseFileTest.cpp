@@ -58,18 +58,18 @@ TEST_P(DBaseColumnNames, FollowTheCleaningAndClashRules) {
     EXPECT_EQ(names, GetParam().columns);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DBaseColumnNames,
-    ::testing::Values(
-        NameCase{"AuditFields", {"Add Date", "Add Loc"}, {"ADDDATE", "ADDLOC"}},
-        NameCase{"ReservedWords", {"To", "Type", "text"}, {"TO_", "TYPE_", "TEXT_"}},
-        NameCase{"PunctuationAndBracket", {"Pay-Rate/Hr.", "Cost (USD)", "O'Neil&Co"}, {"PAYRATEHR", "COST", "ONEILCO"}},
-        NameCase{"LeadingDigit", {"1st Shift"}, {"_1STSHIFT"}},
-        NameCase{"ClashInFirstTen",
-                 {"Description One", "Description Two", "Description Three"},
-                 {"DESCRIPTIO", "DESCRIPT1", "DESCRIPT2"}},
-        NameCase{"PasswordLeftOut", {"Name", "Password"}, {"NAME"}}),
-    [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DBaseColumnNames,
+                         ::testing::Values(NameCase{"AuditFields", {"Add Date", "Add Loc"}, {"ADDDATE", "ADDLOC"}},
+                                           NameCase{"ReservedWords", {"To", "Type", "text"}, {"TO_", "TYPE_", "TEXT_"}},
+                                           NameCase{"PunctuationAndBracket",
+                                                    {"Pay-Rate/Hr.", "Cost (USD)", "O'Neil&Co"},
+                                                    {"PAYRATEHR", "COST", "ONEILCO"}},
+                                           NameCase{"LeadingDigit", {"1st Shift"}, {"_1STSHIFT"}},
+                                           NameCase{"ClashInFirstTen",
+                                                    {"Description One", "Description Two", "Description Three"},
+                                                    {"DESCRIPTIO", "DESCRIPT1", "DESCRIPT2"}},
+                                           NameCase{"PasswordLeftOut", {"Name", "Password"}, {"NAME"}}),
+                         [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
 
 TEST(DBaseColumns, TypesAndWidthsByFieldKind) {
     const TableDef def = SampleTable(true);
@@ -94,7 +94,8 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.folder; }
 
 std::vector<GoldenCase> ListGolden() {
     std::vector<GoldenCase> cases;
-    for (const QString& name : QDir(QStringLiteral(HORVIK_TEST_DATA)).entryList({QStringLiteral("dbase-*")}, QDir::Dirs)) {
+    for (const QString& name :
+         QDir(QStringLiteral(HORVIK_TEST_DATA)).entryList({QStringLiteral("dbase-*")}, QDir::Dirs)) {
         cases.push_back({name.toStdString()});
     }
     return cases;
@@ -179,7 +180,8 @@ TEST_P(DBaseNumbers, AreWrittenWholeOrRefused) {
         r.Set(field, c.value);
     }
     TempDir dir;
-    std::unique_ptr<DBaseFile> file = DBaseFile::Create(dir.Path(), QStringLiteral("N"), def, BritishFormats(), SampleNow());
+    std::unique_ptr<DBaseFile> file =
+        DBaseFile::Create(dir.Path(), QStringLiteral("N"), def, BritishFormats(), SampleNow());
     if (c.text == nullptr) {
         try {
             file->WriteRecord(r);
@@ -267,9 +269,11 @@ TEST_F(DBaseReading, GivesBackEveryValueButPasswordAndRawData) {
         expected.Set(QStringLiteral("Password"), QString());
         expected.Set(QStringLiteral("Print"), QByteArray());
         // Money and Float travel with two decimals.
-        expected.Set(QStringLiteral("Production"), std::round(expected.Float(m_def.FieldIndex(QStringLiteral("Production"))) * 100) / 100);
+        expected.Set(QStringLiteral("Production"),
+                     std::round(expected.Float(m_def.FieldIndex(QStringLiteral("Production"))) * 100) / 100);
         for (int f = 0; f < m_def.FieldCount(); ++f) {
-            EXPECT_EQ(read[i].Get(f), expected.Get(f)) << "record " << i << " field " << m_def.Field(f).name.toStdString();
+            EXPECT_EQ(read[i].Get(f), expected.Get(f))
+                << "record " << i << " field " << m_def.Field(f).name.toStdString();
         }
     }
 }
@@ -349,8 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"DateTimeTwoDigitYear", "ADDDATE", "3/4/27 9:05", DBaseFile::kConverted,
                    Value(DateTime::FromParts(2027, 4, 3, 9, 5, 0))},
         DecodeCase{"DateTimeUnreadableIsZero", "ADDDATE", "soon", DBaseFile::kConverted, Value(DateTime())},
-        DecodeCase{"TimeOnly", "START", "7:45 PM", DBaseFile::kConverted,
-                   Value(DateTime::FromTime(QTime(19, 45)))}),
+        DecodeCase{"TimeOnly", "START", "7:45 PM", DBaseFile::kConverted, Value(DateTime::FromTime(QTime(19, 45)))}),
     [](const ::testing::TestParamInfo<DecodeCase>& param) { return std::string(param.param.name); });
 
 // A broken header is refused as a file that cannot be opened.
@@ -380,21 +383,21 @@ TEST_P(DBaseBroken, IsRefusedAsUnableToOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DBaseBroken,
-    ::testing::Values(
-        BrokenCase{"UnknownVersion", [](QByteArray& dbf, QByteArray&) { dbf[0] = 0x02; }},
-        BrokenCase{"RecordLengthNotTheWidths", [](QByteArray& dbf, QByteArray&) { dbf[10] = static_cast<char>(dbf[10] + 1); }},
-        BrokenCase{"MoreRecordsThanTheFileHolds", [](QByteArray& dbf, QByteArray&) { dbf[4] = 9; }},
-        BrokenCase{"HeaderBeyondTheFile", [](QByteArray& dbf, QByteArray&) { dbf[9] = 0x7F; }},
-        BrokenCase{"Truncated", [](QByteArray& dbf, QByteArray&) { dbf.truncate(20); }},
-        BrokenCase{"MemoFileMissing", [](QByteArray&, QByteArray& dbt) { dbt.clear(); }},
-        BrokenCase{"MemoBlockBeyondTheMemoFile", [](QByteArray&, QByteArray& dbt) { dbt.truncate(600); }},
-        BrokenCase{"DBaseFourLengthBeyondTheMemoFile",
-                   [](QByteArray& dbf, QByteArray& dbt) {
-                       dbf[0] = static_cast<char>(0x8B);
-                       dbt[20] = 0x00;
-                       dbt[21] = 0x02;
-                       dbt.replace(512, 8, QByteArray("\xff\xff\x08\x00\x00\x10\x00\x00", 8));
-                   }}),
+    ::testing::Values(BrokenCase{"UnknownVersion", [](QByteArray& dbf, QByteArray&) { dbf[0] = 0x02; }},
+                      BrokenCase{"RecordLengthNotTheWidths",
+                                 [](QByteArray& dbf, QByteArray&) { dbf[10] = static_cast<char>(dbf[10] + 1); }},
+                      BrokenCase{"MoreRecordsThanTheFileHolds", [](QByteArray& dbf, QByteArray&) { dbf[4] = 9; }},
+                      BrokenCase{"HeaderBeyondTheFile", [](QByteArray& dbf, QByteArray&) { dbf[9] = 0x7F; }},
+                      BrokenCase{"Truncated", [](QByteArray& dbf, QByteArray&) { dbf.truncate(20); }},
+                      BrokenCase{"MemoFileMissing", [](QByteArray&, QByteArray& dbt) { dbt.clear(); }},
+                      BrokenCase{"MemoBlockBeyondTheMemoFile", [](QByteArray&, QByteArray& dbt) { dbt.truncate(600); }},
+                      BrokenCase{"DBaseFourLengthBeyondTheMemoFile",
+                                 [](QByteArray& dbf, QByteArray& dbt) {
+                                     dbf[0] = static_cast<char>(0x8B);
+                                     dbt[20] = 0x00;
+                                     dbt[21] = 0x02;
+                                     dbt.replace(512, 8, QByteArray("\xff\xff\x08\x00\x00\x10\x00\x00", 8));
+                                 }}),
     [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DBaseReading, ReadsDBaseFourMemos) {
@@ -444,7 +447,9 @@ TEST(DBaseRealReader, ReadsEveryValueWeWrote) {
     EXPECT_EQ(fields, expectedFields);
     const QJsonArray rows = dump.value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 3);
-    const auto at = [&](int row, const char* column) { return rows[row].toObject().value(QString::fromLatin1(column)); };
+    const auto at = [&](int row, const char* column) {
+        return rows[row].toObject().value(QString::fromLatin1(column));
+    };
     for (int i = 0; i < 3; ++i) {
         const Record& r = records[static_cast<std::size_t>(i)];
         const auto f = [&](const char* name) { return def.FieldIndex(QString::fromLatin1(name)); };
@@ -461,9 +466,9 @@ TEST(DBaseRealReader, ReadsEveryValueWeWrote) {
         EXPECT_DOUBLE_EQ(at(i, "PAYRATE").toDouble(), r.MoneyValue(f("Pay Rate")).ToDouble());
         const DateTime when = r.Date(f("Add Date"));
         EXPECT_EQ(at(i, "HIRED").toString(), when.IsZero() ? QString() : when.Date().toString(Qt::ISODate));
-        EXPECT_EQ(at(i, "ADDDATE").toString(),
-                  when.IsZero() ? QString() : when.Date().toString(QStringLiteral("dd/MM/yyyy ")) +
-                                                  when.Time().toString(QStringLiteral("HH:mm:ss")));
+        EXPECT_EQ(at(i, "ADDDATE").toString(), when.IsZero() ? QString()
+                                                             : when.Date().toString(QStringLiteral("dd/MM/yyyy ")) +
+                                                                   when.Time().toString(QStringLiteral("HH:mm:ss")));
         EXPECT_EQ(at(i, "START").toString(), when.Time().toString(QStringLiteral("HH:mm:ss")));
         EXPECT_EQ(at(i, "TIMEHT").toString(),
                   def.Field(f("Time HT")).enumItems.at(static_cast<qsizetype>(r.Int(f("Time HT")))));

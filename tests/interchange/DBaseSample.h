@@ -65,8 +65,8 @@ inline std::vector<Record> SampleRecords(const TableDef& def, bool withMemo) {
         DateTime::FromParts(2026, 12, 7, 8, 30, 15), 0, QString());
     add(QStringLiteral("000100000002"), QStringLiteral("Bob Baker-Smith Jr."), -7, false, 0, 0,
         DateTime::FromParts(2025, 1, 31, 17, 5, 0), 2, QString(600, QLatin1Char('x')));
-    add(QStringLiteral("00020000000A"), QStringLiteral("Zoë Ünal"), 123456, true, 1234567.891, 99999.99,
-        DateTime(), 1, QStringLiteral("Line one\r\nline two"));
+    add(QStringLiteral("00020000000A"), QStringLiteral("Zoë Ünal"), 123456, true, 1234567.891, 99999.99, DateTime(), 1,
+        QStringLiteral("Line one\r\nline two"));
     return records;
 }
 

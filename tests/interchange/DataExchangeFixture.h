@@ -74,7 +74,8 @@ protected:
     static DateTime At(int day, int hour, int minute = 0) { return DateTime::FromParts(2026, 12, day, hour, minute); }
 
     DataExchangeContext Context() {
-        return DataExchangeContext{*m_data, *m_location, *m_caches, m_ui, m_progress, m_out.Path(), QDate(2026, 12, 16)};
+        return DataExchangeContext{*m_data,    *m_location,  *m_caches,          m_ui,
+                                   m_progress, m_out.Path(), QDate(2026, 12, 16)};
     }
 
     std::vector<Record> All(Tdb& table) { return table.Select(Query()); }

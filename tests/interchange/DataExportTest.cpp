@@ -123,14 +123,15 @@ TEST_P(DataExportDeletion, RemovesExactlyTheExportedRange) {
     EXPECT_EQ(m_data->Times().Select(late).size(), 1U) << "the record after the range was deleted";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataExportDeletion,
-    ::testing::Values(DeleteCase{"TimesOfAll", false, false, true, false, 2, false},
-                      DeleteCase{"TimesOfAllCompressed", true, false, true, false, 2, false},
-                      DeleteCase{"LogOnly", false, false, false, true, 10, true},
-                      DeleteCase{"OneEmployeeKeepsTheLog", false, true, true, true, 6, false},
-                      DeleteCase{"NothingAsked", true, false, false, false, 10, false}),
-    [](const ::testing::TestParamInfo<DeleteCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DataExportDeletion,
+                         ::testing::Values(DeleteCase{"TimesOfAll", false, false, true, false, 2, false},
+                                           DeleteCase{"TimesOfAllCompressed", true, false, true, false, 2, false},
+                                           DeleteCase{"LogOnly", false, false, false, true, 10, true},
+                                           DeleteCase{"OneEmployeeKeepsTheLog", false, true, true, true, 6, false},
+                                           DeleteCase{"NothingAsked", true, false, false, false, 10, false}),
+                         [](const ::testing::TestParamInfo<DeleteCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(DataExport, ATableSkippedWithNoIsNotDeleted) {
     QFile old(m_out.File(QStringLiteral("Times.hvt")));
@@ -195,8 +196,8 @@ TEST_F(DataExport, CompressWritesOnlyTheArchiveBesideTheUsersFiles) {
     EXPECT_EQ(QDir(m_out.Path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
     ZipReader zip(archive);
     EXPECT_EQ(zip.EntryCount(), 12);
-    EXPECT_EQ(zip.Comment(), QStringLiteral("Horvik ") + VersionText() +
-                                 QStringLiteral(" exported data 20261201 20261210"));
+    EXPECT_EQ(zip.Comment(),
+              QStringLiteral("Horvik ") + VersionText() + QStringLiteral(" exported data 20261201 20261210"));
 
     // The archive as other tools see it.
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));

@@ -1,9 +1,9 @@
+#include "core/Link.h"
 #include "core/LogCodes.h"
 #include "interchange/DBaseSample.h"
 #include "interchange/DataExchangeFixture.h"
 #include "interchange/DataExport.h"
 #include "interchange/DataImport.h"
-#include "core/Link.h"
 #include "interchange/dbase/DBaseFile.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ struct TypeCase {
 
 void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
 
-const auto kTypes = ::testing::Values(TypeCase{"Native", TableFileType::Native}, TypeCase{"DBase", TableFileType::DBase});
+const auto kTypes =
+    ::testing::Values(TypeCase{"Native", TableFileType::Native}, TypeCase{"DBase", TableFileType::DBase});
 const auto kTypeName = [](const ::testing::TestParamInfo<TypeCase>& param) { return std::string(param.param.name); };
 
 class DataRoundTrip : public DataImport, public ::testing::WithParamInterface<TypeCase> {};
@@ -108,10 +109,12 @@ TEST_P(DataRoundTrip, EveryTableArrivesInAnotherDatabase) {
         Tdb* source = m_db->FindTable(name);
         Tdb* target = m_target->db->FindTable(name);
         ASSERT_TRUE(source != nullptr && target != nullptr) << name.toStdString();
-        const int key = source->Def().FieldIndex(name == QStringLiteral("Loc") ? QStringLiteral("ID") : QStringLiteral("Link"));
+        const int key =
+            source->Def().FieldIndex(name == QStringLiteral("Loc") ? QStringLiteral("ID") : QStringLiteral("Link"));
         for (const Record& r : All(*source)) {
             Record arrived = target->NewImage();
-            ASSERT_TRUE(target->FindImage(key, r.Get(key), arrived)) << name.toStdString() << " " << r.Text(key).toStdString();
+            ASSERT_TRUE(target->FindImage(key, r.Get(key), arrived))
+                << name.toStdString() << " " << r.Text(key).toStdString();
             for (int field = 0; field < source->Def().FieldCount(); ++field) {
                 const FieldDef& def = source->Def().Field(field);
                 const bool audit =
@@ -119,8 +122,10 @@ TEST_P(DataRoundTrip, EveryTableArrivesInAnotherDatabase) {
                 // The target's own location record and log entries were there before: a replaced record
                 // keeps the add stamps of its insert, and the target claims its automatic tasks anew.
                 const bool ownBefore = name == QStringLiteral("Loc") || name == QStringLiteral("Log");
-                if ((audit && (ownBefore || type == TableFileType::DBase)) || def.name == QStringLiteral("AutoWS")) continue;
-                if (type == TableFileType::DBase && (def.kind == FieldKind::Blob || def.name == QStringLiteral("Password"))) {
+                if ((audit && (ownBefore || type == TableFileType::DBase)) || def.name == QStringLiteral("AutoWS"))
+                    continue;
+                if (type == TableFileType::DBase &&
+                    (def.kind == FieldKind::Blob || def.name == QStringLiteral("Password"))) {
                     continue;
                 }
                 EXPECT_EQ(arrived.Get(field), r.Get(field)) << name.toStdString() << "." << def.name.toStdString();
@@ -150,10 +155,12 @@ TEST_F(DataImport, TimesImportedTwiceFindsEveryRecordEqualTheSecondTime) {
     const TImpForm::Counts second = Import(times, TableFileType::Native);
     EXPECT_EQ(second.added + second.replaced, 0);
     EXPECT_TRUE(m_ui.FourQuestions().empty());
-    EXPECT_EQ(m_ui.Messages().back().text, QStringLiteral("10 source records read.  0 records replaced.  0 records added."));
+    EXPECT_EQ(m_ui.Messages().back().text,
+              QStringLiteral("10 source records read.  0 records replaced.  0 records added."));
     const std::vector<Record> log = All(m_data->Log());
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const Record& r) { return r.Int(LogTable::Code) == static_cast<int>(LogCode::ImportFromFile); }),
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [](const Record& r) { return r.Int(LogTable::Code) == static_cast<int>(LogCode::ImportFromFile); }),
               2);
 }
 
@@ -172,8 +179,9 @@ TEST_P(DataImportAll, AllAtTheFirstChangeReplacesTheRestWithoutAsking) {
               QStringLiteral("Replace ") + m_data->Times().InfoText(edited[0]) + QStringLiteral(" ?"));
     // The file holds the records as they were before the edit.
     EXPECT_EQ(m_ui.Changes()[0].rows, QStringList{QStringLiteral("Production|7.25|0.00")});
-    const QString closing = type == TableFileType::Native ? QStringLiteral("10 source records read.  3 records replaced.  0 records added.")
-                                                          : QStringLiteral("10 dBase records read.  3 records replaced.  0 records added.");
+    const QString closing = type == TableFileType::Native
+                                ? QStringLiteral("10 source records read.  3 records replaced.  0 records added.")
+                                : QStringLiteral("10 dBase records read.  3 records replaced.  0 records added.");
     EXPECT_EQ(m_ui.Messages().back().text, closing);
     for (const Record& r : All(m_data->Times())) EXPECT_EQ(r.Float(Times::Production), 0.0);
 }
@@ -260,7 +268,8 @@ TEST_F(DataImport, ANumberThatIsNotWholeStopsADBaseImport) {
     EXPECT_EQ(counts.read, 2);
     EXPECT_EQ(counts.replaced, 1);
     bool reported = false;
-    for (const MessageRequest& m : m_ui.Messages()) reported |= m.text.startsWith(QStringLiteral("LOCATION convert error"));
+    for (const MessageRequest& m : m_ui.Messages())
+        reported |= m.text.startsWith(QStringLiteral("LOCATION convert error"));
     EXPECT_TRUE(reported);
 }
 

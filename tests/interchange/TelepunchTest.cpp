@@ -72,7 +72,9 @@ protected:
         m_roofing = AddTeleAccount(QStringLiteral("ROOF"), QStringLiteral("Roofing"), 0, 13);
         m_painting = AddTeleAccount(QStringLiteral("PAINT"), QStringLiteral("Painting"), 1, 7);
         m_ann = AddEmployee(QStringLiteral("ANN"), QStringLiteral("Ann Marie Able"));
-        SetEmployee(m_ann, {{Per::TelePIN, 1111}, {Per::TeleID, 501}, {Per::DefaultJob, m_roofing},
+        SetEmployee(m_ann, {{Per::TelePIN, 1111},
+                            {Per::TeleID, 501},
+                            {Per::DefaultJob, m_roofing},
                             {Per::CellularPhone, QStringLiteral("(918) 555-1234 x")}});
         m_bob = AddEmployee(QStringLiteral("BOB"), QStringLiteral("Bob"));
         SetEmployee(m_bob, {{Per::TelePIN, 2222}, {Per::TeleID, 502}});
@@ -104,7 +106,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
-    [[nodiscard]] bool PunchFileStays() const { return QFileInfo::exists(m_exchange.File(QString::fromLatin1(kPunchFile))); }
+    [[nodiscard]] bool PunchFileStays() const {
+        return QFileInfo::exists(m_exchange.File(QString::fromLatin1(kPunchFile)));
+    }
 
     TempDir m_exchange;
     QString m_framing;
@@ -122,9 +126,8 @@ TEST_F(Telepunch, ExportWritesEmployeesAndTheActiveNumberedJobsAndPhases) {
     TeleOutClick(*m_data, m_ui, sub);
     QFile emps(sub + QString::fromLatin1(kEmployeeFile));
     ASSERT_TRUE(emps.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(emps.readAll()),
-              QStringLiteral("Able,Ann Marie,501,1111,13,,,,,,1,9185551234,\r\n"
-                             ",Bob,502,2222,0,,,,,,0,,\r\n"));
+    EXPECT_EQ(QString::fromLatin1(emps.readAll()), QStringLiteral("Able,Ann Marie,501,1111,13,,,,,,1,9185551234,\r\n"
+                                                                  ",Bob,502,2222,0,,,,,,0,,\r\n"));
     QFile jobs(sub + QString::fromLatin1(kJobFile));
     ASSERT_TRUE(jobs.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(jobs.readAll()), QStringLiteral("12,Framing,J12\r\n13,Roofing,J13\r\n"));
@@ -184,17 +187,18 @@ TEST_P(TelepunchNothing, LeavesTheFileAndSaysSo) {
     EXPECT_TRUE(TimeRecords().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TelepunchNothing,
-    ::testing::Values(NothingCase{"InWhileClockedIn", "1111,x,16/12/2026,8:00,1,I\r\n"},
-                      NothingCase{"OutWhileNotClockedIn", "2222,x,16/12/2026,8:00,1,O\r\n"},
-                      NothingCase{"LowerCaseDirection", "2222,x,16/12/2026,8:00,1,i\r\n"},
-                      NothingCase{"OtherKind", "2222,x,16/12/2026,8:00,7,I\r\n"},
-                      NothingCase{"UnknownPin", "9999,x,16/12/2026,8:00,1,I\r\n"},
-                      NothingCase{"DateThatDoesNotRead", "2222,x,31/02/2026,8:00,1,I\r\n"},
-                      NothingCase{"TimeThatDoesNotRead", "2222,x,16/12/2026,8h00,1,I\r\n"},
-                      NothingCase{"Garbage", "\x01\x02garbage\r\n,,,,\r\n\r\n"}),
-    [](const ::testing::TestParamInfo<NothingCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TelepunchNothing,
+                         ::testing::Values(NothingCase{"InWhileClockedIn", "1111,x,16/12/2026,8:00,1,I\r\n"},
+                                           NothingCase{"OutWhileNotClockedIn", "2222,x,16/12/2026,8:00,1,O\r\n"},
+                                           NothingCase{"LowerCaseDirection", "2222,x,16/12/2026,8:00,1,i\r\n"},
+                                           NothingCase{"OtherKind", "2222,x,16/12/2026,8:00,7,I\r\n"},
+                                           NothingCase{"UnknownPin", "9999,x,16/12/2026,8:00,1,I\r\n"},
+                                           NothingCase{"DateThatDoesNotRead", "2222,x,31/02/2026,8:00,1,I\r\n"},
+                                           NothingCase{"TimeThatDoesNotRead", "2222,x,16/12/2026,8h00,1,I\r\n"},
+                                           NothingCase{"Garbage", "\x01\x02garbage\r\n,,,,\r\n\r\n"}),
+                         [](const ::testing::TestParamInfo<NothingCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(Telepunch, PinZeroMatchesNobodyEvenAnEmployeeWithoutAPin) {
     const QString noPin = AddEmployee(QStringLiteral("ADMIN"), QStringLiteral("Administrator"));
@@ -250,7 +254,9 @@ TEST_P(TelepunchClockInJob, NamesTheJobOrFallsBackToTheDefaults) {
     const std::optional<Record> row = RowOf(m_ann);
     ASSERT_TRUE(row);
     const QString job = QString::fromLatin1(GetParam().job);
-    EXPECT_EQ(row->Text(In::Job), job == QStringLiteral("framing") ? m_framing : job == QStringLiteral("roofing") ? m_roofing : QString());
+    EXPECT_EQ(row->Text(In::Job), job == QStringLiteral("framing")   ? m_framing
+                                  : job == QStringLiteral("roofing") ? m_roofing
+                                                                     : QString());
     EXPECT_EQ(row->Text(In::Phase), GetParam().painting ? m_painting : QString());
     EXPECT_EQ(row->Date(In::InDate), Dec(16, 9, 15));
 }

@@ -20,8 +20,8 @@ class ShortDates : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ShortDates, FollowTheFormatsOrderAndTheFiftyYearWindow) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const std::optional<QDate> d =
-        ReadShortDate(us, QString::fromLatin1(GetParam().format), QString::fromLatin1(GetParam().text), QDate(2026, 12, 21));
+    const std::optional<QDate> d = ReadShortDate(us, QString::fromLatin1(GetParam().format),
+                                                 QString::fromLatin1(GetParam().text), QDate(2026, 12, 21));
     if (!GetParam().expected.isValid()) {
         EXPECT_FALSE(d.has_value());
         return;
@@ -55,8 +55,8 @@ void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 class ClockTimes : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(ClockTimes, ReadTwentyFourHoursOrTheDayHalf) {
-    const std::optional<QTime> t = ReadClockTime(QLocale(QLocale::English, QLocale::UnitedStates),
-                                                 QString::fromLatin1(GetParam().text));
+    const std::optional<QTime> t =
+        ReadClockTime(QLocale(QLocale::English, QLocale::UnitedStates), QString::fromLatin1(GetParam().text));
     if (!GetParam().expected.isValid()) {
         EXPECT_FALSE(t.has_value());
         return;

@@ -36,8 +36,12 @@ void SetAnswers(CtlContext& ctx, std::optional<FourAnswer> answer) {
 }
 
 DataExchangeContext ContextOf(CtlContext& ctx, Session& session) {
-    return DataExchangeContext{session.Data(),       session.Location(), session.Copies(), *ctx.interaction,
-                               ctx.progress,         session.TheFolders().Export(),
+    return DataExchangeContext{session.Data(),
+                               session.Location(),
+                               session.Copies(),
+                               *ctx.interaction,
+                               ctx.progress,
+                               session.TheFolders().Export(),
                                session.TheClock().NowLocal().Date()};
 }
 
@@ -131,9 +135,12 @@ int TelepunchImport(CtlContext& ctx) {
     TimeClockStation station(session, ReadWorkstationSettings(session.Store(), location),
                              {console, launcher, noLauncher, taskbar, sound, ctx.options.programFolder});
     switch (telepunch::TeleInClick(station.Punches(), telepunch::ExchangeFolder(location))) {
-        case telepunch::ImportResult::NotFound: return 1;
-        case telepunch::ImportResult::Nothing: return 0;
-        case telepunch::ImportResult::Done: break;
+        case telepunch::ImportResult::NotFound:
+            return 1;
+        case telepunch::ImportResult::Nothing:
+            return 0;
+        case telepunch::ImportResult::Done:
+            break;
     }
     session.Copies().ReloadClockedInList();
     return 0;

@@ -21,9 +21,7 @@ int DateTimeWidth(const DisplayFormats& formats, DateTime now) {
 
 }  // namespace
 
-QString DBaseColumnName(const QString& fieldName) {
-    return FieldIdentifier(fieldName).toUpper().left(10);
-}
+QString DBaseColumnName(const QString& fieldName) { return FieldIdentifier(fieldName).toUpper().left(10); }
 
 std::vector<DBaseField> DBaseColumns(const TableDef& def, const DisplayFormats& formats, DateTime now) {
     std::vector<DBaseField> columns;

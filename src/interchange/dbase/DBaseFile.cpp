@@ -85,7 +85,8 @@ std::unique_ptr<DBaseFile> DBaseFile::Create(const QString& folder, const QStrin
     f->m_table = &table;
     f->m_date = now.Date();
     f->m_fields = DBaseColumns(table, formats, now);
-    f->m_hasMemo = std::any_of(f->m_fields.begin(), f->m_fields.end(), [](const DBaseField& c) { return c.type == 'M'; });
+    f->m_hasMemo =
+        std::any_of(f->m_fields.begin(), f->m_fields.end(), [](const DBaseField& c) { return c.type == 'M'; });
     f->m_version = f->m_hasMemo ? 0x83 : 0x03;
     f->m_recordLength = 1;
     for (const DBaseField& c : f->m_fields) f->m_recordLength += c.width;
@@ -134,7 +135,8 @@ void DBaseFile::WriteHeader() {
         d[11] = c.type;
         d[16] = static_cast<char>(c.width);
         d[17] = static_cast<char>(c.decimals);
-        if (m_out->write(d) != d.size()) throw HorvikError(QStringLiteral("Unable to write field ") + c.name, kFieldError);
+        if (m_out->write(d) != d.size())
+            throw HorvikError(QStringLiteral("Unable to write field ") + c.name, kFieldError);
     }
     if (!m_out->putChar(0x0D)) throw HorvikError(QStringLiteral("Unable to write header of ") + path, kHeaderError);
 }
@@ -226,7 +228,8 @@ void DBaseFile::WriteRecord(const Record& record) {
         m_nextBlock = blocksBefore;
         throw;
     }
-    if (m_out->write(m_record) != m_record.size()) throw HorvikError(QStringLiteral("File write error"), kFileWriteError);
+    if (m_out->write(m_record) != m_record.size())
+        throw HorvikError(QStringLiteral("File write error"), kFileWriteError);
     ++m_count;
 }
 
@@ -365,7 +368,8 @@ QString DBaseFile::ReadMemo(std::int64_t block) const {
         return m_decoder.decode(QByteArray::fromRawData(reinterpret_cast<const char*>(p + 8), length - 8));
     }
     const auto* p = reinterpret_cast<const char*>(m_memo + start);
-    const auto* end = static_cast<const char*>(std::memchr(p, kEndOfFile, static_cast<std::size_t>(m_memoSize - start)));
+    const auto* end =
+        static_cast<const char*>(std::memchr(p, kEndOfFile, static_cast<std::size_t>(m_memoSize - start)));
     const qint64 length = end != nullptr ? end - p : m_memoSize - start;
     return m_decoder.decode(QByteArray::fromRawData(p, length));
 }
@@ -391,10 +395,10 @@ DBaseFile::ConvertResult DBaseFile::Decode(DBaseField& column, Record& image) co
                 case FieldKind::DateTime: {
                     const std::optional<QDateTime> d =
                         ReadShortDateTime(m_formats.Locale(), m_formats.ShortDateFormat().Format(), text, m_today);
-                    image.Set(column.field, d ? DateTime::FromParts(d->date().year(), d->date().month(), d->date().day(),
-                                                                    d->time().hour(), d->time().minute(),
-                                                                    d->time().second())
-                                              : DateTime());
+                    image.Set(column.field,
+                              d ? DateTime::FromParts(d->date().year(), d->date().month(), d->date().day(),
+                                                      d->time().hour(), d->time().minute(), d->time().second())
+                                : DateTime());
                     break;
                 }
                 case FieldKind::Enum: {

@@ -130,7 +130,8 @@ void TeleOutClick(DataModule& data, Interaction& interaction, const QString& fol
         if (!a.Bool(Acct::Active) || id <= 0) return true;
         const bool job = a.Int(Acct::AcctType) == 0;
         (job ? jobs : phases)
-            .Line({Number(id), a.Text(Acct::Description), (job ? QStringLiteral("J") : QStringLiteral("PH")) + Number(id)});
+            .Line({Number(id), a.Text(Acct::Description),
+                   (job ? QStringLiteral("J") : QStringLiteral("PH")) + Number(id)});
         return true;
     });
     jobs.Commit();
@@ -143,7 +144,8 @@ namespace {
 // One punch of the file at T: the clocked-in state is read afresh for every line.
 class PunchLine {
 public:
-    PunchLine(PunchContext& context, const Record& employee, DateTime t) : m_context(context), m_employee(employee), m_t(t) {
+    PunchLine(PunchContext& context, const Record& employee, DateTime t)
+        : m_context(context), m_employee(employee), m_t(t) {
         m_row = context.StoredRow(employee.Text(Per::Link));
     }
 
@@ -165,8 +167,8 @@ public:
     void ClockOut() {
         QString notes = m_row->Text(In::Notes);
         if (!notes.isEmpty()) notes += QLatin1Char('\r');
-        const SegmentClose close{PunchAction::ClockOut, PauseType::Lunch, nullptr, *m_row, m_employee, m_t, notes,
-                                 false, std::nullopt};
+        const SegmentClose close{
+            PunchAction::ClockOut, PauseType::Lunch, nullptr, *m_row, m_employee, m_t, notes, false, std::nullopt};
         (void)CloseSegment(m_context, close);
         m_row.reset();
     }

@@ -1,5 +1,3 @@
-#include "ui/desktop/DesktopCommands.h"
-
 #include "core/HorvikError.h"
 #include "interchange/DataExport.h"
 #include "interchange/DataImport.h"
@@ -10,6 +8,7 @@
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
 #include "store/schema/PerTable.h"
+#include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
@@ -35,8 +34,12 @@ namespace {
 
 DataExchangeContext ContextOf(DesktopProgram& program) {
     Session& session = *program.TheSession();
-    return DataExchangeContext{session.Data(),        session.Location(), session.Copies(), program.TheInteraction(),
-                               program.TheProgress(), session.TheFolders().Export(),
+    return DataExchangeContext{session.Data(),
+                               session.Location(),
+                               session.Copies(),
+                               program.TheInteraction(),
+                               program.TheProgress(),
+                               session.TheFolders().Export(),
                                session.TheClock().NowLocal().Date()};
 }
 
@@ -93,9 +96,9 @@ void RunExportDialog(DesktopProgram& program) {
     employee->setObjectName(QStringLiteral("EmpLookup"));
     form->addRow(TExpForm::EmpLookupCaption(), employee);
     layout->addLayout(form);
-    const TypeButtons type = AddTypeGroup(dialog, *layout, TExpForm::ExpTypeCaption(),
-                                          TExpForm::TypeCaption(TableFileType::Native),
-                                          TExpForm::TypeCaption(TableFileType::DBase));
+    const TypeButtons type =
+        AddTypeGroup(dialog, *layout, TExpForm::ExpTypeCaption(), TExpForm::TypeCaption(TableFileType::Native),
+                     TExpForm::TypeCaption(TableFileType::DBase));
     auto* compress = new QCheckBox(TExpForm::CompressCaption(), &dialog);
     auto* delTime = new QCheckBox(TExpForm::DelTimeCaption(), &dialog);
     auto* delLog = new QCheckBox(TExpForm::DelLogCaption(), &dialog);
@@ -118,15 +121,27 @@ void RunExportDialog(DesktopProgram& program) {
     QDialogButtonBox* buttons = AddOkCancel(dialog);
 
     const auto show = [&] { file->setText(model.FileEdit()); };
-    QObject::connect(start, &QDateEdit::dateChanged, &dialog, [&](QDate d) { model.SetStartDate(d); show(); });
-    QObject::connect(end, &QDateEdit::dateChanged, &dialog, [&](QDate d) { model.SetEndDate(d); show(); });
+    QObject::connect(start, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
+        model.SetStartDate(d);
+        show();
+    });
+    QObject::connect(end, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
+        model.SetEndDate(d);
+        show();
+    });
     QObject::connect(type.dbase, &QRadioButton::toggled, &dialog, [&](bool on) {
         model.SetExpType(on ? TableFileType::DBase : TableFileType::Native);
         show();
     });
-    QObject::connect(compress, &QCheckBox::toggled, &dialog, [&](bool on) { model.SetCompress(on); show(); });
+    QObject::connect(compress, &QCheckBox::toggled, &dialog, [&](bool on) {
+        model.SetCompress(on);
+        show();
+    });
     QObject::connect(file, &QLineEdit::textEdited, &dialog, [&](const QString& t) { model.SetFileEdit(t); });
-    QObject::connect(select, &QPushButton::clicked, &dialog, [&] { model.SelBut(); show(); });
+    QObject::connect(select, &QPushButton::clicked, &dialog, [&] {
+        model.SelBut();
+        show();
+    });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         model.SetDelTime(delTime->isChecked());
         model.SetDelLog(delLog->isChecked());
@@ -154,9 +169,9 @@ void RunImportDialog(DesktopProgram& program) {
     dialog.setObjectName(QStringLiteral("TImpForm"));
     dialog.setWindowTitle(model.DialogName());
     auto* layout = new QVBoxLayout(&dialog);
-    const TypeButtons type = AddTypeGroup(dialog, *layout, TImpForm::RadioGroup1Caption(),
-                                          TImpForm::TypeCaption(TableFileType::Native),
-                                          TImpForm::TypeCaption(TableFileType::DBase));
+    const TypeButtons type =
+        AddTypeGroup(dialog, *layout, TImpForm::RadioGroup1Caption(), TImpForm::TypeCaption(TableFileType::Native),
+                     TImpForm::TypeCaption(TableFileType::DBase));
     QDialogButtonBox* buttons = AddOkCancel(dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         model.SetRadioGroup1(type.dbase->isChecked() ? TableFileType::DBase : TableFileType::Native);

@@ -22,7 +22,8 @@ ChangeForm::ChangeForm(ChangeDialog& model, QWidget* parent) : QDialog(parent), 
     list->setRootIsDecorated(false);
     list->setHeaderLabels(ChangeDialog::Columns());
     for (const ChangeDialog::Row& r : model.Rows()) {
-        list->addTopLevelItem(new QTreeWidgetItem(QStringList{r.field, DisplayText(r.oldValue), DisplayText(r.newValue)}));
+        list->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{r.field, DisplayText(r.oldValue), DisplayText(r.newValue)}));
     }
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list);
