@@ -1,4 +1,4 @@
-// The dBase export of a period holding 1,000,000 time records with notes, against writing the same
+// The dBase export of a period holding 1,000,000 time records, one in ten with a note, against writing the same
 // rows as CSV with plain stdio in the same run: a raw SQLite scan of Times and one fprintf a row. The
 // export walks the records through the table framework, encodes every column by its field kind and
 // writes the memos into the memo file; the baseline only prints what the engine hands it. The generated
@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kTimeRecords = 1'000'000;
 constexpr int kEmployees = 200;
+// One time record in ten carries a note, which takes a 512-byte block of the memo file.
+constexpr int kNoteEvery = 10;
 
 QString DataDir(const QString& name) { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(name); }
 

@@ -240,8 +240,11 @@ void TExpForm::RunExport() {
     }
     db.WriteLogEntry(static_cast<int>(LogCode::ExportToFile), QString(), QString(), LogText());
 
+    // The keys of what the run exports, kept only where it is to be deleted after.
     QStringList timesKeys;
     QStringList logKeys;
+    QStringList* const deleteTimes = m_delTime ? &timesKeys : nullptr;
+    QStringList* const deleteLog = m_delLog && m_employee.isEmpty() ? &logKeys : nullptr;
     bool completed = true;
     {
         ChangeLogOff off(db);
@@ -260,7 +263,7 @@ void TExpForm::RunExport() {
         if (!m_employee.isEmpty()) {
             Query times;
             times.Equals(Times::Emp, m_employee).Range(Times::InDate, run.from, run.to).ByIndex(QStringLiteral("EDT"));
-            completed = ExportTable(run, data.Times(), walkQuery(data.Times(), times), &timesKeys);
+            completed = ExportTable(run, data.Times(), walkQuery(data.Times(), times), deleteTimes);
             if (completed && !run.tables.isEmpty()) {
                 Query employee;
                 employee.Equals(Per::Link, m_employee);
@@ -274,8 +277,8 @@ void TExpForm::RunExport() {
             times.Range(Times::InDate, run.from, run.to).ByIndex(QStringLiteral("Date"));
             Query log;
             log.Range(LogTable::UpdDate, run.from, run.to).ByIndex(QStringLiteral("Updated"));
-            completed = ExportTable(run, data.Times(), walkQuery(data.Times(), times), &timesKeys) &&
-                        ExportTable(run, data.Log(), walkQuery(data.Log(), log), &logKeys);
+            completed = ExportTable(run, data.Times(), walkQuery(data.Times(), times), deleteTimes) &&
+                        ExportTable(run, data.Log(), walkQuery(data.Log(), log), deleteLog);
             if (completed && !run.tables.isEmpty()) {
                 completed = each({{&data.Per(), QStringLiteral("ID")},
                                   {&data.Acct(), QStringLiteral("ID")},

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -49,14 +50,20 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
 
 bool IsPassword(const FieldDef& f) { return f.name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0; }
 
-// A number in a column: its text with the field's decimals, or fewer where that fits; none when even the
-// whole number does not fit.
-std::optional<QString> NumberText(double value, int decimals, int width) {
+// A number in a column, right-aligned: with the field's decimals, or fewer where that fits; false when
+// even the whole number does not fit.
+bool PutNumber(double value, int decimals, int width, char* out) {
+    char text[64];
     for (int d = decimals; d >= 0; --d) {
-        QString text = QString::number(value, 'f', d);
-        if (text.size() <= width) return text;
+        const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, d);
+        if (r.ec != std::errc()) continue;
+        const auto length = static_cast<int>(r.ptr - text);
+        if (length > width) continue;
+        std::memset(out, ' ', static_cast<std::size_t>(width - length));
+        std::memcpy(out + width - length, text, static_cast<std::size_t>(length));
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -142,12 +149,13 @@ void DBaseFile::WriteHeader() {
 }
 
 QString DBaseFile::WriteMemo(const QString& text) {
-    QByteArray bytes = m_encoder.encode(text);
+    QByteArray bytes = SingleBytes(text);
     bytes.append(kEndOfFile);
     const qsizetype blocks = (bytes.size() + kMemoBlock - 1) / kMemoBlock;
     bytes.append(QByteArray(blocks * kMemoBlock - bytes.size(), '\0'));
     const std::uint32_t first = m_nextBlock;
-    if (!m_memoOut->seek(static_cast<qint64>(first) * kMemoBlock) || m_memoOut->write(bytes) != bytes.size()) {
+    // Memos are written one after the other, so each starts where the file ends.
+    if (m_memoOut->write(bytes) != bytes.size()) {
         throw HorvikError(QStringLiteral("Memo write error"), kMemoWriteError);
     }
     m_nextBlock += static_cast<std::uint32_t>(blocks);
@@ -158,7 +166,6 @@ void DBaseFile::EncodeColumn(const DBaseField& c, const Record& record, char* ou
     const FieldDef& f = m_table->Field(c.field);
     const Value& v = record.Get(c.field);
     QString text;
-    bool right = false;
     switch (f.kind) {
         case FieldKind::Link:
         case FieldKind::Text:
@@ -192,30 +199,32 @@ void DBaseFile::EncodeColumn(const DBaseField& c, const Record& record, char* ou
         case FieldKind::Integer:
         case FieldKind::Float:
         case FieldKind::Money: {
-            right = true;
             const double number = f.kind == FieldKind::Money ? v.ToMoney().ToDouble() : v.ToNumber();
             const int decimals = f.kind == FieldKind::Money ? 2 : (f.kind == FieldKind::Float ? f.decimals : 0);
-            const std::optional<QString> fitted = NumberText(number, decimals, c.width);
-            if (!fitted) {
+            if (!PutNumber(number, decimals, c.width, out)) {
                 throw HorvikError(c.name + QStringLiteral(" cannot hold ") + QString::number(number, 'f', decimals),
                                   kNumberTooWide);
             }
-            text = *fitted;
-            break;
+            return;
         }
         case FieldKind::Blob:
             return;
     }
     if (text.isEmpty()) text = QStringLiteral(" ");
-    QByteArray bytes = QByteArray(m_encoder.encode(text)).left(c.width);
-    const qsizetype fill = c.width - bytes.size();
-    if (right) {
-        std::memset(out, ' ', static_cast<std::size_t>(fill));
-        std::memcpy(out + fill, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    } else {
-        std::memcpy(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        std::memset(out + bytes.size(), ' ', static_cast<std::size_t>(fill));
-    }
+    PutText(text, c.width, out);
+}
+
+QByteArray DBaseFile::SingleBytes(const QString& text) {
+    // Most texts are plain ASCII, which is the same in every single-byte code page.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    return ascii ? text.toLatin1() : QByteArray(m_encoder.encode(text));
+}
+
+void DBaseFile::PutText(const QString& text, int width, char* out) {
+    const QByteArray bytes = SingleBytes(text);
+    const qsizetype n = std::min<qsizetype>(bytes.size(), width);
+    std::memcpy(out, bytes.constData(), static_cast<std::size_t>(n));
+    std::memset(out + n, ' ', static_cast<std::size_t>(width - n));
 }
 
 void DBaseFile::WriteRecord(const Record& record) {
@@ -225,6 +234,8 @@ void DBaseFile::WriteRecord(const Record& record) {
     try {
         for (const DBaseField& c : m_fields) EncodeColumn(c, record, buffer + c.offset);
     } catch (const HorvikError&) {
+        // The record's memos are given up: the next one takes their blocks.
+        if (m_nextBlock != blocksBefore) (void)m_memoOut->seek(static_cast<qint64>(blocksBefore) * kMemoBlock);
         m_nextBlock = blocksBefore;
         throw;
     }

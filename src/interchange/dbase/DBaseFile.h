@@ -91,6 +91,9 @@ private:
     DBaseFile(QString folder, QString baseName, const DisplayFormats& formats);
     void WriteHeader();
     void EncodeColumn(const DBaseField& column, const Record& record, char* out);
+    // The text in single bytes, left-aligned, cut or filled with blanks to the width.
+    void PutText(const QString& text, int width, char* out);
+    [[nodiscard]] QByteArray SingleBytes(const QString& text);
     QString WriteMemo(const QString& text);
     void ReadHeader();
     [[noreturn]] void Refuse() const;
