@@ -162,15 +162,26 @@ QString DBaseFile::WriteMemo(const QString& text) {
     return QString::number(first).rightJustified(10, QLatin1Char(' '));
 }
 
-void DBaseFile::EncodeColumn(const DBaseField& c, const Record& record, char* out) {
+void DBaseFile::EncodeColumn(const DBaseField& c, ColumnCache& cache, const Record& record, char* out) {
     const FieldDef& f = m_table->Field(c.field);
     const Value& v = record.Get(c.field);
     QString text;
     switch (f.kind) {
         case FieldKind::Link:
         case FieldKind::Text:
-            text = f.IsLinkField() ? Link::Display(v.ToString()) : v.ToString();
-            break;
+            if (!f.IsLinkField()) {
+                text = v.ToString();
+                break;
+            }
+            // A link column repeats its value from record to record (the employee, the job).
+            if (!cache.bytes.isEmpty() && v == cache.value) {
+                std::memcpy(out, cache.bytes.constData(), static_cast<std::size_t>(c.width));
+                return;
+            }
+            PutText(Link::Display(v.ToString()), c.width, out);
+            cache.value = v;
+            cache.bytes = QByteArray(out, c.width);
+            return;
         case FieldKind::Boolean:
             text = v.ToBool() ? QStringLiteral("T") : QStringLiteral("F");
             break;
@@ -180,11 +191,25 @@ void DBaseFile::EncodeColumn(const DBaseField& c, const Record& record, char* ou
         case FieldKind::Time:
             text = v.ToDateTime().Time().toString(QStringLiteral("HH:mm:ss"));
             break;
-        case FieldKind::DateTime:
-            if (!v.ToDateTime().IsZero()) {
-                text = m_formats.ShortDate(v.ToDateTime()) + QLatin1Char(' ') + m_formats.LongTime(v.ToDateTime());
+        case FieldKind::DateTime: {
+            const DateTime d = v.ToDateTime();
+            if (d.IsZero()) break;
+            // Records come by date, so the date text, and often the time text, is the last one again.
+            const DateTime day = d.DatePart();
+            if (cache.dateText.isEmpty() || day != cache.day) {
+                cache.day = day;
+                cache.dateText = SingleBytes(m_formats.ShortDate(d)) + ' ';
             }
-            break;
+            const DateTime time = d.TimePart();
+            if (cache.timeText.isEmpty() || time != cache.time) {
+                cache.time = time;
+                cache.timeText = SingleBytes(m_formats.LongTime(d));
+            }
+            const QByteArray bytes = (cache.dateText + cache.timeText).left(c.width);
+            std::memcpy(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            std::memset(out + bytes.size(), ' ', static_cast<std::size_t>(c.width - bytes.size()));
+            return;
+        }
         case FieldKind::Memo: {
             const QString memo = v.ToString();
             text = memo.isEmpty() ? QString(10, QLatin1Char(' ')) : WriteMemo(memo);
@@ -232,7 +257,10 @@ void DBaseFile::WriteRecord(const Record& record) {
     buffer[0] = ' ';
     const std::uint32_t blocksBefore = m_nextBlock;
     try {
-        for (const DBaseField& c : m_fields) EncodeColumn(c, record, buffer + c.offset);
+        if (m_caches.size() != m_fields.size()) m_caches.resize(m_fields.size());
+        for (std::size_t i = 0; i < m_fields.size(); ++i) {
+            EncodeColumn(m_fields[i], m_caches[i], record, buffer + m_fields[i].offset);
+        }
     } catch (const HorvikError&) {
         // The record's memos are given up: the next one takes their blocks.
         if (m_nextBlock != blocksBefore) (void)m_memoOut->seek(static_cast<qint64>(blocksBefore) * kMemoBlock);

@@ -90,7 +90,16 @@ public:
 private:
     DBaseFile(QString folder, QString baseName, const DisplayFormats& formats);
     void WriteHeader();
-    void EncodeColumn(const DBaseField& column, const Record& record, char* out);
+    // The last texts of a column, for values that repeat from one record to the next.
+    struct ColumnCache {
+        Value value;
+        QByteArray bytes;
+        DateTime day;
+        QByteArray dateText;
+        DateTime time;
+        QByteArray timeText;
+    };
+    void EncodeColumn(const DBaseField& column, ColumnCache& cache, const Record& record, char* out);
     // The text in single bytes, left-aligned, cut or filled with blanks to the width.
     void PutText(const QString& text, int width, char* out);
     [[nodiscard]] QByteArray SingleBytes(const QString& text);
@@ -104,6 +113,7 @@ private:
     QDate m_today;
     const TableDef* m_table = nullptr;
     std::vector<DBaseField> m_fields;
+    std::vector<ColumnCache> m_caches;
     std::uint8_t m_version = 0x03;
     std::int64_t m_count = 0;
     std::int64_t m_recNo = 0;
