@@ -7,6 +7,7 @@
 #include "timeclock/TimeclockFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <map>
@@ -80,6 +81,17 @@ protected:
 
     std::vector<Record> All(Tdb& table) { return table.Select(Query()); }
     std::int64_t Count(Tdb& table) { return table.RecordCount(); }
+
+    // A file of these bytes, as a person or another program leaves it.
+    static void WriteFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    static QByteArray ReadFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     // The files of a folder, sorted.
     static QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }

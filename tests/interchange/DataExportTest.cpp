@@ -134,10 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataExportDeletion,
                          });
 
 TEST_F(DataExport, ATableSkippedWithNoIsNotDeleted) {
-    QFile old(m_out.File(QStringLiteral("Times.hvt")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("the user's own file");
-    old.close();
+    WriteFile(m_out.File(QStringLiteral("Times.hvt")), "the user's own file");
     m_ui.QueueFour(FourAnswer::No);
     std::unique_ptr<TExpForm> form = Form();
     form->SetDelTime(true);
@@ -150,9 +147,7 @@ TEST_F(DataExport, ATableSkippedWithNoIsNotDeleted) {
     Query logInRange;
     logInRange.Range(LogTable::UpdDate, At(1, 0), At(11, 0));
     EXPECT_TRUE(m_data->Log().Select(logInRange).empty());
-    QFile kept(m_out.File(QStringLiteral("Times.hvt")));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("the user's own file"));
+    EXPECT_EQ(ReadFile(m_out.File(QStringLiteral("Times.hvt"))), QByteArray("the user's own file"));
 }
 
 TEST_F(DataExport, CancelAbortsAndDeletesNothing) {
@@ -180,10 +175,7 @@ TEST_F(DataExport, YesToAllAsksOnce) {
 }
 
 TEST_F(DataExport, CompressWritesOnlyTheArchiveBesideTheUsersFiles) {
-    QFile mine(m_out.File(QStringLiteral("Times.hvt")));
-    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-    mine.write("mine");
-    mine.close();
+    WriteFile(m_out.File(QStringLiteral("Times.hvt")), "mine");
     std::unique_ptr<TExpForm> form = Form();
     form->SetCompress(true);
     ASSERT_TRUE(form->BitBtn1Click());
@@ -191,8 +183,7 @@ TEST_F(DataExport, CompressWritesOnlyTheArchiveBesideTheUsersFiles) {
     EXPECT_EQ(form->FilesWritten(), QStringList{archive});
     EXPECT_EQ(FilesIn(m_out.Path()), QStringList({"Export  2026-12-01 thru 2026-12-10.Zip", "Times.hvt"}));
     EXPECT_TRUE(m_ui.FourQuestions().empty());
-    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
-    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+    EXPECT_EQ(ReadFile(m_out.File(QStringLiteral("Times.hvt"))), QByteArray("mine"));
     EXPECT_EQ(QDir(m_out.Path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
     ZipReader zip(archive);
     EXPECT_EQ(zip.EntryCount(), 12);
@@ -215,10 +206,7 @@ TEST_F(DataExport, CompressWritesOnlyTheArchiveBesideTheUsersFiles) {
 
 TEST_F(DataExport, AnArchiveInTheWayIsReplacedOnlyWhenAllowed) {
     const QString archive = m_out.File(QStringLiteral("out.zip"));
-    QFile old(archive);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    WriteFile(archive, "old");
     std::unique_ptr<TExpForm> form = Form();
     form->SetCompress(true);
     form->SetFileEdit(archive);
@@ -231,9 +219,7 @@ TEST_F(DataExport, AnArchiveInTheWayIsReplacedOnlyWhenAllowed) {
 }
 
 TEST_F(DataExport, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
-    QFile blocker(m_out.File(QStringLiteral("file")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    WriteFile(m_out.File(QStringLiteral("file")), "a file where a folder would be");
     std::unique_ptr<TExpForm> form = Form();
     form->SetFileEdit(m_out.File(QStringLiteral("file/sub/")));
     EXPECT_FALSE(form->BitBtn1Click());

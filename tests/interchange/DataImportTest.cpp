@@ -212,9 +212,7 @@ class DataImportRefused : public DataImport, public ::testing::WithParamInterfac
 TEST_P(DataImportRefused, EndsWithItsMessage) {
     const RefusedCase& c = GetParam();
     const QString path = m_out.File(QString::fromLatin1(c.file));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    WriteFile(path, QByteArray());
     const std::int64_t before = Count(m_data->Log());
     Import(path, c.type);
     ASSERT_FALSE(m_ui.Messages().empty());
@@ -234,10 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataImport, AFileThatIsNoTableFileIsRefusedWithItsReason) {
     const QString path = m_out.File(QStringLiteral("Times.hvt"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a table");
-    f.close();
+    WriteFile(path, "not a table");
     try {
         Import(path, TableFileType::Native);
         FAIL() << "the file was read";
@@ -249,19 +244,19 @@ TEST_F(DataImport, AFileThatIsNoTableFileIsRefusedWithItsReason) {
 TEST_F(DataImport, ANumberThatIsNotWholeStopsADBaseImport) {
     const QString times = Export(TableFileType::DBase).front();
     // LOCATION is the first N column of Times; write 1.5 into the second record's.
-    QFile f(times);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    std::unique_ptr<DBaseFile> probe = DBaseFile::Open(m_out.Path(), QStringLiteral("Times"), m_db->Formats(), QDate());
-    const DBaseField* location = probe->FindColumn(QStringLiteral("LOCATION"));
-    ASSERT_NE(location, nullptr);
+    QByteArray bytes = ReadFile(times);
+    int offset = 0;
+    {
+        std::unique_ptr<DBaseFile> probe =
+            DBaseFile::Open(m_out.Path(), QStringLiteral("Times"), m_db->Formats(), QDate());
+        const DBaseField* location = probe->FindColumn(QStringLiteral("LOCATION"));
+        ASSERT_NE(location, nullptr);
+        offset = location->offset;
+    }
     const int header = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
     const int length = static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8);
-    bytes.replace(header + length + location->offset, 5, "  1.5");
-    probe.reset();
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    bytes.replace(header + length + offset, 5, "  1.5");
+    WriteFile(times, bytes);
     EditTimes(3);
     m_ui.QueueChanges(FourAnswer::All);
     const TImpForm::Counts counts = Import(times, TableFileType::DBase);
