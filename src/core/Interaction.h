@@ -39,7 +39,7 @@ struct FileChoice {
     QString title;
     QString filter;
     QString defaultPath;
-    bool save = true;  // a save dialog (asks before replacing nothing itself) or an open dialog
+    bool save = true;     // a save dialog (asks before replacing nothing itself) or an open dialog
     bool folder = false;  // a folder is chosen instead of a file
 };
 

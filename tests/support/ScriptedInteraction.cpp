@@ -41,7 +41,8 @@ FourAnswer ScriptedInteraction::DoQuestionFour(const QString& text, FourAnswer d
 FourAnswer ScriptedInteraction::DoShowChanges(ChangeDialog& dialog) {
     m_readyDuringLast = Ready().Value();
     QStringList rows;
-    for (const ChangeDialog::Row& r : dialog.Rows()) rows << r.field + QLatin1Char('|') + r.oldValue + QLatin1Char('|') + r.newValue;
+    for (const ChangeDialog::Row& r : dialog.Rows())
+        rows << r.field + QLatin1Char('|') + r.oldValue + QLatin1Char('|') + r.newValue;
     m_changes.push_back({dialog.DialogName(), rows});
     FourAnswer answer = FourAnswer::Cancel;
     if (!m_changeAnswers.empty()) {

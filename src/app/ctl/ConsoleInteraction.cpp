@@ -48,10 +48,14 @@ namespace {
 
 QString AnswerName(FourAnswer answer) {
     switch (answer) {
-        case FourAnswer::Yes: return QStringLiteral("Yes");
-        case FourAnswer::No: return QStringLiteral("No");
-        case FourAnswer::Cancel: return QStringLiteral("Cancel");
-        case FourAnswer::All: return QStringLiteral("All");
+        case FourAnswer::Yes:
+            return QStringLiteral("Yes");
+        case FourAnswer::No:
+            return QStringLiteral("No");
+        case FourAnswer::Cancel:
+            return QStringLiteral("Cancel");
+        case FourAnswer::All:
+            return QStringLiteral("All");
     }
     return QStringLiteral("No");
 }
@@ -67,8 +71,8 @@ FourAnswer ConsoleInteraction::DoQuestionFour(const QString& text, FourAnswer) {
 FourAnswer ConsoleInteraction::DoShowChanges(ChangeDialog& dialog) {
     m_err << PlainText(dialog.DialogName()) << QLatin1Char('\n') << ChangeDialog::Text() << QLatin1Char('\n');
     for (const ChangeDialog::Row& r : dialog.Rows()) {
-        m_err << QStringLiteral("  ") << r.field << QStringLiteral(": ") << PlainText(r.oldValue) << QStringLiteral(" -> ")
-              << PlainText(r.newValue) << QLatin1Char('\n');
+        m_err << QStringLiteral("  ") << r.field << QStringLiteral(": ") << PlainText(r.oldValue)
+              << QStringLiteral(" -> ") << PlainText(r.newValue) << QLatin1Char('\n');
     }
     const FourAnswer answer = m_four.value_or(FourAnswer::No);
     dialog.SetAnswer(answer);

@@ -38,10 +38,14 @@ FourAnswer AskFourQuestion(const QString& text, FourAnswer defaultAnswer, QWidge
     box->button(QMessageBox::YesToAll)->setObjectName(QStringLiteral("all"));
     const auto buttonOf = [](FourAnswer a) {
         switch (a) {
-            case FourAnswer::Yes: return QMessageBox::Yes;
-            case FourAnswer::No: return QMessageBox::No;
-            case FourAnswer::Cancel: return QMessageBox::Cancel;
-            case FourAnswer::All: return QMessageBox::YesToAll;
+            case FourAnswer::Yes:
+                return QMessageBox::Yes;
+            case FourAnswer::No:
+                return QMessageBox::No;
+            case FourAnswer::Cancel:
+                return QMessageBox::Cancel;
+            case FourAnswer::All:
+                return QMessageBox::YesToAll;
         }
         return QMessageBox::No;
     };
@@ -50,10 +54,14 @@ FourAnswer AskFourQuestion(const QString& text, FourAnswer defaultAnswer, QWidge
     const int answer = box->exec();
     delete box.data();
     switch (answer) {
-        case QMessageBox::Yes: return FourAnswer::Yes;
-        case QMessageBox::No: return FourAnswer::No;
-        case QMessageBox::YesToAll: return FourAnswer::All;
-        default: return FourAnswer::Cancel;
+        case QMessageBox::Yes:
+            return FourAnswer::Yes;
+        case QMessageBox::No:
+            return FourAnswer::No;
+        case QMessageBox::YesToAll:
+            return FourAnswer::All;
+        default:
+            return FourAnswer::Cancel;
     }
 }
 
