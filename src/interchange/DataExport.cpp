@@ -231,9 +231,10 @@ void TExpForm::RunExport() {
     run.to = DateTime::FromDate(m_end).AddDays(0.99999999);
     std::optional<QTemporaryDir> privateFolder;
     if (m_compress) {
-        privateFolder.emplace(m_chosenFolder + QStringLiteral(".hvexport-XXXXXX"));
-        if (!privateFolder->isValid()) privateFolder.emplace();
-        if (!privateFolder->isValid()) throw HorvikError(QStringLiteral("No valid export path selected"));
+        // A folder of its own in the system's temporary place, so no file beside the archive is touched.
+        privateFolder.emplace();
+        if (!privateFolder->isValid())
+            throw HorvikError(QStringLiteral("Unable to create a temporary folder for the export"));
         run.folder = privateFolder->path() + QLatin1Char('/');
     } else {
         run.folder = m_chosenFolder;
