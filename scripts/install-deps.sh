@@ -9,7 +9,7 @@ packages=(
   libzip-dev zlib1g-dev zipcmp zipmerge ziptool unzip zip
   libavahi-client-dev libxss-dev libsodium-dev libfprint-2-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation poppler-utils socat xvfb xauth x11-utils
-  clang-format
+  clang-format python3-dbfread python3-dbf
 )
 
 missing=()

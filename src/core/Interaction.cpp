@@ -58,6 +58,25 @@ QString Interaction::ChooseFile(const FileChoice& choice) {
 
 QString Interaction::DoChooseFile(const FileChoice&) { return {}; }
 
+FourAnswer Interaction::QuestionFour(const QString& text, FourAnswer defaultAnswer) {
+    ReadyGuard guard(m_ready);
+    return DoQuestionFour(text, defaultAnswer);
+}
+
+FourAnswer Interaction::DoQuestionFour(const QString& text, FourAnswer defaultAnswer) {
+    const bool defaultYes = defaultAnswer == FourAnswer::Yes || defaultAnswer == FourAnswer::All;
+    return DoQuestion(text, defaultYes) ? FourAnswer::Yes : FourAnswer::No;
+}
+
+FourAnswer Interaction::ShowChanges(ChangeDialog& dialog) {
+    ReadyGuard guard(m_ready);
+    return DoShowChanges(dialog);
+}
+
+FourAnswer Interaction::DoShowChanges(ChangeDialog& dialog) {
+    return DoRunDialog(dialog) ? dialog.Answer() : FourAnswer::Cancel;
+}
+
 QString WithErrorCode(const QString& text, int code) {
     return code == 0 ? text : text + QStringLiteral(" Error Code: ") + QString::number(code);
 }

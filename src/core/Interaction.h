@@ -3,6 +3,9 @@
 #include "core/ReadyCounter.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace horvik {
 
@@ -36,7 +39,43 @@ struct FileChoice {
     QString title;
     QString filter;
     QString defaultPath;
-    bool save = true;  // a save dialog (asks before replacing nothing itself) or an open dialog
+    bool save = true;     // a save dialog (asks before replacing nothing itself) or an open dialog
+    bool folder = false;  // a folder is chosen instead of a file
+};
+
+// The answers of a question with Yes, No, Cancel and Yes to All, and of the change dialog (All).
+enum class FourAnswer { Yes, No, Cancel, All };
+
+// The change dialog: the fields of a record that would change, each with its old and new value as
+// shown, and the buttons &Yes, &No, &Cancel and &All. The answer is set by the door that shows it.
+class ChangeDialog final : public DialogModel {
+public:
+    struct Row {
+        QString field;
+        QString oldValue;
+        QString newValue;
+    };
+
+    ChangeDialog(QString title, std::vector<Row> rows) : m_title(std::move(title)), m_rows(std::move(rows)) {}
+
+    [[nodiscard]] QString DialogName() const override { return m_title; }
+    [[nodiscard]] static QString Text() {
+        return QStringLiteral("Save changes to this record ? Changes are listed below.");
+    }
+    [[nodiscard]] static QStringList Columns() {
+        return {QStringLiteral("Field Changed"), QStringLiteral("Old Value"), QStringLiteral("New Value")};
+    }
+    [[nodiscard]] static QStringList Buttons() {
+        return {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel"), QStringLiteral("&All")};
+    }
+    [[nodiscard]] const std::vector<Row>& Rows() const { return m_rows; }
+    [[nodiscard]] FourAnswer Answer() const { return m_answer; }
+    void SetAnswer(FourAnswer answer) { m_answer = answer; }
+
+private:
+    QString m_title;
+    std::vector<Row> m_rows;
+    FourAnswer m_answer = FourAnswer::Cancel;
 };
 
 // The logic's door to the person at the workstation. The public calls hold the ready counter for as
@@ -61,6 +100,10 @@ public:
     void ShowFatalError(const QString& text);
     // Yes/No titled "Confirm"; true for Yes.
     [[nodiscard]] bool Question(const QString& text, bool defaultYes);
+    // Yes, No, Cancel and Yes to All, titled "Confirm", with the default stated.
+    [[nodiscard]] FourAnswer QuestionFour(const QString& text, FourAnswer defaultAnswer);
+    // Shows the change dialog and gives its answer; a door that cannot show it answers Cancel.
+    [[nodiscard]] FourAnswer ShowChanges(ChangeDialog& dialog);
     // Shows a modal dialog model; true when it ended with OK. Holds the ready counter while open.
     [[nodiscard]] bool RunDialog(DialogModel& dialog);
     // The chosen path; empty when the person cancelled or the door cannot show file dialogs.
@@ -74,6 +117,10 @@ protected:
     // Shows a dialog model until it ends; true for OK. A door that cannot show dialogs cancels them.
     virtual bool DoRunDialog(DialogModel& dialog);
     virtual QString DoChooseFile(const FileChoice& choice);
+    // A door without the four buttons asks Yes/No: No stays No, Yes becomes Yes.
+    virtual FourAnswer DoQuestionFour(const QString& text, FourAnswer defaultAnswer);
+    // The change dialog through DoRunDialog: OK gives the answer the door set, else Cancel.
+    virtual FourAnswer DoShowChanges(ChangeDialog& dialog);
 
 private:
     ReadyCounter& m_ready;

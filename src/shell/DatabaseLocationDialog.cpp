@@ -2,8 +2,8 @@
 
 #include "core/HorvikError.h"
 #include "core/LogCodes.h"
+#include "core/Zip.h"
 #include "maintenance/Backup.h"
-#include "maintenance/Zip.h"
 #include "shell/Folders.h"
 #include "store/engine/sqlite/SqliteEngine.h"
 

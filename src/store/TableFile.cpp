@@ -420,4 +420,95 @@ void TableFile::ReplaceInto(Database& target) const {
     tx.Commit();
 }
 
+TableFileWriter::TableFileWriter(QString path, const TableDef& def)
+    : m_path(std::move(path)), m_partPath(m_path + QStringLiteral(".part")), m_def(def) {
+    QFile::remove(m_partPath);
+    try {
+        Connection file = OpenFile(m_partPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        m_db = file.release();
+        CreateFileTables(m_db, def, std::nullopt);
+        Exec(m_db, QStringLiteral("BEGIN"));
+        const QByteArray sql = (QStringLiteral("INSERT INTO ") + Engine::Quote(def.TableName()) +
+                                QStringLiteral(" VALUES (") + Placeholders(def.FieldCount()) + QLatin1Char(')'))
+                                   .toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), static_cast<int>(sql.size()), &m_insert, nullptr);
+        if (rc != SQLITE_OK) ThrowSqlite(m_db, rc);
+    } catch (const HorvikError& e) {
+        Fail(e.Text());
+    }
+}
+
+TableFileWriter::~TableFileWriter() {
+    sqlite3_finalize(m_insert);
+    sqlite3_close_v2(m_db);
+    QFile::remove(m_partPath);
+}
+
+void TableFileWriter::Fail(const QString& reason) const {
+    throw HorvikError(QFileInfo(m_path).fileName() + QStringLiteral(" could not be written: ") + reason);
+}
+
+void TableFileWriter::Add(const Record& record) {
+    const auto check = [this](int rc) {
+        if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    };
+    for (int i = 0; i < m_def.FieldCount(); ++i) {
+        const int p = i + 1;
+        const Value& v = record.Get(i);
+        switch (m_def.Field(i).kind) {
+            case FieldKind::Link:
+            case FieldKind::Text:
+            case FieldKind::Memo: {
+                const QByteArray utf8 = v.ToString().toUtf8();
+                check(sqlite3_bind_text64(m_insert, p, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                          SQLITE_TRANSIENT, SQLITE_UTF8));
+                break;
+            }
+            case FieldKind::Word:
+            case FieldKind::Integer:
+            case FieldKind::Enum:
+                check(sqlite3_bind_int64(m_insert, p, v.ToInteger()));
+                break;
+            case FieldKind::Boolean:
+                check(sqlite3_bind_int64(m_insert, p, v.ToBool() ? 1 : 0));
+                break;
+            case FieldKind::Money:
+                check(sqlite3_bind_int64(m_insert, p, v.ToMoney().Units()));
+                break;
+            case FieldKind::Float:
+                check(sqlite3_bind_double(m_insert, p, v.ToNumber()));
+                break;
+            case FieldKind::DateTime:
+            case FieldKind::Date:
+            case FieldKind::Time:
+                check(sqlite3_bind_double(m_insert, p, v.ToDateTime().Days()));
+                break;
+            case FieldKind::Blob: {
+                const QByteArray bytes = v.ToBytes();
+                check(sqlite3_bind_blob64(m_insert, p, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                          SQLITE_TRANSIENT));
+                break;
+            }
+        }
+    }
+    if (sqlite3_step(m_insert) != SQLITE_DONE) Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_reset(m_insert);
+    ++m_count;
+}
+
+void TableFileWriter::Commit() {
+    try {
+        Exec(m_db, QStringLiteral("COMMIT"));
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+        const int rc = sqlite3_close(m_db);
+        m_db = nullptr;
+        if (rc != SQLITE_OK) throw HorvikError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    } catch (const HorvikError& e) {
+        Fail(e.Text());
+    }
+    QFile::remove(m_path);
+    if (!QFile::rename(m_partPath, m_path)) Fail(QStringLiteral("The file could not be renamed."));
+}
+
 }  // namespace horvik

@@ -9,6 +9,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace horvik {
 
@@ -56,6 +57,33 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     TableDef m_def;
+};
+
+// A table file written record by record: its definition, then each record given, so that a file may
+// hold part of a table (an export's range). It is written under a temporary name beside the path and
+// takes its name at Commit; a writer that never commits leaves nothing behind.
+class TableFileWriter {
+public:
+    // Fails with the file name and the reason when the file cannot be made.
+    TableFileWriter(QString path, const TableDef& def);
+    ~TableFileWriter();
+    TableFileWriter(const TableFileWriter&) = delete;
+    TableFileWriter& operator=(const TableFileWriter&) = delete;
+
+    // An image of the definition given.
+    void Add(const Record& record);
+    [[nodiscard]] std::int64_t Count() const { return m_count; }
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const QString& reason) const;
+
+    QString m_path;
+    QString m_partPath;
+    TableDef m_def;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    std::int64_t m_count = 0;
 };
 
 }  // namespace horvik

@@ -1,6 +1,6 @@
 #include "core/HorvikError.h"
+#include "core/Zip.h"
 #include "maintenance/ParallelZip.h"
-#include "maintenance/Zip.h"
 
 #include <QFile>
 #include <QDateTime>

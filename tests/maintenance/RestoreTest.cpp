@@ -1,6 +1,6 @@
+#include "core/Zip.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
-#include "maintenance/Zip.h"
 #include "store/Tdb.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/PerTable.h"

@@ -27,4 +27,30 @@ bool ScriptedInteraction::DoRunDialog(DialogModel& dialog) {
     return answer(dialog);
 }
 
+FourAnswer ScriptedInteraction::DoQuestionFour(const QString& text, FourAnswer defaultAnswer) {
+    m_readyDuringLast = Ready().Value();
+    FourAnswer answer = defaultAnswer;
+    if (!m_fourAnswers.empty()) {
+        answer = m_fourAnswers.front();
+        m_fourAnswers.pop_front();
+    }
+    m_fourQuestions.push_back({text, defaultAnswer, answer});
+    return answer;
+}
+
+FourAnswer ScriptedInteraction::DoShowChanges(ChangeDialog& dialog) {
+    m_readyDuringLast = Ready().Value();
+    QStringList rows;
+    for (const ChangeDialog::Row& r : dialog.Rows())
+        rows << r.field + QLatin1Char('|') + r.oldValue + QLatin1Char('|') + r.newValue;
+    m_changes.push_back({dialog.DialogName(), rows});
+    FourAnswer answer = FourAnswer::Cancel;
+    if (!m_changeAnswers.empty()) {
+        answer = m_changeAnswers.front();
+        m_changeAnswers.pop_front();
+    }
+    dialog.SetAnswer(answer);
+    return answer;
+}
+
 }  // namespace horvik::test

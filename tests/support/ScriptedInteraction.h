@@ -20,6 +20,22 @@ public:
     };
 
     void QueueAnswer(bool yes) { m_answers.push_back(yes); }
+    // The four-answer questions and the change dialogs take these answers in turn; a question with none
+    // queued takes its default, a change dialog Cancel.
+    struct AskedFour {
+        QString text;
+        FourAnswer defaultAnswer;
+        FourAnswer answer;
+    };
+    void QueueFour(FourAnswer answer) { m_fourAnswers.push_back(answer); }
+    void QueueChanges(FourAnswer answer) { m_changeAnswers.push_back(answer); }
+    [[nodiscard]] const std::vector<AskedFour>& FourQuestions() const { return m_fourQuestions; }
+    // Each change dialog shown: its title and its rows as "field|old|new".
+    struct ChangesShown {
+        QString title;
+        QStringList rows;
+    };
+    [[nodiscard]] const std::vector<ChangesShown>& Changes() const { return m_changes; }
     // The next dialog is answered by this function (it fills the model and returns OK or Cancel);
     // a dialog with no answer queued is cancelled.
     using DialogAnswer = std::function<bool(DialogModel&)>;
@@ -33,12 +49,16 @@ public:
     void Clear() {
         m_messages.clear();
         m_questions.clear();
+        m_fourQuestions.clear();
+        m_changes.clear();
     }
 
 protected:
     void DoShowMessage(const MessageRequest& request) override;
     bool DoQuestion(const QString& text, bool defaultYes) override;
     bool DoRunDialog(DialogModel& dialog) override;
+    FourAnswer DoQuestionFour(const QString& text, FourAnswer defaultAnswer) override;
+    FourAnswer DoShowChanges(ChangeDialog& dialog) override;
 
 private:
     std::vector<MessageRequest> m_messages;
@@ -46,6 +66,10 @@ private:
     std::deque<bool> m_answers;
     std::deque<DialogAnswer> m_dialogs;
     std::vector<QString> m_dialogsShown;
+    std::deque<FourAnswer> m_fourAnswers;
+    std::deque<FourAnswer> m_changeAnswers;
+    std::vector<AskedFour> m_fourQuestions;
+    std::vector<ChangesShown> m_changes;
     int m_readyDuringLast = 0;
 };
 

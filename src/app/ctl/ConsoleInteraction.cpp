@@ -44,6 +44,42 @@ bool ConsoleInteraction::DoQuestion(const QString& question, bool defaultYes) {
     }
 }
 
+namespace {
+
+QString AnswerName(FourAnswer answer) {
+    switch (answer) {
+        case FourAnswer::Yes:
+            return QStringLiteral("Yes");
+        case FourAnswer::No:
+            return QStringLiteral("No");
+        case FourAnswer::Cancel:
+            return QStringLiteral("Cancel");
+        case FourAnswer::All:
+            return QStringLiteral("All");
+    }
+    return QStringLiteral("No");
+}
+
+}  // namespace
+
+FourAnswer ConsoleInteraction::DoQuestionFour(const QString& text, FourAnswer) {
+    const FourAnswer answer = m_four.value_or(FourAnswer::No);
+    m_err << PlainText(text) << QLatin1Char(' ') << AnswerName(answer) << Qt::endl;
+    return answer;
+}
+
+FourAnswer ConsoleInteraction::DoShowChanges(ChangeDialog& dialog) {
+    m_err << PlainText(dialog.DialogName()) << QLatin1Char('\n') << ChangeDialog::Text() << QLatin1Char('\n');
+    for (const ChangeDialog::Row& r : dialog.Rows()) {
+        m_err << QStringLiteral("  ") << r.field << QStringLiteral(": ") << PlainText(r.oldValue)
+              << QStringLiteral(" -> ") << PlainText(r.newValue) << QLatin1Char('\n');
+    }
+    const FourAnswer answer = m_four.value_or(FourAnswer::No);
+    dialog.SetAnswer(answer);
+    m_err << AnswerName(answer) << Qt::endl;
+    return answer;
+}
+
 void PlainConsole::DoShowMessage(const MessageRequest& request) { m_console.ShowTimedMessage(request); }
 
 bool PlainConsole::DoQuestion(const QString& text, bool defaultYes) { return m_console.Question(text, defaultYes); }

@@ -22,12 +22,17 @@ public:
     // --yes answers Yes; without it each question is answered on standard input (y, yes, n or no, in
     // any case), No at its end.
     void AnswerFromInput(bool yes);
+    // The answer of every four-answer question and change dialog of this run; unset means No.
+    void SetFourAnswer(std::optional<FourAnswer> answer) { m_four = answer; }
 
 protected:
     void DoShowMessage(const MessageRequest& request) override;
     bool DoQuestion(const QString& text, bool defaultYes) override;
+    FourAnswer DoQuestionFour(const QString& text, FourAnswer defaultAnswer) override;
+    FourAnswer DoShowChanges(ChangeDialog& dialog) override;
 
 private:
+    std::optional<FourAnswer> m_four;
     QTextStream& m_out;
     QTextStream& m_err;
     std::optional<bool> m_answer;

@@ -51,6 +51,7 @@ const std::vector<CtlCommand>& Commands() {
         AddQuickBooksCommands(list);
         AddTimeRecordCommands(list);
         AddReportCommands(list);
+        AddDataExchangeCommands(list);
         return list;
     }();
     return commands;

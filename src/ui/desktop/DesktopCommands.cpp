@@ -9,6 +9,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddQuickBooksCommands(program);
     AddReportCommands(program);
     AddRecordScreenCommands(program);
+    AddDataExchangeCommands(program);
 }
 
 }  // namespace horvik::ui

@@ -17,5 +17,7 @@ void AddReportCommands(DesktopProgram& program);
 // The record screens (employees, jobs, phases, security profiles, departments, locations, settings), the
 // system log and the cycling of their tabs.
 void AddRecordScreenCommands(DesktopProgram& program);
+// Export, deletion and import of table data, and the US Telepunch exchange.
+void AddDataExchangeCommands(DesktopProgram& program);
 
 }  // namespace horvik::ui

@@ -1,5 +1,6 @@
 #include "ui/dialogs/QtInteraction.h"
 
+#include "ui/dialogs/ChangeForm.h"
 #include "ui/dialogs/DatabaseLocationForm.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/IdentifyForm.h"
@@ -70,10 +71,22 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
     if (auto* logOn = dynamic_cast<ServerLogOnDialog*>(&dialog)) {
         return ExecAndFree(new ServerLogOnForm(*logOn, parent));
     }
+    if (auto* changes = dynamic_cast<ChangeDialog*>(&dialog)) {
+        return ExecAndFree(new ChangeForm(*changes, parent));
+    }
     if (auto* wizard = dynamic_cast<SetupWizard*>(&dialog)) {
         return ExecAndFree(new WizForm(*wizard, parent));
     }
     return false;
+}
+
+FourAnswer QtInteraction::DoQuestionFour(const QString& text, FourAnswer defaultAnswer) {
+    if (m_unattendedLog != nullptr) {
+        const bool yes = defaultAnswer == FourAnswer::Yes || defaultAnswer == FourAnswer::All;
+        LogUnattended(static_cast<int>(LogCode::Status), text + (yes ? QStringLiteral(" Yes") : QStringLiteral(" No")));
+        return defaultAnswer;
+    }
+    return AskFourQuestion(text, defaultAnswer, ModalParent());
 }
 
 QString QtInteraction::DoChooseFile(const FileChoice& choice) {
@@ -81,6 +94,7 @@ QString QtInteraction::DoChooseFile(const FileChoice& choice) {
         LogUnattended(static_cast<int>(LogCode::Status), choice.title + QStringLiteral(" cancelled"));
         return {};
     }
+    if (choice.folder) return QFileDialog::getExistingDirectory(ModalParent(), choice.title, choice.defaultPath);
     return choice.save ? QFileDialog::getSaveFileName(ModalParent(), choice.title, choice.defaultPath, choice.filter)
                        : QFileDialog::getOpenFileName(ModalParent(), choice.title, choice.defaultPath, choice.filter);
 }

@@ -38,6 +38,7 @@ protected:
     bool DoQuestion(const QString& text, bool defaultYes) override;
     // A model that no runner and no built-in window knows is cancelled.
     bool DoRunDialog(DialogModel& dialog) override;
+    FourAnswer DoQuestionFour(const QString& text, FourAnswer defaultAnswer) override;
     QString DoChooseFile(const FileChoice& choice) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "maintenance/Zip.h"
+#include "core/Zip.h"
 
 #include "core/HorvikError.h"
 
@@ -66,6 +66,12 @@ void ZipWriter::AddFile(const QString& entryName, const QString& filePath) {
 }
 
 void ZipWriter::Commit() {
+    if (!m_comment.isEmpty()) {
+        const QByteArray comment = m_comment.toLatin1();
+        if (zip_set_archive_comment(m_zip, comment.constData(), static_cast<zip_uint16_t>(comment.size())) != 0) {
+            ThrowZip(QString(), zip_get_error(m_zip));
+        }
+    }
     if (zip_close(m_zip) != 0) {
         zip_error_t* error = zip_get_error(m_zip);
         const QString text = ErrorText(error);
@@ -96,6 +102,12 @@ int ZipReader::EntryCount() const { return static_cast<int>(zip_get_num_entries(
 QString ZipReader::EntryName(int index) const {
     const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
     return name == nullptr ? QString() : QString::fromUtf8(name);
+}
+
+QString ZipReader::Comment() const {
+    int length = 0;
+    const char* comment = zip_get_archive_comment(m_zip, &length, ZIP_FL_ENC_RAW);
+    return comment == nullptr ? QString() : QString::fromLatin1(comment, length);
 }
 
 void ZipReader::Extract(int index, const QString& filePath) const {
