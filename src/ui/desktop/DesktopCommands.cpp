@@ -6,6 +6,7 @@ namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
     AddPayrollCommands(program);
+    AddConversionCommands(program);
 }
 
 }  // namespace horvik::ui

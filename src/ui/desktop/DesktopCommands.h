@@ -10,5 +10,7 @@ void AddOfficeCommands(DesktopProgram& program);
 
 // The payroll exports: ADP, PayChex, Millennium, Payroll CS, EasyPay and DataTel.
 void AddPayrollCommands(DesktopProgram& program);
+// Import from Horvik version 4 or earlier.
+void AddConversionCommands(DesktopProgram& program);
 
 }  // namespace horvik::ui
