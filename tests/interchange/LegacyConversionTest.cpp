@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "LegacyWriter.h"
+#include "support/EngineChoice.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -29,8 +30,17 @@ const QString kLink = QStringLiteral("link");
 
 class LegacyConversionTest : public TimeclockFixture {
 protected:
+    void SetUp() override {
+        TimeclockFixture::SetUp();
+        // "Now" is the fixture's clock on either engine, so stamps can be compared.
+        if (m_db) m_db->SetUseServerTime(false);
+    }
+    std::unique_ptr<Engine> NewEngine() override {
+        if (kBuiltEngine == EngineKind::Sqlite) return TimeclockFixture::NewEngine();
+        OpenTestStore(kBuiltEngine, m_store);
+        return m_store ? m_store->Open() : nullptr;
+    }
     LegacyConversionResult Convert(bool backupMade = true) {
-        ++m_backups;
         const LegacyConversionPorts ports{*m_data, *m_location, m_ui, m_progress, PasswordSettings{},
                                           [backupMade] { return backupMade; }, {},
                                           [this](bool on) { m_background.push_back(on); }};
@@ -74,8 +84,8 @@ protected:
     ScriptedInteraction m_ui{m_ready};
     NoProgress m_progress;
     TempDir m_old;
-    int m_backups = 0;
     std::vector<bool> m_background;
+    std::unique_ptr<TestStore> m_store;
 };
 
 TEST_F(LegacyConversionTest, FolderWithoutStructureFiles) {

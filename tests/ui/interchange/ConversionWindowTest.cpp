@@ -35,46 +35,56 @@ ui::ConversionWindow::Convert Recording(Seen& seen, ui::ConversionWindow*& windo
     };
 }
 
-TEST(ConversionWindowTest, ConvertNowHandsOverTheTypedFolder) {
-    MemorySettings settings;
-    settings.Write(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path"), QStringLiteral("/old/a/"));
-    TConvFrm model(settings, {});
-    Seen seen;
-    ui::ConversionWindow* window = nullptr;
-    ui::ConversionWindow w(model, Recording(seen, window));
-    window = &w;
-    w.show();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Horvik Data Restructure"));
-    auto* folder = w.findChild<QLineEdit*>(QStringLiteral("folder"));
-    ASSERT_NE(folder, nullptr);
+// The dialog over a model whose folder starts at /old/a/.
+class ConversionWindowTest : public ::testing::Test {
+protected:
+    struct StartSettings {
+        StartSettings() {
+            store.Write(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path"),
+                        QStringLiteral("/old/a/"));
+        }
+        MemorySettings store;
+    };
+    ConversionWindowTest() { m_window.show(); }
+    template <class W>
+    W* Find(const char* name) {
+        W* w = m_window.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    StartSettings m_settings;
+    TConvFrm m_model{m_settings.store, {}};
+    Seen m_seen;
+    ui::ConversionWindow* m_self = nullptr;
+    ui::ConversionWindow m_window{m_model, Recording(m_seen, m_self)};
+    int m_init = (m_self = &m_window, 0);
+};
+
+TEST_F(ConversionWindowTest, ConvertNowHandsOverTheTypedFolder) {
+    EXPECT_EQ(m_window.windowTitle(), QStringLiteral("Horvik Data Restructure"));
+    auto* folder = Find<QLineEdit>("folder");
+    auto* convertNow = Find<QPushButton>("convertNow");
+    ASSERT_TRUE(folder && convertNow);
     EXPECT_EQ(folder->text(), QStringLiteral("/old/a/"));
-    auto* convertNow = w.findChild<QPushButton*>(QStringLiteral("convertNow"));
-    ASSERT_NE(convertNow, nullptr);
     EXPECT_EQ(convertNow->text(), QStringLiteral("&Convert Now"));
 
     folder->setText(QStringLiteral(" /old/b/ "));
     QTest::mouseClick(convertNow, Qt::LeftButton);
-    EXPECT_EQ(seen.runs, 1);
-    EXPECT_EQ(seen.folder, QStringLiteral("/old/b/"));
-    EXPECT_EQ(seen.barMaximum, 5);
-    EXPECT_EQ(seen.text, QStringLiteral("Converting per.dat"));
-    EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(m_seen.runs, 1);
+    EXPECT_EQ(m_seen.folder, QStringLiteral("/old/b/"));
+    EXPECT_EQ(m_seen.barMaximum, 5);
+    EXPECT_EQ(m_seen.text, QStringLiteral("Converting per.dat"));
+    EXPECT_EQ(m_window.result(), QDialog::Accepted);
+    EXPECT_FALSE(m_window.isVisible());
 }
 
-TEST(ConversionWindowTest, CancelConvertsNothing) {
-    MemorySettings settings;
-    TConvFrm model(settings, {});
-    Seen seen;
-    ui::ConversionWindow* window = nullptr;
-    ui::ConversionWindow w(model, Recording(seen, window));
-    window = &w;
-    w.show();
-    auto* cancel = w.findChild<QPushButton*>(QStringLiteral("cancel"));
-    ASSERT_NE(cancel, nullptr);
+TEST_F(ConversionWindowTest, CancelConvertsNothing) {
+    auto* cancel = Find<QPushButton>("cancel");
+    ASSERT_TRUE(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_EQ(seen.runs, 0);
-    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(m_seen.runs, 0);
+    EXPECT_EQ(m_window.result(), QDialog::Rejected);
 }
 
 }  // namespace
