@@ -351,6 +351,29 @@ TEST_F(LegacyConversionTest, DamagedFileStopsAfterWholeTables) {
     EXPECT_EQ(m_background, (std::vector<bool>{false, true}));
 }
 
+TEST_F(LegacyConversionTest, ARecordThatCannotBeSavedIsDropped) {
+    // The stored job refuses to be changed: its old record is dropped with the reason, the others convert.
+    Record stored = m_data->Acct().NewImage();
+    stored.Set(Acct::Link, QStringLiteral("000200000001"));
+    stored.Set(Acct::ID, QStringLiteral("J1"));
+    m_data->Acct().InsertImage(stored);
+    m_data->Acct().writeGuard = [](Tdb&, const Record&, const Record*) { throw HorvikError(QStringLiteral("Job is locked")); };
+    LegacyWriter acct(QStringLiteral("acct"), QStringLiteral("4"), {Of("link", 18), Text("ID", 10), Text("Description", 20)});
+    acct.Add(acct.NewRow().LinkTo(kLink, 2, 1).Text(QStringLiteral("ID"), QStringLiteral("J1")).Text(QStringLiteral("Description"), QStringLiteral("changed")));
+    acct.Add(acct.NewRow().LinkTo(kLink, 2, 2).Text(QStringLiteral("ID"), QStringLiteral("J2")));
+    acct.WriteTo(m_old.Path());
+
+    const LegacyConversionResult r = Convert();
+    EXPECT_FALSE(r.failure);
+    EXPECT_EQ(r.saveErrors, 1);
+    EXPECT_TRUE(Shown(QStringLiteral("Save error Job is locked")));
+    EXPECT_EQ(r.lines.value(1), QStringLiteral("Table: Acct  Records Added: 1  Records Modified: 0"));
+    const std::vector<Record> accounts = All(m_data->Acct(), Acct::ID);
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0].Text(Acct::Description), QString());
+    EXPECT_EQ(accounts[1].Text(Acct::ID), QStringLiteral("J2"));
+}
+
 TEST(ConversionFormTest, StartingFolder) {
     struct Case {
         const char* name;
