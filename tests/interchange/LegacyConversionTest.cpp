@@ -253,7 +253,9 @@ TEST_F(LegacyConversionTest, OtherTablesAndTheConfiguration) {
     acct.WriteTo(m_old.Path());
     LegacyWriter user(QStringLiteral("user"), QStringLiteral("4"),
                       {Of("link", 18), Text("ID", 10), F{QStringLiteral("Text"), 12, 2}});
-    user.Add(user.NewRow().LinkTo(kLink, 2, 5).Text(QStringLiteral("ID"), QStringLiteral("R1")).Memo(QStringLiteral("Text"), QString(2500, QLatin1Char('r'))));
+    user.Add(user.NewRow().LinkTo(kLink, 2, 5).Text(QStringLiteral("ID"), QStringLiteral("REPORTNAME")).Memo(QStringLiteral("Text"), QString(2500, QLatin1Char('r'))));
+    // Reports have no index that keeps IDs apart; the conversion does, within the field's width.
+    user.Add(user.NewRow().LinkTo(kLink, 2, 6).Text(QStringLiteral("ID"), QStringLiteral("REPORTNAME")));
     user.WriteTo(m_old.Path());
     // The old profiles: LOGGEDOUT as this database has it, and DEFAULT under a link of its own.
     const QString loggedOutLink = EnsureBuiltInProfile(m_data->Sp(), BuiltInProfile::LoggedOut).Text(SP::Link);
@@ -280,7 +282,7 @@ TEST_F(LegacyConversionTest, OtherTablesAndTheConfiguration) {
                                     QStringLiteral("Table: Acct  Records Added: 2  Records Modified: 0"),
                                     QStringLiteral("Table: Loc  Records Added: 1  Records Modified: 0"),
                                     QStringLiteral("Table: SP  Records Added: 1  Records Modified: 1"),
-                                    QStringLiteral("Table: User  Records Added: 1  Records Modified: 0")}));
+                                    QStringLiteral("Table: User  Records Added: 2  Records Modified: 0")}));
     const std::vector<Record> accounts = All(m_data->Acct(), Acct::ID);
     ASSERT_EQ(accounts.size(), 2u);
     EXPECT_EQ(accounts[0].Int(Acct::AcctType), 0);
@@ -288,8 +290,12 @@ TEST_F(LegacyConversionTest, OtherTablesAndTheConfiguration) {
     EXPECT_EQ(accounts[1].Int(Acct::AcctType), 1);
     EXPECT_TRUE(accounts[1].Bool(Acct::Active));
 
-    std::optional<Record> report = m_data->User().First(Query().Equals(User::ID, QStringLiteral("R1")));
+    std::optional<Record> report = m_data->User().First(Query().Equals(User::Link, QStringLiteral("000200000005")));
     ASSERT_TRUE(report);
+    EXPECT_EQ(report->Text(User::ID), QStringLiteral("REPORTNAME"));
+    std::optional<Record> second = m_data->User().First(Query().Equals(User::Link, QStringLiteral("000200000006")));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Text(User::ID), QStringLiteral("REPORTNAM1"));
     EXPECT_TRUE(report->Bool(User::UserDefined));
     EXPECT_EQ(report->Text(User::Data), QString(2500, QLatin1Char('r')));
 

@@ -323,14 +323,18 @@ void Converter::MakeIdUnique(Tdb& table, Record& image) {
     const int link = table.LinkPosition();
     if (id < 0 || !image.Def().Field(id).IsText()) return;
     const QString own = link >= 0 ? image.Text(link) : QString();
-    const QString base = image.Text(id);
+    const int width = image.Def().Field(id).size;
+    QString base = image.Text(id);
     QString candidate = base;
     for (int n = 1;; ++n) {
         Query q;
         q.Equals(id, Value(candidate));
         if (link >= 0 && !Link::IsEmpty(own)) q.Where(link, CompareOp::NotEqual, Value(own));
         if (!table.First(q)) break;
-        candidate = base + QString::number(n);
+        // The number must fit the field, or the stored ID would be the taken one again.
+        const QString suffix = QString::number(n);
+        while (!base.isEmpty() && base.size() + suffix.size() > width) base.chop(1);
+        candidate = base + suffix;
     }
     image.Set(id, Value(candidate));
 }

@@ -37,6 +37,8 @@ void RunConversion(DesktopProgram& program, TConvFrm& model, Progress& progress)
         }};
     const LegacyConversionResult result = model.ConvertNow(ports);
     if (!result.converted) return;
+    // The old configuration may have reached the Current location.
+    s.ApplyConfiguration();
     s.Copies().ReloadCaches();
     program.ReloadClockedIn();
 }
