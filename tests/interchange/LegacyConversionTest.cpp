@@ -1,12 +1,10 @@
-#include "interchange/legacy/LegacyConversion.h"
-
-#include "interchange/legacy/ConversionForm.h"
-
 #include "access/BuiltInProfiles.h"
 #include "access/Passwords.h"
 #include "core/Link.h"
 #include "core/Progress.h"
 #include "core/ReadyCounter.h"
+#include "interchange/legacy/ConversionForm.h"
+#include "interchange/legacy/LegacyConversion.h"
 #include "store/Query.h"
 #include "store/schema/AdminTables.h"
 #include "timeclock/TimeclockFixture.h"
@@ -41,8 +39,13 @@ protected:
         return m_store ? m_store->Open() : nullptr;
     }
     LegacyConversionResult Convert(bool backupMade = true) {
-        const LegacyConversionPorts ports{*m_data, *m_location, m_ui, m_progress, PasswordSettings{},
-                                          [backupMade] { return backupMade; }, {},
+        const LegacyConversionPorts ports{*m_data,
+                                          *m_location,
+                                          m_ui,
+                                          m_progress,
+                                          PasswordSettings{},
+                                          [backupMade] { return backupMade; },
+                                          {},
                                           [this](bool on) { m_background.push_back(on); }};
         return ConvertLegacyData(ports, m_old.Path());
     }
@@ -135,7 +138,8 @@ TEST_F(LegacyConversionTest, EmployeesByTheRecordRules) {
     EXPECT_EQ(john->Text(Per::UpdWS), QString());
     // Passwords arrive as hashes; the old text is not kept.
     EXPECT_TRUE(IsPasswordHash(john->Text(Per::Password)));
-    EXPECT_TRUE(PasswordMatches(john->Text(Per::Password), QStringLiteral("secret"), QString::fromLatin1(kDefaultScrambleKey)));
+    EXPECT_TRUE(
+        PasswordMatches(john->Text(Per::Password), QStringLiteral("secret"), QString::fromLatin1(kDefaultScrambleKey)));
     // A new employee from before version 4 gets the newer defaults.
     EXPECT_EQ(john->MoneyValue(Per::OTRate), Money::FromDouble(1.5));
     EXPECT_TRUE(john->Bool(Per::MultiplyOT));
@@ -175,16 +179,22 @@ TEST_F(LegacyConversionTest, TimeRecordRules) {
         int lunchMinutes;       // of the Lunch record, when there is one
         const char* expectedNotes;
     } const cases[] = {
-        {"version 4 type 1", "4", 1, QTime(8, 0), QTime(16, 0), "", -1, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, ""},
-        {"version 4 type 2", "4", 2, QTime(8, 0), QTime(16, 0), "", -1, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, ""},
-        {"version 4 type 6", "4", 6, QTime(8, 0), QTime(16, 0), "", -1, 6, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, ""},
-        {"version 3 type 1", "3", 1, QTime(8, 0), QTime(16, 0), "", -1, 1, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, ""},
-        {"out before in", "4", 0, QTime(22, 0), QTime(6, 0), "", -1, 0, QDateTime(QDate(2026, 12, 15), QTime(6, 0)), 1, 0, ""},
+        {"version 4 type 1", "4", 1, QTime(8, 0), QTime(16, 0), "", -1, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)),
+         1, 0, ""},
+        {"version 4 type 2", "4", 2, QTime(8, 0), QTime(16, 0), "", -1, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)),
+         1, 0, ""},
+        {"version 4 type 6", "4", 6, QTime(8, 0), QTime(16, 0), "", -1, 6, QDateTime(QDate(2026, 12, 14), QTime(16, 0)),
+         1, 0, ""},
+        {"version 3 type 1", "3", 1, QTime(8, 0), QTime(16, 0), "", -1, 1, QDateTime(QDate(2026, 12, 14), QTime(16, 0)),
+         1, 0, ""},
+        {"out before in", "4", 0, QTime(22, 0), QTime(6, 0), "", -1, 0, QDateTime(QDate(2026, 12, 15), QTime(6, 0)), 1,
+         0, ""},
         {"lunch in notes", "3", 0, QTime(8, 0), QTime(16, 0), "Fixed press\r\nLunch deduct: 0.50 hrs", -1, 0,
          QDateTime(QDate(2026, 12, 14), QTime(11, 45)), 3, 30, "Fixed press"},
         {"lunch field overrides", "3", 0, QTime(8, 0), QTime(16, 0), "Lunch deduct: 0.50 hrs", 100, 0,
          QDateTime(QDate(2026, 12, 14), QTime(11, 30)), 3, 60, ""},
-        {"no lunch", "3", 0, QTime(8, 0), QTime(16, 0), "x", 0, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, "x"},
+        {"no lunch", "3", 0, QTime(8, 0), QTime(16, 0), "x", 0, 0, QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0,
+         "x"},
         {"version 4 keeps notes", "4", 0, QTime(8, 0), QTime(16, 0), "Lunch deduct: 0.50 hrs", -1, 0,
          QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 1, 0, "Lunch deduct: 0.50 hrs"},
     };
@@ -193,8 +203,13 @@ TEST_F(LegacyConversionTest, TimeRecordRules) {
             m_data->Times().SetCurrent(r);
             m_data->Times().DeleteLogged(nullptr, false);
         }
-        std::vector<F> fields{Of("link", 18), Of("Emp", 18),      Of("In Date", 13), Of("In Time", 5),
-                              Of("Out Time", 5), Of("Hours Type", 7), F{QStringLiteral("Notes"), 12, 1}};
+        std::vector<F> fields{Of("link", 18),
+                              Of("Emp", 18),
+                              Of("In Date", 13),
+                              Of("In Time", 5),
+                              Of("Out Time", 5),
+                              Of("Hours Type", 7),
+                              F{QStringLiteral("Notes"), 12, 1}};
         if (c.lunchHundredths >= 0) fields.insert(fields.begin() + 2, Of("Lunch Hours", 2));
         LegacyWriter w(QStringLiteral("time"), QString::fromLatin1(c.version), fields);
         LegacyWriter::Row row = w.NewRow();
@@ -237,9 +252,8 @@ TEST_F(LegacyConversionTest, TimeRecordRules) {
         }
         // An old-version time record found again is left alone; a version 4 one is updated.
         const LegacyConversionResult again = Convert();
-        EXPECT_EQ(again.lines.value(1),
-                  QStringLiteral("Table: Times  Records Added: 0  Records Modified: %1")
-                      .arg(QString::fromLatin1(c.version) == QLatin1String("4") ? 1 : 0))
+        EXPECT_EQ(again.lines.value(1), QStringLiteral("Table: Times  Records Added: 0  Records Modified: %1")
+                                            .arg(QString::fromLatin1(c.version) == QLatin1String("4") ? 1 : 0))
             << c.name;
         EXPECT_EQ(All(m_data->Times(), Times::InDate).size(), static_cast<std::size_t>(c.records)) << c.name;
     }
@@ -248,12 +262,22 @@ TEST_F(LegacyConversionTest, TimeRecordRules) {
 TEST_F(LegacyConversionTest, OtherTablesAndTheConfiguration) {
     LegacyWriter acct(QStringLiteral("acct"), QStringLiteral("4"),
                       {Of("link", 18), Text("ID", 10), Of("Type", 7), Of("Inactive", 10)});
-    acct.Add(acct.NewRow().LinkTo(kLink, 2, 1).Text(QStringLiteral("ID"), QStringLiteral("J1")).Int(QStringLiteral("Type"), 0).Int(QStringLiteral("Inactive"), 1));
-    acct.Add(acct.NewRow().LinkTo(kLink, 2, 2).Text(QStringLiteral("ID"), QStringLiteral("P1")).Int(QStringLiteral("Type"), 1));
+    acct.Add(acct.NewRow()
+                 .LinkTo(kLink, 2, 1)
+                 .Text(QStringLiteral("ID"), QStringLiteral("J1"))
+                 .Int(QStringLiteral("Type"), 0)
+                 .Int(QStringLiteral("Inactive"), 1));
+    acct.Add(acct.NewRow()
+                 .LinkTo(kLink, 2, 2)
+                 .Text(QStringLiteral("ID"), QStringLiteral("P1"))
+                 .Int(QStringLiteral("Type"), 1));
     acct.WriteTo(m_old.Path());
     LegacyWriter user(QStringLiteral("user"), QStringLiteral("4"),
                       {Of("link", 18), Text("ID", 10), F{QStringLiteral("Text"), 12, 2}});
-    user.Add(user.NewRow().LinkTo(kLink, 2, 5).Text(QStringLiteral("ID"), QStringLiteral("REPORTNAME")).Memo(QStringLiteral("Text"), QString(2500, QLatin1Char('r'))));
+    user.Add(user.NewRow()
+                 .LinkTo(kLink, 2, 5)
+                 .Text(QStringLiteral("ID"), QStringLiteral("REPORTNAME"))
+                 .Memo(QStringLiteral("Text"), QString(2500, QLatin1Char('r'))));
     // Reports have no index that keeps IDs apart; the conversion does, within the field's width.
     user.Add(user.NewRow().LinkTo(kLink, 2, 6).Text(QStringLiteral("ID"), QStringLiteral("REPORTNAME")));
     user.WriteTo(m_old.Path());
@@ -268,12 +292,20 @@ TEST_F(LegacyConversionTest, OtherTablesAndTheConfiguration) {
     sp.Add(sp.NewRow().LinkTo(kLink, 2, 9).Text(QStringLiteral("ID"), QStringLiteral("DEFAULT")));
     sp.WriteTo(m_old.Path());
     LegacyWriter loc(QStringLiteral("loc"), QStringLiteral("4"), {Of("ID", 2), Text("Name", 40), Text("Password", 20)});
-    loc.Add(loc.NewRow().Int(QStringLiteral("ID"), 5).Text(QStringLiteral("Name"), QStringLiteral("Depot")).Text(QStringLiteral("Password"), QStringLiteral("pw")));
+    loc.Add(loc.NewRow()
+                .Int(QStringLiteral("ID"), 5)
+                .Text(QStringLiteral("Name"), QStringLiteral("Depot"))
+                .Text(QStringLiteral("Password"), QStringLiteral("pw")));
     loc.WriteTo(m_old.Path());
     LegacyWriter cfg(QStringLiteral("cfg"), QStringLiteral("4"),
                      {Of("ID", 2), Of("LunchDed", 2), Of("Round Method", 7), Text("Name", 40), Of("UpdDate", 13)});
     cfg.Add(cfg.NewRow().Deleted().Int(QStringLiteral("LunchDed"), 99));
-    cfg.Add(cfg.NewRow().Int(QStringLiteral("ID"), 77).Int(QStringLiteral("LunchDed"), 30).Int(QStringLiteral("Round Method"), 2).Text(QStringLiteral("Name"), QStringLiteral("Site")).Day(QStringLiteral("UpdDate"), QDate(1999, 1, 1)));
+    cfg.Add(cfg.NewRow()
+                .Int(QStringLiteral("ID"), 77)
+                .Int(QStringLiteral("LunchDed"), 30)
+                .Int(QStringLiteral("Round Method"), 2)
+                .Text(QStringLiteral("Name"), QStringLiteral("Site"))
+                .Day(QStringLiteral("UpdDate"), QDate(1999, 1, 1)));
     cfg.WriteTo(m_old.Path());
 
     const LegacyConversionResult r = Convert();
@@ -336,7 +368,10 @@ TEST_F(LegacyConversionTest, DamagedFileStopsAfterWholeTables) {
     LegacyWriter user(QStringLiteral("user"), QStringLiteral("4"),
                       {Of("link", 18), Text("ID", 10), F{QStringLiteral("Text"), 12, 1}});
     user.Add(user.NewRow().LinkTo(kLink, 2, 5).Text(QStringLiteral("ID"), QStringLiteral("R1")));
-    user.Add(user.NewRow().LinkTo(kLink, 2, 6).Text(QStringLiteral("ID"), QStringLiteral("R2")).Memo(QStringLiteral("Text"), QString(100, QLatin1Char('x'))));
+    user.Add(user.NewRow()
+                 .LinkTo(kLink, 2, 6)
+                 .Text(QStringLiteral("ID"), QStringLiteral("R2"))
+                 .Memo(QStringLiteral("Text"), QString(100, QLatin1Char('x'))));
     QByteArray data = user.DataBytes();
     const int b = user.BlockLength();
     data.replace(3 * b + b - 4, 4, LegacyWriter::Little(2, 4));  // the continuation points back at block 2
@@ -346,7 +381,8 @@ TEST_F(LegacyConversionTest, DamagedFileStopsAfterWholeTables) {
     const std::int64_t reports = m_data->User().RecordCount();
     const LegacyConversionResult r = Convert();
     ASSERT_TRUE(r.failure);
-    EXPECT_TRUE(r.failure->startsWith(QStringLiteral("Fatal error occured in file ") + m_old.Path() + QStringLiteral("user.dat\n")))
+    EXPECT_TRUE(r.failure->startsWith(QStringLiteral("Fatal error occured in file ") + m_old.Path() +
+                                      QStringLiteral("user.dat\n")))
         << r.failure->toStdString();
     EXPECT_TRUE(Shown(*r.failure));
     EXPECT_TRUE(r.lines.isEmpty());
@@ -363,9 +399,15 @@ TEST_F(LegacyConversionTest, ARecordThatCannotBeSavedIsDropped) {
     stored.Set(Acct::Link, QStringLiteral("000200000001"));
     stored.Set(Acct::ID, QStringLiteral("J1"));
     m_data->Acct().InsertImage(stored);
-    m_data->Acct().writeGuard = [](Tdb&, const Record&, const Record*) { throw HorvikError(QStringLiteral("Job is locked")); };
-    LegacyWriter acct(QStringLiteral("acct"), QStringLiteral("4"), {Of("link", 18), Text("ID", 10), Text("Description", 20)});
-    acct.Add(acct.NewRow().LinkTo(kLink, 2, 1).Text(QStringLiteral("ID"), QStringLiteral("J1")).Text(QStringLiteral("Description"), QStringLiteral("changed")));
+    m_data->Acct().writeGuard = [](Tdb&, const Record&, const Record*) {
+        throw HorvikError(QStringLiteral("Job is locked"));
+    };
+    LegacyWriter acct(QStringLiteral("acct"), QStringLiteral("4"),
+                      {Of("link", 18), Text("ID", 10), Text("Description", 20)});
+    acct.Add(acct.NewRow()
+                 .LinkTo(kLink, 2, 1)
+                 .Text(QStringLiteral("ID"), QStringLiteral("J1"))
+                 .Text(QStringLiteral("Description"), QStringLiteral("changed")));
     acct.Add(acct.NewRow().LinkTo(kLink, 2, 2).Text(QStringLiteral("ID"), QStringLiteral("J2")));
     acct.WriteTo(m_old.Path());
 
@@ -411,9 +453,11 @@ TEST_F(LegacyConversionTest, ConvertNowKeepsTheFolderEvenWithoutBackup) {
     MemorySettings settings;
     TConvFrm form(settings, {});
     form.SetFolder(m_old.Path());
-    const LegacyConversionPorts ports{*m_data, *m_location, m_ui, m_progress, PasswordSettings{}, [] { return false; }, {}, {}};
+    const LegacyConversionPorts ports{*m_data, *m_location, m_ui, m_progress, PasswordSettings{}, [] { return false; },
+                                      {},      {}};
     EXPECT_FALSE(form.ConvertNow(ports).converted);
-    EXPECT_EQ(settings.ReadText(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path")), m_old.Path());
+    EXPECT_EQ(settings.ReadText(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path")),
+              m_old.Path());
     EXPECT_EQ(TConvFrm(settings, {}).Folder(), m_old.Path());
 }
 

@@ -16,14 +16,9 @@ TEST(LegacyDecodeTest, SixByteReal) {
         const char* bytes;  // six bytes in hex
         double value;
     } const cases[] = {
-        {"000000000000", 0.0},
-        {"00ffffffffff", 0.0},  // exponent 0 is zero whatever follows
-        {"810000000000", 1.0},
-        {"820000000020", 2.5},
-        {"8200000000a0", -2.5},
-        {"7f0000000000", 0.25},
-        {"840000000048", 12.5},
-        {"81ffffffff7f", 2.0 - std::ldexp(1.0, -39)},
+        {"000000000000", 0.0},  {"00ffffffffff", 0.0},  // exponent 0 is zero whatever follows
+        {"810000000000", 1.0},  {"820000000020", 2.5},  {"8200000000a0", -2.5},
+        {"7f0000000000", 0.25}, {"840000000048", 12.5}, {"81ffffffff7f", 2.0 - std::ldexp(1.0, -39)},
     };
     for (const Case& c : cases) {
         const QByteArray b = QByteArray::fromHex(c.bytes);
@@ -41,11 +36,7 @@ TEST(LegacyDecodeTest, DayNumbers) {
         std::int64_t day;
         QDate date;  // invalid: none
     } const cases[] = {
-        {0, {}},
-        {-3, {}},
-        {1, QDate(1600, 1, 2)},
-        {109573, QDate(1900, 1, 1)},
-        {876581, QDate(3999, 12, 31)},
+        {0, {}},      {-3, {}}, {1, QDate(1600, 1, 2)}, {109573, QDate(1900, 1, 1)}, {876581, QDate(3999, 12, 31)},
         {876582, {}},
     };
     for (const Case& c : cases) {
@@ -63,9 +54,9 @@ TEST(LegacyDecodeTest, DefaultSizes) {
         int width;
         int size;
     } const cases[] = {
-        {1, 20, 21}, {1, 0, 11}, {2, 0, 2}, {3, 5, 2}, {4, 0, 2}, {5, 0, 4}, {11, 9, 4}, {13, 0, 4},
-        {6, 0, 8},   {15, 0, 8}, {17, 0, 8}, {7, 0, 1}, {10, 0, 1}, {12, 2, 2048}, {12, 0, 10240},
-        {18, 0, 6},  {19, 0, 10},
+        {1, 20, 21}, {1, 0, 11},    {2, 0, 2},      {3, 5, 2},  {4, 0, 2},   {5, 0, 4},
+        {11, 9, 4},  {13, 0, 4},    {6, 0, 8},      {15, 0, 8}, {17, 0, 8},  {7, 0, 1},
+        {10, 0, 1},  {12, 2, 2048}, {12, 0, 10240}, {18, 0, 6}, {19, 0, 10},
     };
     for (const Case& c : cases) EXPECT_EQ(DefaultFieldSize(c.type, c.width), c.size) << c.type << " " << c.width;
 }
@@ -79,9 +70,9 @@ TEST_F(LegacyTableTest, ReadsEveryKindOfValueFromLiveRecords) {
     LegacyWriter w(QStringLiteral("per"), QStringLiteral("3.5"),
                    {F{QStringLiteral("Last Name"), 1, 12}, F{QStringLiteral("Count"), 2}, F{QStringLiteral("Delta"), 3},
                     F{QStringLiteral("UpdTime"), 5}, F{QStringLiteral("Rate"), 6}, F{QStringLiteral("Small"), 7},
-                    F{QStringLiteral("Kind"), 9}, F{QStringLiteral("Active"), 10},
-                    F{QStringLiteral("Wage"), 11, 9, 2}, F{QStringLiteral("UpdDate"), 13},
-                    F{QStringLiteral("Big"), 17, 0, 3}, F{QStringLiteral("link"), 18}, F{QStringLiteral("Dept"), 18}});
+                    F{QStringLiteral("Kind"), 9}, F{QStringLiteral("Active"), 10}, F{QStringLiteral("Wage"), 11, 9, 2},
+                    F{QStringLiteral("UpdDate"), 13}, F{QStringLiteral("Big"), 17, 0, 3}, F{QStringLiteral("link"), 18},
+                    F{QStringLiteral("Dept"), 18}});
     w.Add(w.NewRow()
               .Text(QStringLiteral("Last Name"), QStringLiteral("Smith"))
               .Int(QStringLiteral("Count"), 65000)
@@ -151,7 +142,8 @@ TEST_F(LegacyTableTest, FollowsTheBlockChainOfLongTexts) {
                    {F{QStringLiteral("ID"), 1, 10}, F{QStringLiteral("Text"), 12, 1}});
     w.Add(w.NewRow().Text(QStringLiteral("ID"), QStringLiteral("R1")).Memo(QStringLiteral("Text"), longText));
     w.Add(w.NewRow().Text(QStringLiteral("ID"), QStringLiteral("R2")));
-    w.Add(w.NewRow().Text(QStringLiteral("ID"), QStringLiteral("R3")).Memo(QStringLiteral("Text"), QStringLiteral("hi")));
+    w.Add(
+        w.NewRow().Text(QStringLiteral("ID"), QStringLiteral("R3")).Memo(QStringLiteral("Text"), QStringLiteral("hi")));
     w.WriteTo(m_dir.Path());
 
     tDB t(m_dir.Path(), QStringLiteral("user"));
@@ -255,8 +247,8 @@ TEST_F(LegacyTableTest, BrokenStructureFiles) {
                 tDB t(m_dir.Path(), QStringLiteral("t"));
                 ADD_FAILURE() << c.name;
             } catch (const LegacyReadError& e) {
-                EXPECT_EQ(e.Text(), QStringLiteral("Error reading file structure from ") + m_dir.Path() +
-                                        QStringLiteral("t.str"))
+                EXPECT_EQ(e.Text(),
+                          QStringLiteral("Error reading file structure from ") + m_dir.Path() + QStringLiteral("t.str"))
                     << c.name;
             }
             continue;

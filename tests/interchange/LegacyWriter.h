@@ -27,7 +27,10 @@ public:
 
     // blockLength 0 leaves the block length to the reader.
     LegacyWriter(QString name, QString version, std::vector<Field> fields, int blockLength = 0)
-        : m_name(std::move(name)), m_version(std::move(version)), m_fields(std::move(fields)), m_blockLength(blockLength) {
+        : m_name(std::move(name)),
+          m_version(std::move(version)),
+          m_fields(std::move(fields)),
+          m_blockLength(blockLength) {
         int offset = 4;
         int memo = -1;
         for (Field& f : m_fields) {
@@ -57,7 +60,10 @@ public:
     class Row {
     public:
         Row(const LegacyWriter& w) : m_w(&w), m_bytes(w.m_recordLength, '\0') {}
-        Row& Deleted() { m_bytes[0] = 1; return *this; }
+        Row& Deleted() {
+            m_bytes[0] = 1;
+            return *this;
+        }
         Row& Text(const QString& name, const QString& text) {
             const Field& f = m_w->FieldOf(name);
             const QByteArray t = text.toLatin1();
@@ -111,8 +117,8 @@ public:
         int n = 1;
         for (const Field& f : m_fields) {
             s += "F" + QByteArray::number(n++) + ' ' + f.name.toLatin1() + ", " + QByteArray::number(f.type) + ' ' +
-                 QByteArray::number(f.width) + ' ' + QByteArray::number(f.decimals) + ' ' +
-                 QByteArray::number(f.size) + " 0 7\\ D default\\ E edit\\\r\n";
+                 QByteArray::number(f.width) + ' ' + QByteArray::number(f.decimals) + ' ' + QByteArray::number(f.size) +
+                 " 0 7\\ D default\\ E edit\\\r\n";
         }
         return s;
     }
@@ -186,14 +192,28 @@ public:
 private:
     static int SizeOf(int type, int width) {
         switch (type) {
-            case 1: return width + 1;
-            case 2: case 3: case 4: return 2;
-            case 5: case 11: case 13: return 4;
-            case 6: case 15: case 17: return 8;
-            case 12: return width * 1024;
-            case 18: return 6;
-            case 19: return 10;
-            default: return 1;
+            case 1:
+                return width + 1;
+            case 2:
+            case 3:
+            case 4:
+                return 2;
+            case 5:
+            case 11:
+            case 13:
+                return 4;
+            case 6:
+            case 15:
+            case 17:
+                return 8;
+            case 12:
+                return width * 1024;
+            case 18:
+                return 6;
+            case 19:
+                return 10;
+            default:
+                return 1;
         }
     }
     // Bytes after the last memo field's header that a short text leaves out of the chain.

@@ -1,5 +1,5 @@
-#include "app/ctl/CtlContext.h"
 #include "access/Passwords.h"
+#include "app/ctl/CtlContext.h"
 #include "interchange/legacy/LegacyConversion.h"
 #include "maintenance/Backup.h"
 

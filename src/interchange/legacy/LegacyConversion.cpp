@@ -24,7 +24,8 @@ namespace horvik {
 
 namespace {
 
-constexpr const char* kCfgExcluded = "ID,UPDLOC,UPDDATE,UPDTIME,UPDUSER,ADD LOC,ADD DATE,ADD TIME,ADD USER,ADDED,LAST UPDATE";
+constexpr const char* kCfgExcluded =
+    "ID,UPDLOC,UPDDATE,UPDTIME,UPDUSER,ADD LOC,ADD DATE,ADD TIME,ADD USER,ADDED,LAST UPDATE";
 constexpr const char* kProgressCaption = "Conversion Progress";
 
 bool Named(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
@@ -109,7 +110,9 @@ void ConvertInto(Record& image, int target, const OldRecord& old, const tFld& fr
                 image.Set(target, Value(v.number));
             }
             break;
-        case LegacyKind::Whole: image.Set(target, Value(static_cast<std::int64_t>(v.number))); break;
+        case LegacyKind::Whole:
+            image.Set(target, Value(static_cast<std::int64_t>(v.number)));
+            break;
         case LegacyKind::Flag:
             if (f.kind == FieldKind::Boolean) image.Set(target, Value(v.flag));
             break;
@@ -119,7 +122,8 @@ void ConvertInto(Record& image, int target, const OldRecord& old, const tFld& fr
             }
             break;
         case LegacyKind::Day:
-            if (f.kind == FieldKind::Date || f.kind == FieldKind::DateTime) image.Set(target, Value(DateTime(v.number)));
+            if (f.kind == FieldKind::Date || f.kind == FieldKind::DateTime)
+                image.Set(target, Value(DateTime(v.number)));
             break;
         case LegacyKind::None:
             if ((from.type == 5 || from.type == 13) && f.IsDateTimeKind()) image.Set(target, Value(DateTime()));
@@ -159,11 +163,13 @@ private:
 };
 
 void Converter::ConvertTable(Tdb& table, const QString& fileName, QStringList& lines) {
-    m_ports.progress.Show(QString::fromLatin1(kProgressCaption), QStringLiteral("Opening ") + fileName + QStringLiteral(".dat"), 0);
+    m_ports.progress.Show(QString::fromLatin1(kProgressCaption),
+                          QStringLiteral("Opening ") + fileName + QStringLiteral(".dat"), 0);
     tDB old(m_folder, fileName);
     old.OpenData();
     const std::int64_t count = old.RecordCount();
-    m_ports.progress.Show(QString::fromLatin1(kProgressCaption), QStringLiteral("Converting ") + fileName + QStringLiteral(".dat"),
+    m_ports.progress.Show(QString::fromLatin1(kProgressCaption),
+                          QStringLiteral("Converting ") + fileName + QStringLiteral(".dat"),
                           static_cast<int>(std::min<std::int64_t>(count, INT32_MAX)));
     int added = 0;
     int modified = 0;
@@ -173,14 +179,22 @@ void Converter::ConvertTable(Tdb& table, const QString& fileName, QStringList& l
         std::optional<QByteArray> bytes = old.ReadRecord(n);
         if (!bytes) continue;
         switch (ConvertRecord(table, OldRecord(old, std::move(*bytes)))) {
-            case Outcome::Added: ++added; break;
-            case Outcome::Modified: ++modified; break;
-            case Outcome::Skipped: break;
+            case Outcome::Added:
+                ++added;
+                break;
+            case Outcome::Modified:
+                ++modified;
+                break;
+            case Outcome::Skipped:
+                break;
         }
     }
     tx.Commit();
     m_ports.progress.End();
-    lines << QStringLiteral("Table: %1  Records Added: %2  Records Modified: %3").arg(table.TableName()).arg(added).arg(modified);
+    lines << QStringLiteral("Table: %1  Records Added: %2  Records Modified: %3")
+                 .arg(table.TableName())
+                 .arg(added)
+                 .arg(modified);
 }
 
 Converter::Outcome Converter::ConvertRecord(Tdb& table, const OldRecord& old) {
@@ -283,7 +297,8 @@ void Converter::ApplyTableRules(Tdb& table, Record& image, const OldRecord& old,
         }
     } else if (Named(name, "Per")) {
         ConvertRenamed(image, old, "Round Method", Per::PerRoundMethod);
-        if (old.Has("Password")) image.Set(Per::Password, Value(StoredPassword(image.Text(Per::Password), old.Has("PwdEncr"))));
+        if (old.Has("Password"))
+            image.Set(Per::Password, Value(StoredPassword(image.Text(Per::Password), old.Has("PwdEncr"))));
         if (isNew && version < 4) {
             image.Set(Per::OTRate, Value(1.5));
             image.Set(Per::MultiplyOT, Value(true));
@@ -311,7 +326,8 @@ void Converter::ApplyTableRules(Tdb& table, Record& image, const OldRecord& old,
         image.Set(User::UserDefined, Value(true));
         ConvertRenamed(image, old, "Text", User::Data);
     } else if (Named(name, "Loc") && isNew) {
-        if (old.Has("Password")) image.Set(Loc::Password, Value(StoredPassword(image.Text(Loc::Password), old.Has("PwdEncr"))));
+        if (old.Has("Password"))
+            image.Set(Loc::Password, Value(StoredPassword(image.Text(Loc::Password), old.Has("PwdEncr"))));
         image.Set(Loc::SplitDays, Value(true));
         image.Set(Loc::SyncClock, Value(true));
         image.Set(Loc::HoursPlaces, Value(2));
@@ -433,7 +449,8 @@ LegacyConversionResult ConvertLegacyData(const LegacyConversionPorts& ports, con
     {
         ConversionSwitches switches(db, ports);
         try {
-            for (const auto& [file, table] : ListedTables(ports.data, folder)) converter.ConvertTable(*table, file, tableLines);
+            for (const auto& [file, table] : ListedTables(ports.data, folder))
+                converter.ConvertTable(*table, file, tableLines);
             converter.CopyConfiguration();
             converter.FinishLunchHours();
         } catch (const LegacyReadError& e) {
@@ -454,7 +471,8 @@ LegacyConversionResult ConvertLegacyData(const LegacyConversionPorts& ports, con
     // the administrator.
     ports.location.Choose();
     ports.location.Apply();
-    (void)EnsureAdministrator(ports.data, EnsureBuiltInProfiles(ports.data.Sp()), ports.location.Number(), ports.passwords);
+    (void)EnsureAdministrator(ports.data, EnsureBuiltInProfiles(ports.data.Sp()), ports.location.Number(),
+                              ports.passwords);
     return result;
 }
 

@@ -22,8 +22,7 @@ template <typename T>
 T ReadLittle(const QByteArray& bytes, int at) {
     std::make_unsigned_t<T> v = 0;
     for (int i = static_cast<int>(sizeof(T)) - 1; i >= 0; --i) {
-        v = static_cast<std::make_unsigned_t<T>>(
-            (v << 8) | static_cast<unsigned char>(bytes.at(at + i)));
+        v = static_cast<std::make_unsigned_t<T>>((v << 8) | static_cast<unsigned char>(bytes.at(at + i)));
     }
     T out;
     std::memcpy(&out, &v, sizeof out);
@@ -36,7 +35,10 @@ T ReadLittle(const QByteArray& bytes, int at) {
 }
 
 QString ReadError(std::int64_t bytes, std::int64_t pos) {
-    return QStringLiteral("IO error # %1 - unable to read %2 bytes from pos %3").arg(kLegacyIoError).arg(bytes).arg(pos);
+    return QStringLiteral("IO error # %1 - unable to read %2 bytes from pos %3")
+        .arg(kLegacyIoError)
+        .arg(bytes)
+        .arg(pos);
 }
 
 QString SeekError(std::int64_t pos) {
@@ -62,22 +64,41 @@ std::optional<DateTime> DayNumberDate(std::int64_t day) {
 int DefaultFieldSize(int type, int width) {
     if (width == 0) width = 10;
     switch (type) {
-        case 1: return width + 1;
-        case 2: case 3: case 4: return 2;
-        case 5: case 11: case 13: return 4;
-        case 6: case 15: case 17: return 8;
-        case 7: case 8: case 9: case 10: return 1;
-        case 12: return width * 1024;
-        case 18: return 6;
-        case 19: return 10;
-        default: return 0;
+        case 1:
+            return width + 1;
+        case 2:
+        case 3:
+        case 4:
+            return 2;
+        case 5:
+        case 11:
+        case 13:
+            return 4;
+        case 6:
+        case 15:
+        case 17:
+            return 8;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            return 1;
+        case 12:
+            return width * 1024;
+        case 18:
+            return 6;
+        case 19:
+            return 10;
+        default:
+            return 0;
     }
 }
 
 tDB::tDB(QString folder, QString name) : m_folder(std::move(folder)), m_name(std::move(name)) {
     QFile file(m_folder + m_name + QStringLiteral(".str"));
     if (!file.open(QIODevice::ReadOnly)) StructureError(m_folder, m_name);
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList lines =
+        QString::fromLatin1(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList head = lines.value(0).split(blanks, Qt::SkipEmptyParts);
     bool ok = head.size() >= 5;
@@ -172,7 +193,8 @@ std::optional<QByteArray> tDB::ReadRecord(std::int64_t n) {
         const std::int64_t next = ReadLittle<std::uint32_t>(block, m_blockLength - 4);
         if (next == 0) return record;
         // A chain that loops or leaves the file is damage: nothing past it is trusted.
-        if (next > count || !seen.insert(current).second || seen.count(next) != 0) Fail(SeekError(next * m_blockLength));
+        if (next > count || !seen.insert(current).second || seen.count(next) != 0)
+            Fail(SeekError(next * m_blockLength));
         current = next;
         first = false;
         block = ReadAt(current * m_blockLength, m_blockLength);
@@ -197,8 +219,12 @@ LegacyValue tDB::ValueOf(const tFld& field, const QByteArray& record) const {
             v.text = QString::fromLatin1(record.constData() + at + 1, length);
             break;
         }
-        case 2: number(ReadLittle<std::uint16_t>(record, at)); break;
-        case 3: number(ReadLittle<std::int16_t>(record, at)); break;
+        case 2:
+            number(ReadLittle<std::uint16_t>(record, at));
+            break;
+        case 3:
+            number(ReadLittle<std::int16_t>(record, at));
+            break;
         case 5: {
             const std::int32_t seconds = ReadLittle<std::int32_t>(record, at);
             if (seconds >= 1 && seconds <= 86399) {
@@ -207,8 +233,12 @@ LegacyValue tDB::ValueOf(const tFld& field, const QByteArray& record) const {
             }
             break;
         }
-        case 6: number(Real48(p)); break;
-        case 7: number(p[0]); break;
+        case 6:
+            number(Real48(p));
+            break;
+        case 7:
+            number(p[0]);
+            break;
         case 9:
             v.kind = LegacyKind::Whole;
             v.number = p[0];
@@ -217,7 +247,9 @@ LegacyValue tDB::ValueOf(const tFld& field, const QByteArray& record) const {
             v.kind = LegacyKind::Flag;
             v.flag = p[0] != 0;
             break;
-        case 11: number(ReadLittle<std::int32_t>(record, at) / std::pow(10.0, field.decimals)); break;
+        case 11:
+            number(ReadLittle<std::int32_t>(record, at) / std::pow(10.0, field.decimals));
+            break;
         case 12: {
             const int length = ReadLittle<std::uint16_t>(record, at);
             if (length == 0) break;
@@ -245,7 +277,8 @@ LegacyValue tDB::ValueOf(const tFld& field, const QByteArray& record) const {
             if (location != 0 || counter != 0) v.text = Link::Make(location, counter);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return v;
 }

@@ -1,3 +1,4 @@
+#include "interchange/LegacyWriter.h"
 #include "shell/Session.h"
 #include "store/Query.h"
 #include "store/schema/PerTable.h"
@@ -12,7 +13,6 @@
 
 #include <memory>
 
-#include "interchange/LegacyWriter.h"
 #include "support/DialogScript.h"
 #include "support/TempDir.h"
 
@@ -35,7 +35,10 @@ TEST(ConversionCommandsTest, ConvertNowBacksUpAndConvertsTheTypedFolder) {
     LegacyWriter per(QStringLiteral("per"), QStringLiteral("4"),
                      {LegacyWriter::Field{QStringLiteral("link"), 18}, LegacyWriter::Field{QStringLiteral("ID"), 1, 10},
                       LegacyWriter::Field{QStringLiteral("Name"), 1, 30}});
-    per.Add(per.NewRow().LinkTo(QStringLiteral("link"), 9, 1).Text(QStringLiteral("ID"), QStringLiteral("OLDIE")).Text(QStringLiteral("Name"), QStringLiteral("Old Timer")));
+    per.Add(per.NewRow()
+                .LinkTo(QStringLiteral("link"), 9, 1)
+                .Text(QStringLiteral("ID"), QStringLiteral("OLDIE"))
+                .Text(QStringLiteral("Name"), QStringLiteral("Old Timer")));
     per.WriteTo(old);
 
     QString title;
@@ -59,7 +62,8 @@ TEST(ConversionCommandsTest, ConvertNowBacksUpAndConvertsTheTypedFolder) {
         closing = closing || text.contains(QStringLiteral("Finished Conversion.\r\nTable: Per  Records Added: 1"));
     }
     EXPECT_TRUE(closing);
-    EXPECT_EQ(session.Store().ReadText(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path")), old);
+    EXPECT_EQ(session.Store().ReadText(SettingsScope::User, QStringLiteral("Paths"), QStringLiteral("Convert4Path")),
+              old);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
+#include "core/Settings.h"
 #include "ui/interchange/ConversionWindow.h"
 
-#include "core/Settings.h"
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace horvik::test {
 namespace {
