@@ -422,6 +422,39 @@ TEST_F(LegacyConversionTest, ARecordThatCannotBeSavedIsDropped) {
     EXPECT_EQ(accounts[1].Text(Acct::ID), QStringLiteral("J2"));
 }
 
+TEST_F(LegacyConversionTest, ScrambledPasswordsAndClockedInRows) {
+    const QString key = QString::fromLatin1(kDefaultScrambleKey);
+    LegacyWriter per(QStringLiteral("per"), QStringLiteral("4"),
+                     {Of("link", 18), Text("ID", 10), Text("Password", 60), Of("PwdEncr", 10)});
+    per.Add(per.NewRow()
+                .LinkTo(kLink, 3, 1)
+                .Text(QStringLiteral("ID"), QStringLiteral("ANN"))
+                .Text(QStringLiteral("Password"), ScramblePassword(QStringLiteral("Tulip"), key))
+                .Int(QStringLiteral("PwdEncr"), 1));
+    per.WriteTo(m_old.Path());
+    LegacyWriter in(QStringLiteral("in"), QStringLiteral("4"),
+                    {Of("link", 18), Of("Emp", 18), Of("Hours Type", 7), Of("In Date", 13), Of("In Time", 5)});
+    in.Add(in.NewRow()
+               .LinkTo(kLink, 3, 7)
+               .LinkTo(QStringLiteral("Emp"), 3, 1)
+               .Int(QStringLiteral("Hours Type"), 3)
+               .Day(QStringLiteral("In Date"), QDate(2026, 12, 16))
+               .Seconds(QStringLiteral("In Time"), QTime(7, 45, 30)));
+    in.WriteTo(m_old.Path());
+
+    const LegacyConversionResult r = Convert();
+    ASSERT_FALSE(r.failure) << r.failure->toStdString();
+    std::optional<Record> ann = m_data->Per().First(Query().Equals(Per::Link, QStringLiteral("000300000001")));
+    ASSERT_TRUE(ann);
+    EXPECT_TRUE(IsPasswordHash(ann->Text(Per::Password)));
+    EXPECT_TRUE(PasswordMatches(ann->Text(Per::Password), QStringLiteral("tulip"), key));
+    std::optional<Record> row = m_data->In().First(Query().Equals(In::Link, QStringLiteral("000300000007")));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Int(In::InHT), 3);
+    EXPECT_EQ(row->Text(In::Emp), QStringLiteral("000300000001"));
+    EXPECT_EQ(row->Date(In::InDate), DateTime::FromParts(2026, 12, 16, 7, 45, 30));
+}
+
 TEST(ConversionFormTest, StartingFolder) {
     struct Case {
         const char* name;
