@@ -97,6 +97,7 @@ void AddReportCommands(std::vector<CtlCommand>& commands);
 // Whether the command of the arguments draws pages (fonts, PDF) and so needs a QGuiApplication.
 [[nodiscard]] bool NeedsGuiApplication(const QStringList& arguments);
 void AddDataExchangeCommands(std::vector<CtlCommand>& commands);
+void AddConversionCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

@@ -52,6 +52,7 @@ const std::vector<CtlCommand>& Commands() {
         AddTimeRecordCommands(list);
         AddReportCommands(list);
         AddDataExchangeCommands(list);
+        AddConversionCommands(list);
         return list;
     }();
     return commands;

@@ -10,6 +10,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddReportCommands(program);
     AddRecordScreenCommands(program);
     AddDataExchangeCommands(program);
+    AddConversionCommands(program);
 }
 
 }  // namespace horvik::ui

@@ -19,5 +19,7 @@ void AddReportCommands(DesktopProgram& program);
 void AddRecordScreenCommands(DesktopProgram& program);
 // Export, deletion and import of table data, and the US Telepunch exchange.
 void AddDataExchangeCommands(DesktopProgram& program);
+// Import from Horvik version 4 or earlier.
+void AddConversionCommands(DesktopProgram& program);
 
 }  // namespace horvik::ui
