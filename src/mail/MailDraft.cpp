@@ -93,6 +93,12 @@ std::vector<QString> MailDraft::Send() {
     return links;
 }
 
+int QuoteWidth(int boxPixels, int characterPixels) {
+    constexpr int kQuoteMarginPixels = 75;
+    if (characterPixels <= 0) return kMinimumWrapWidth;
+    return std::max((boxPixels - kQuoteMarginPixels) / characterPixels, kMinimumWrapWidth);
+}
+
 QString ReplySubject(const QString& subject) {
     const QString prefix = QString::fromLatin1(kReplyPrefix);
     return (subject.startsWith(prefix) ? subject : prefix + subject).left(kSubjectLength);

@@ -83,6 +83,9 @@ private:
     int m_caret = 0;
 };
 
+// The characters a quoted line may hold: the text box less 75 pixels, in characters of the box's font,
+// and never under the minimum (a narrow box would otherwise wrap forever).
+[[nodiscard]] int QuoteWidth(int boxPixels, int characterPixels);
 // A reply's subject: kept when it begins with "re: ", else prefixed; cut to the stored length.
 [[nodiscard]] QString ReplySubject(const QString& subject);
 // Word-wraps every line to at most width characters (never under the minimum); a word longer than a

@@ -49,6 +49,10 @@ void MailScreen::Click(int row) {
     r.received = true;
 }
 
+void MailScreen::Select(int row) {
+    if (row >= 0 && row < static_cast<int>(m_rows.size())) m_current = row;
+}
+
 bool MailScreen::Refuse(const char* text) const {
     m_ui.ShowError(QString::fromLatin1(text));
     return false;
@@ -62,8 +66,7 @@ std::optional<MailDraft> MailScreen::Add() {
     return MailDraft(m_data, m_owner);
 }
 
-std::optional<MailDraft> MailScreen::Reply(int width) {
-    const MailRow* row = CurrentRow();
+std::optional<MailDraft> MailScreen::ReplyTo(const MailRow* row, int width) {
     if (row == nullptr) {
         (void)Refuse(kNoMessageToReply);
         return std::nullopt;

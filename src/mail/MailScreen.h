@@ -51,11 +51,15 @@ public:
     [[nodiscard]] QString CurrentText() const;
     // A click on a row: selects it, and a message to the owner that is not yet received is read.
     void Click(int row);
+    // Moves the selection without reading the message.
+    void Select(int row);
 
     // The edit page of a new message, or nothing after a refusal.
     [[nodiscard]] std::optional<MailDraft> Add();
     // A reply to the selected message. width: the characters a quoted line may hold.
-    [[nodiscard]] std::optional<MailDraft> Reply(int width);
+    [[nodiscard]] std::optional<MailDraft> Reply(int width) { return ReplyTo(CurrentRow(), width); }
+    // A reply to a row as it was listed, which may be gone from the table since (nullptr: none selected).
+    [[nodiscard]] std::optional<MailDraft> ReplyTo(const MailRow* row, int width);
     [[nodiscard]] std::optional<MailDraft> Edit();
     // Deletes the selected message after the question; true when it was deleted.
     bool Delete();
