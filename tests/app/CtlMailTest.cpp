@@ -247,5 +247,50 @@ TEST_F(CtlMail, ArchiveReadsThenDeletesAndTheCopyStays) {
     EXPECT_EQ(Count(QStringLiteral("Sent")), 1) << "read by nobody but its recipient";
 }
 
+// The demo location asks no password at clock-in but one at log-in: the mail opens only after the
+// employee's own password.
+TEST_F(CtlMail, APunchsYesPrintsThePunchersMailAfterHisPassword) {
+    struct Case {
+        const char* password;
+        bool listed;
+    };
+    const Case cases[] = {{"DAVID", true}, {"MARY", false}, {"", false}};
+    QString time = QStringLiteral("2026-12-21 08:00:00");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QString::fromLatin1(c.password));
+        const CtlResult in = m_ctl.Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"), time,
+                                        QStringLiteral("punch"), QStringLiteral("in"), QStringLiteral("DAVID")});
+        ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
+        EXPECT_TRUE(in.err.contains(
+            QStringLiteral("DAVID - David Okafor CLOCKED IN at 08:00:00\n\nYou have 1 new Email messages.  Read now ? Yes")))
+            << in.err.toStdString();
+        EXPECT_EQ(in.out.startsWith(kHeader), c.listed) << in.out.toStdString();
+        EXPECT_EQ(in.out.contains(QStringLiteral("Welcome to Horvik !!")), c.listed);
+        EXPECT_EQ(in.err.contains(QStringLiteral("Invalid Password")), !c.listed);
+        const CtlResult out = m_ctl.Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--now"),
+                                         QStringLiteral("2026-12-21 09:00:00"), QStringLiteral("punch"),
+                                         QStringLiteral("out"), QStringLiteral("DAVID")});
+        ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+    }
+}
+
+TEST_F(CtlMail, AutoTasksAskTheLoggedInUserWhenTheLocationShowsMail) {
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        ASSERT_EQ(Admin({QStringLiteral("set"), QStringLiteral("Loc"), QStringLiteral("0"),
+                         show ? QStringLiteral("ShowMail=Yes") : QStringLiteral("ShowMail=No")})
+                      .exitCode,
+                  0);
+        m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("DAVID"));
+        const CtlResult r = m_ctl.Run({QStringLiteral("--data"), m_ctl.DataFolder(), QStringLiteral("--user"),
+                                       QStringLiteral("DAVID"), QStringLiteral("auto-tasks")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(QStringLiteral("You have 1 new Email messages.  Read now ? Yes")), show);
+        EXPECT_EQ(r.out.contains(kHeader + QStringLiteral("\r\n000000000004,No,Low,,ADMIN - Administrator")), show)
+            << r.out.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace horvik::test
