@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
+#include "core/Interaction.h"
 #include "store/Caches.h"
 #include "store/CurrentLocation.h"
 #include "store/DataModule.h"
@@ -25,6 +26,16 @@ void FillTimeRecords(Database& db, const Tdb& times, const std::vector<QString>&
 // Writes count employees through the framework in one transaction, IDs "E0", "E1" ... and names
 // "Employee 0" ..., each shaped further by more when given; returns their links in that order.
 std::vector<QString> AddEmployees(Database& db, Tdb& per, int count, const std::function<void(Record&)>& more = {});
+
+// Shows nothing and answers every question with its default.
+class SilentInteraction final : public Interaction {
+public:
+    explicit SilentInteraction(ReadyCounter& ready) : Interaction(ready) {}
+
+protected:
+    void DoShowMessage(const MessageRequest&) override {}
+    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
+};
 
 // The program's tables in a SQLite folder with their in-memory copies, location 0 Current, at a fixed
 // clock in December 2026.

@@ -40,15 +40,6 @@ constexpr int kEmployees = 1'000;
 constexpr int kTimeRecords = 1'000'000;
 const char* const kWorkstation = "PUNCHBENCH";
 
-class SilentInteraction final : public Interaction {
-public:
-    explicit SilentInteraction(ReadyCounter& ready) : Interaction(ready) {}
-
-protected:
-    void DoShowMessage(const MessageRequest&) override {}
-    bool DoQuestion(const QString&, bool defaultYes) override { return defaultYes; }
-};
-
 QString Folder() { return QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(QStringLiteral("punch")); }
 
 struct Workstation : BenchOffice {

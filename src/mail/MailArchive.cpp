@@ -40,12 +40,7 @@ void MailArchive::Refresh() {
     m_current = selected.isEmpty() ? -1 : FindRow(selected);
 }
 
-int MailArchive::FindRow(const QString& link) const {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (SameLink(m_rows[i].link, link)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int MailArchive::FindRow(const QString& link) const { return FindMailRow(m_rows, link); }
 
 void MailArchive::Select(int row) {
     if (row >= 0 && row < static_cast<int>(m_rows.size())) m_current = row;

@@ -50,6 +50,13 @@ std::vector<MailRow> ReadMailRows(Tdb& table, const EmployeeTexts& employees, co
     return rows;
 }
 
+int FindMailRow(const std::vector<MailRow>& rows, const QString& link) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (SameLink(rows[i].link, link)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool MarkMailRead(DataModule& data, const QString& mailLink) {
     Database& db = data.Db();
     Transaction tx(db);

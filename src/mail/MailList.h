@@ -52,6 +52,9 @@ enum class RecipientText { Name, Display };
                                                 RecipientText recipient,
                                                 const std::function<bool(const Record&)>& filter = {});
 
+// The row of the message with that link; -1 when it is not listed.
+[[nodiscard]] int FindMailRow(const std::vector<MailRow>& rows, const QString& link);
+
 // The owner's first reading of a message: in one transaction, and only while the stored message is still
 // unread, Read and ReadDate are set and a copy with a new link (and the message's own sending time) is
 // filed in Sent, both without change-log entries. Returns whether this call made it read.

@@ -25,12 +25,7 @@ void MailScreen::Refresh() {
     m_current = selected.isEmpty() ? -1 : FindRow(selected);
 }
 
-int MailScreen::FindRow(const QString& link) const {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (SameLink(m_rows[i].link, link)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int MailScreen::FindRow(const QString& link) const { return FindMailRow(m_rows, link); }
 
 const MailRow* MailScreen::CurrentRow() const {
     if (m_current < 0 || m_current >= static_cast<int>(m_rows.size())) return nullptr;

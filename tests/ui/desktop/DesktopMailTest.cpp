@@ -83,6 +83,10 @@ TEST_F(DesktopMailTest, F11OpensTheLoggedInEmployeesMailAndAClickReadsIt) {
     // The one screen is reused.
     Press(Qt::Key_F11);
     EXPECT_EQ(m_program->Window()->findChildren<MailWindow*>().size(), 1);
+    EXPECT_TRUE(mail->isVisible());
+    // Nobody else sees the administrator's mail once he has logged out.
+    Press(Qt::Key_F12);
+    EXPECT_FALSE(mail->isVisible());
 }
 
 // The demo location asks a password at log-in but none at clock-in: the puncher's own password opens
