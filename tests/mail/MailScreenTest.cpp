@@ -34,6 +34,38 @@ TEST_F(MailScreenTest, GroupOfThreeAddsOneMessageEachWithItsOwnLink) {
     EXPECT_EQ(recipients, (std::set<QString>{m_ann, m_bob, m_cay}));
 }
 
+// A write the database refuses part-way (a full disk, a lost connection) leaves nothing of a group send,
+// and no read mark without its archive copy.
+TEST_F(MailScreenTest, AFailedWriteLeavesNoPartOfASendOrARead) {
+    const QString unread = Post({m_bob, m_ann});
+    struct Case {
+        const char* label;
+        QString trigger;
+    };
+    const Case cases[] = {
+        {"the group's third message", QStringLiteral("BEFORE INSERT ON \"Mail\" WHEN NEW.\"To\" = '") + m_cay +
+                                          QStringLiteral("'")},
+        {"the archive copy", QStringLiteral("BEFORE INSERT ON \"Sent\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_db->Db().Execute(QStringLiteral("CREATE TRIGGER fault ") + c.trigger +
+                           QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        MailDraft group(*m_data, LoadMailOwner(*m_data, m_ann));
+        group.SetGroup({m_ann, m_bob, m_cay});
+        MailScreen& ann = ScreenOf(m_ann);
+        if (QString::fromLatin1(c.label).contains(QStringLiteral("group"))) {
+            EXPECT_THROW((void)group.Send(), HorvikError);
+        } else {
+            EXPECT_THROW(ann.Click(ann.FindRow(unread)), HorvikError);
+        }
+        EXPECT_EQ(m_data->Mail().RecordCount(), 1);
+        EXPECT_FALSE(m_data->Mail().First(Query().Equals(Mail::Link, unread))->Bool(Mail::Read));
+        EXPECT_TRUE(SentCopies().empty());
+        m_db->Db().Execute(QStringLiteral("DROP TRIGGER fault"));
+    }
+}
+
 TEST_F(MailScreenTest, EditPageDefaultsAndItsRefusal) {
     SetProfileRights(QStringLiteral("WRITER"), {{QStringLiteral("DisableAnon"), true}});
     MailScreen& screen = ScreenOf(m_ann);
