@@ -7,6 +7,7 @@
 #include "core/HorvikError.h"
 #include "mail/MailArchive.h"
 #include "mail/MailScreen.h"
+#include "mail/NewMail.h"
 #include "mail/PunchedMail.h"
 #include "shell/TimeClockStation.h"
 #include "store/DataModule.h"
@@ -317,6 +318,10 @@ void ConnectCtlMail(CtlContext& ctx, TimeClockStation& station) {
     mail.open = [&ctx, &data](const QString& employee) { PrintInbox(ctx.out, data, employee); };
     ConnectPunchedMail(station.Punches().Ports(), data, station.TheSession().Location().Configuration(),
                        station.Passwords(), std::move(mail));
+    // The log-in question, should a run log somebody in through the identification.
+    AccessControl& access = station.Access();
+    access.unreadMailCount = [&data](const QString& employee) { return CountNewMail(data, employee); };
+    access.openMail = [&ctx, &data, &station] { PrintInbox(ctx.out, data, station.User().Link()); };
 }
 
 void AddMailCommands(std::vector<CtlCommand>& commands) {
