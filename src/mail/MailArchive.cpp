@@ -2,6 +2,7 @@
 
 #include "core/Interaction.h"
 #include "core/Link.h"
+#include "mail/MailScreen.h"
 #include "store/DataModule.h"
 #include "store/schema/AdminTables.h"
 
@@ -49,6 +50,18 @@ void MailArchive::Select(int row) {
 QString MailArchive::CurrentText() const {
     if (m_current < 0 || m_current >= static_cast<int>(m_rows.size())) return {};
     return m_rows[static_cast<std::size_t>(m_current)].text;
+}
+
+bool MailArchive::Delete(bool deleteRight) {
+    if (m_current < 0 || m_current >= static_cast<int>(m_rows.size()) || !deleteRight) return false;
+    if (!m_ui.Question(QString::fromLatin1(kDeleteQuestion), false)) return false;
+    Tdb& sent = m_data.Sent();
+    if (std::optional<Record> stored = sent.First(Query().Equals(Sent::Link, m_rows[static_cast<std::size_t>(m_current)].link))) {
+        sent.SetCurrent(*stored);
+        sent.DeleteLogged();
+    }
+    Refresh();
+    return true;
 }
 
 std::optional<MailArchive::Match> MailArchive::FindFrom(int first, const QString& text) {

@@ -40,6 +40,10 @@ public:
     [[nodiscard]] QString CurrentText() const;
     [[nodiscard]] const EmployeeTexts& Employees() const { return *m_employees; }
 
+    // Deletes the selected copy after "Delete this record ?", with the delete right on Sent; true when
+    // it was deleted.
+    bool Delete(bool deleteRight);
+
     // Where a search matched: the row, now selected, and the match within its text.
     struct Match {
         int row = -1;

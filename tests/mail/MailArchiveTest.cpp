@@ -76,6 +76,27 @@ TEST_F(MailArchiveTest, FindFirstAndNextWalkTheTextsIgnoringCase) {
     EXPECT_EQ(m_interaction.Messages()[1].text, QStringLiteral("holiday not found."));
 }
 
+TEST_F(MailArchiveTest, DeleteAsksFirstAndNeedsTheDeleteRight) {
+    struct Case {
+        const char* label;
+        bool right;
+        bool answer;
+        bool deleted;
+    };
+    const Case cases[] = {{"no right", false, true, false}, {"answered No", true, false, false}, {"deleted", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MailArchive archive(*m_data, m_interaction, m_ann);
+        const std::size_t before = archive.Rows().size();
+        archive.Select(0);
+        // Without the right nothing is asked.
+        if (c.right) m_interaction.QueueAnswer(c.answer);
+        EXPECT_EQ(archive.Delete(c.right), c.deleted);
+        EXPECT_EQ(archive.Rows().size(), c.deleted ? before - 1 : before);
+        EXPECT_EQ(static_cast<std::size_t>(m_data->Sent().RecordCount()), archive.Rows().size());
+    }
+}
+
 TEST_F(MailArchiveTest, NewMailNoticeAsksUntilDeclinedAndAgainAfterALogIn) {
     std::vector<QString> opened;
     NewMailNotice notice(*m_data, m_interaction, [&opened](const QString& e) { opened.push_back(e); });

@@ -2,6 +2,7 @@
 
 #include "core/HorvikError.h"
 #include "core/Interaction.h"
+#include "store/DataModule.h"
 #include "ui/mail/MailListModel.h"
 
 #include <QCheckBox>
@@ -290,6 +291,15 @@ MailArchiveWindow::MailArchiveWindow(DataModule& tables, Interaction& ui, const 
             this, [this] { Find(true); });
     connect(Button(QStringLiteral("Find &Next"), QStringLiteral("findNext"), this, search), &QPushButton::clicked,
             this, [this] { Find(false); });
+    connect(Button(QStringLiteral("&Delete"), QStringLiteral("delete"), this, search), &QPushButton::clicked, this,
+            [this, &tables] {
+                if (m_archive.Delete(tables.Sent().rights.del)) ShowRows();
+            });
+    connect(Button(QStringLiteral("Re&fresh"), QStringLiteral("refresh"), this, search), &QPushButton::clicked, this,
+            [this] {
+                m_archive.Refresh();
+                ShowRows();
+            });
 
     connect(to, &QComboBox::currentIndexChanged, this, [this, to] {
         m_archive.SetRecipientFilter(to->currentData().toString());
