@@ -1,8 +1,8 @@
 #include "ui/mail/MailWindow.h"
 
-#include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "store/DataModule.h"
+#include "ui/dialogs/DialogSupport.h"
 #include "ui/mail/MailListModel.h"
 
 #include <QCheckBox>
@@ -72,22 +72,31 @@ MailWindow::MailWindow(DataModule& tables, Interaction& ui, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     connect(Button(QStringLiteral("&Add"), QStringLiteral("add"), this, buttons), &QPushButton::clicked, this, [this] {
-        if (std::optional<MailDraft> draft = m_screen.Add()) RunDraft(std::move(*draft));
+        (void)RunGuarded(m_ui, [this] {
+            if (std::optional<MailDraft> draft = m_screen.Add()) RunDraft(std::move(*draft));
+        });
     });
     connect(Button(QStringLiteral("&Reply"), QStringLiteral("reply"), this, buttons), &QPushButton::clicked, this,
             [this] {
-                const int width = QuoteWidth(m_text->viewport()->width(), m_text->fontMetrics().averageCharWidth());
-                if (std::optional<MailDraft> draft = m_screen.Reply(width)) RunDraft(std::move(*draft));
+                (void)RunGuarded(m_ui, [this] {
+                    const int width =
+                        QuoteWidth(m_text->viewport()->width(), m_text->fontMetrics().averageCharWidth());
+                    if (std::optional<MailDraft> draft = m_screen.Reply(width)) RunDraft(std::move(*draft));
+                });
             });
     connect(Button(QStringLiteral("&Edit"), QStringLiteral("edit"), this, buttons), &QPushButton::clicked, this, [this] {
-        if (std::optional<MailDraft> draft = m_screen.Edit()) RunDraft(std::move(*draft));
+        (void)RunGuarded(m_ui, [this] {
+            if (std::optional<MailDraft> draft = m_screen.Edit()) RunDraft(std::move(*draft));
+        });
     });
     connect(Button(QStringLiteral("&Delete"), QStringLiteral("delete"), this, buttons), &QPushButton::clicked, this,
             [this] {
-                if (m_screen.Delete()) ShowRows();
+                (void)RunGuarded(m_ui, [this] {
+                    if (m_screen.Delete()) ShowRows();
+                });
             });
     connect(Button(QStringLiteral("Re&fresh"), QStringLiteral("refresh"), this, buttons), &QPushButton::clicked, this,
-            &MailWindow::Reload);
+            [this] { (void)RunGuarded(m_ui, [this] { Reload(); }); });
     connect(m_list, &QTableView::clicked, this, &MailWindow::Clicked);
     connect(m_list, &QTableView::activated, this, &MailWindow::Clicked);
     resize(760, 520);
@@ -113,7 +122,7 @@ void MailWindow::ShowRows() {
 
 void MailWindow::Clicked(const QModelIndex& index) {
     if (!index.isValid()) return;
-    m_screen.Click(index.row());
+    (void)RunGuarded(m_ui, [this, &index] { m_screen.Click(index.row()); });
     ShowRows();
 }
 
@@ -238,13 +247,7 @@ void MailEditDialog::Send() {
         m_ui.ShowError(*refusal);
         return;
     }
-    try {
-        (void)m_draft.Send();
-    } catch (const HorvikError& e) {
-        m_ui.ShowError(e.Text());
-        return;
-    }
-    accept();
+    if (RunGuarded(m_ui, [this] { (void)m_draft.Send(); })) accept();
 }
 
 void MailEditDialog::reject() {
@@ -292,33 +295,35 @@ MailArchiveWindow::MailArchiveWindow(DataModule& tables, Interaction& ui, const 
     connect(Button(QStringLiteral("Find &Next"), QStringLiteral("findNext"), this, search), &QPushButton::clicked,
             this, [this] { Find(false); });
     connect(Button(QStringLiteral("&Delete"), QStringLiteral("delete"), this, search), &QPushButton::clicked, this,
-            [this, &tables] {
-                if (m_archive.Delete(tables.Sent().rights.del)) ShowRows();
+            [this, &tables, &ui] {
+                (void)RunGuarded(ui, [this, &tables] {
+                    if (m_archive.Delete(tables.Sent().rights.del)) ShowRows();
+                });
             });
     connect(Button(QStringLiteral("Re&fresh"), QStringLiteral("refresh"), this, search), &QPushButton::clicked, this,
-            [this] {
-                m_archive.Refresh();
+            [this, &ui] {
+                (void)RunGuarded(ui, [this] { m_archive.Refresh(); });
                 ShowRows();
             });
 
-    connect(to, &QComboBox::currentIndexChanged, this, [this, to] {
-        m_archive.SetRecipientFilter(to->currentData().toString());
+    connect(to, &QComboBox::currentIndexChanged, this, [this, to, &ui] {
+        (void)RunGuarded(ui, [this, to] { m_archive.SetRecipientFilter(to->currentData().toString()); });
         ShowRows();
     });
-    connect(from, &QComboBox::currentIndexChanged, this, [this, from] {
-        m_archive.SetSenderFilter(from->currentData().toString());
+    connect(from, &QComboBox::currentIndexChanged, this, [this, from, &ui] {
+        (void)RunGuarded(ui, [this, from] { m_archive.SetSenderFilter(from->currentData().toString()); });
         ShowRows();
     });
-    connect(subject, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_archive.SetSubjectFilter(text);
+    connect(subject, &QLineEdit::textChanged, this, [this, &ui](const QString& text) {
+        (void)RunGuarded(ui, [this, &text] { m_archive.SetSubjectFilter(text); });
         ShowRows();
     });
     connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) {
         m_archive.Select(index.row());
         m_text->setPlainText(BoxText(m_archive.CurrentText()));
     });
-    connect(m_refresh, &QTimer::timeout, this, [this] {
-        m_archive.Refresh();
+    connect(m_refresh, &QTimer::timeout, this, [this, &ui] {
+        (void)RunGuarded(ui, [this] { m_archive.Refresh(); });
         ShowRows();
     });
     m_refresh->start(kArchiveRefreshSeconds * 1000);
