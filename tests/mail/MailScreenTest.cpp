@@ -206,6 +206,19 @@ TEST_F(MailScreenTest, ReplyGoesToTheSenderWithTheQuoteAboveTheCaret) {
     }
 }
 
+TEST_F(MailScreenTest, QuoteWidthIsTheBoxLess75PixelsAndNeverUnderTwenty) {
+    struct Case {
+        int boxPixels;
+        int characterPixels;
+        int width;
+    };
+    const Case cases[] = {{560, 8, 60}, {75 + 8 * 20, 8, 20}, {70, 8, 20}, {40, 8, 20}, {600, 0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boxPixels);
+        EXPECT_EQ(QuoteWidth(c.boxPixels, c.characterPixels), c.width);
+    }
+}
+
 TEST_F(MailScreenTest, RewrapCutsWordsLongerThanALine) {
     const QString word(45, QLatin1Char('x'));
     EXPECT_EQ(Rewrap(word + QStringLiteral(" end"), 20),
