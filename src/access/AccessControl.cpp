@@ -21,7 +21,7 @@ AccessControl::AccessControl(CurrentUser& user, const Record& configuration, Pas
 IdentifyResult AccessControl::IdentifyEmployee(IdentifyPurpose purpose, const QString& preselect) {
     IdentifyDialogModel model(m_user, m_configuration, m_passwords, purpose, preselect, punchFilter);
     if (!m_interaction.RunDialog(model)) return {};
-    return {true, model.SelectedLink()};
+    return {true, model.SelectedLink(), model.AsksPassword() || model.UsesFingerprint()};
 }
 
 PasswordEntry AccessControl::AskPassword(const QString& prompt, PasswordDialogModel::Expectation expected) {

@@ -26,6 +26,8 @@ inline constexpr const char* kPasswordsDoNotMatch = "New passwords do not match"
 struct IdentifyResult {
     bool ok = false;
     QString link;
+    // The employee proved who he is: his password or his finger was asked.
+    bool passwordChecked = false;
 };
 
 struct PasswordEntry {

@@ -260,14 +260,18 @@ void PunchContext::RunPunchHook(PunchAction action, const QString& employee, con
 
 int PunchContext::UnreadMail(const QString& employee) const {
     if (m_ports.unreadMail) return m_ports.unreadMail(employee);
+    return CountUnreadMail(m_data, employee);
+}
+
+int CountUnreadMail(DataModule& data, const QString& employee) {
     // A prepared statement kept by the table: this runs on every punch. The messages themselves are not
     // read, only counted.
     int unread = 0;
-    m_data.Mail().Scan(Query().Equals(Mail::To, employee).Equals(Mail::Read, false).Fields({Mail::Link}),
-                       [&unread](const Record&) {
-                           ++unread;
-                           return true;
-                       });
+    data.Mail().Scan(Query().Equals(Mail::To, employee).Equals(Mail::Read, false).Fields({Mail::Link}),
+                     [&unread](const Record&) {
+                         ++unread;
+                         return true;
+                     });
     return unread;
 }
 

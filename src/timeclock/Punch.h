@@ -92,6 +92,9 @@ struct PunchPorts {
     std::function<int()> drawPercent;
 };
 
+// The unread internal mail addressed to the employee.
+[[nodiscard]] int CountUnreadMail(DataModule& data, const QString& employee);
+
 class Caches;
 
 // Ports on the data module's in-memory copies (PerMem, AcctMem, DeptMem, InMem, EstMem), as the time

@@ -540,7 +540,7 @@ const std::vector<ExpectedTable>& ExpectedTables() {
          {{"Link", "Link", kLinkKey}, {"Updated", "UpdDate", ""}, {"Descr", "Description", "case-insensitive"}},
          "TResoForm", "User Report", "Link", "", 4096},
         {"Mail", MessageFields("Priority"), MessageIndexes(), "TMailScr", "Electronic Mail", "Link", kMailInfo, 4096},
-        {"Sent", MessageFields("SentPriority"), MessageIndexes(), "TMailScr", "Sent / Recieved Mail", "Link",
+        {"Sent", MessageFields("SentPriority"), MessageIndexes(), "TSentScr", "Sent / Recieved Mail", "Link",
          kMailInfo, 4096},
     };
     return tables;

@@ -1,8 +1,11 @@
 #include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlMail.h"
 #include "core/HorvikError.h"
+#include "mail/NewMail.h"
 #include "shell/TimeClockStation.h"
 #include "shell/WorkstationSettings.h"
+#include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
 #include "timeclock/AutomaticTasks.h"
 
@@ -84,8 +87,16 @@ int AutoTasks(CtlContext& ctx) {
     NoArguments(ctx, "auto-tasks");
     AutoRunStation station(ctx);
     PunchContext& context = station.Punches();
-    const std::unique_ptr<AutomaticTasks> made =
-        station.TheSession().MakeAutomaticTasks(context, station.Settings().noAlarms, *ctx.interaction, ctx.progress);
+    DataModule& data = station.TheSession().Data();
+    // The new-mail notice for --user; its Yes prints the mail list.
+    NewMailNotice notice(data, *ctx.interaction,
+                         [&ctx, &data](const QString& employee) { PrintInbox(ctx.out, data, employee); });
+    AutomaticTaskHooks hooks;
+    hooks.newMailNotice = [&notice, &station] {
+        (void)notice.Tick(station.TheSession().Location().Configuration().Bool(Loc::ShowMail), station.User().Link());
+    };
+    const std::unique_ptr<AutomaticTasks> made = station.TheSession().MakeAutomaticTasks(
+        context, station.Settings().noAlarms, *ctx.interaction, ctx.progress, std::move(hooks));
     AutomaticTasks& tasks = *made;
 
     // As at a refresh of the time clock: the claim first, then the run.
@@ -126,7 +137,8 @@ void AddAutoCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"auto-tasks", "auto-tasks",
                         "one pass of the automatic tasks as this workstation: claims them when the holder is "
                         "silent, then prints each automatic clock-out, alarm and pause as a line; a local "
-                        "database also gets its daily backup",
+                        "database also gets its daily backup. With the location's ShowMail, unread mail of --user "
+                        "asks the new-mail question, whose Yes prints the mail list",
                         AutoTasks, "horvikctl --data DIR auto-tasks"});
     commands.push_back({"clock-everyone-out", "clock-everyone-out [--yes]",
                         "clocks out every clocked-in employee (needs cmClockEveryoneOut; asks, and reads y/yes/n/no "

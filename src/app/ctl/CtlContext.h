@@ -98,6 +98,7 @@ void AddReportCommands(std::vector<CtlCommand>& commands);
 [[nodiscard]] bool NeedsGuiApplication(const QStringList& arguments);
 void AddDataExchangeCommands(std::vector<CtlCommand>& commands);
 void AddConversionCommands(std::vector<CtlCommand>& commands);
+void AddMailCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

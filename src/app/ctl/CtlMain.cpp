@@ -53,6 +53,7 @@ const std::vector<CtlCommand>& Commands() {
         AddReportCommands(list);
         AddDataExchangeCommands(list);
         AddConversionCommands(list);
+        AddMailCommands(list);
         return list;
     }();
     return commands;

@@ -3,6 +3,7 @@
 #include "access/Lookups.h"
 #include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlMail.h"
 #include "app/ctl/CtlOptions.h"
 #include "app/ctl/TimesCsv.h"
 #include "core/Csv.h"
@@ -127,12 +128,6 @@ bool AnswerDialog(PunchDialogModel& dialog, const PunchOptions& options) {
     return dialog.TryAccept();
 }
 
-// "You have N new Email messages." of the desktop program's question, without the offer to read them.
-QString NewMailLine(int unread) {
-    QString text = QString::fromLatin1(kNewMailQuestion).replace(QStringLiteral("%d"), QString::number(unread));
-    return text.left(text.indexOf(QLatin1Char('.')) + 1);
-}
-
 int Punch(CtlContext& ctx) {
     if (ctx.args.size() < 2) throw UsageError{QStringLiteral("punch needs an action and an employee ID")};
     const QString verb = ctx.args.at(0);
@@ -180,11 +175,10 @@ int Punch(CtlContext& ctx) {
         model.SetPassword(QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_PASSWORD")));
         if (!model.TryAccept(console)) return {};
         punched = model.SelectedLink();
-        return {true, punched};
+        return {true, punched, model.AsksPassword()};
     };
-    // There is no mail screen here: the new-mail question is not asked, so the status text stays the
-    // result, and the count is told after the punch.
-    context.Ports().unreadMail = [](const QString&) { return 0; };
+    // A Yes to the new-mail question prints the employee's mail list.
+    ConnectCtlMail(ctx, station);
     context.Ports().showDialog = [&](PunchDialogModel& dialog) { return AnswerDialog(dialog, options); };
     context.Ports().dialogPrepared = [&options](const PunchDialogModel& dialog) {
         CheckOptionsAsked(options, &dialog);
@@ -196,10 +190,6 @@ int Punch(CtlContext& ctx) {
     if (outcome.result != PunchResult::Stored) return 1;
     if (!outcome.statusShown) {
         ctx.out << PlainText(outcome.statusText) << Qt::endl;
-    }
-    context.Ports().unreadMail = nullptr;
-    if (const int unread = punched.isEmpty() ? 0 : context.UnreadMail(punched); unread > 0) {
-        ctx.err << NewMailLine(unread) << Qt::endl;
     }
     return 0;
 }
@@ -257,8 +247,9 @@ void AddPunchCommands(std::vector<CtlCommand>& commands) {
                         "[--kind lunch|break|pause]",
                         "punches as the time clock does, answering the punch dialog from the options (the "
                         "password from HORVIK_PASSWORD), and prints the status text; needs the punch's command right "
-                        "(cmClockIn, cmClockOut, cmChangeJobs, cmPause, cmResume). Unread mail of the employee is "
-                        "counted on standard error",
+                        "(cmClockIn, cmClockOut, cmChangeJobs, cmPause, cmResume). With unread mail the new-mail question "
+                        "follows the status text; its Yes prints the employee's mail list (after his password where "
+                        "the punch asked none and log-in asks one)",
                         Punch, "HORVIK_PASSWORD=MARY horvikctl --demo punch in MARY --job Adams"});
     commands.push_back({"times", "times [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--employee ID]",
                         "prints the time records (by employee and start) as CSV with their seconds and hours (needs "

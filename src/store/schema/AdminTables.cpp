@@ -58,7 +58,8 @@ void DefineSent(TableDef& def) {
 }
 
 void DescribeSent(Tdb& table) {
-    table.screenClass = QStringLiteral("TMailScr");
+    // The archive has a screen of its own, with filters and the body search.
+    table.screenClass = QStringLiteral("TSentScr");
     table.recordCaption = QStringLiteral("Sent / Recieved Mail");
     table.infoExpression = kMailInfoExpression;
 }

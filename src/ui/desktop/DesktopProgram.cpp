@@ -215,8 +215,6 @@ void DesktopProgram::ReadStartupData() {
     m_sound = std::make_unique<QtSoundPlayer>();
     StationPorts ports{*m_interaction, m_launcher, m_launcher, m_taskbar, *m_sound, m_options.programFolder};
     ports.showDialog = [this](PunchDialogModel& dialog) { return ShowPunchDialog(dialog, m_window.get()); };
-    // Until the mail screens exist a Yes would open nothing, so the new-mail question is not asked.
-    ports.unreadMail = [](const QString&) { return 0; };
     m_station = std::make_unique<TimeClockStation>(session, m_settings, std::move(ports));
 
     // The sample database never shows the wizard; its locations have completed it.
@@ -229,6 +227,7 @@ void DesktopProgram::ReadStartupData() {
     AutomaticTaskHooks taskHooks;
     taskHooks.reloadClockedIn = [this] { ReloadList(); };
     taskHooks.reloadCaches = [this] { m_session->Copies().ReloadCaches(); };
+    ConnectDesktopMail(*this, taskHooks);
     m_tasks = session.MakeAutomaticTasks(m_station->Punches(), m_settings.noAlarms, *m_interaction, *m_progress,
                                          std::move(taskHooks));
     session.Copies().claimAutoWorkstation = [this] { (void)m_tasks->ClaimAutoWorkstation(); };

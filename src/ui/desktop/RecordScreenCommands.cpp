@@ -24,10 +24,17 @@ ScreenContext ContextOf(DesktopProgram& program, ScreenRights& rights) {
     return {program.TheInteraction(), rights, LogDisplay(data.Per(), data.Loc())};
 }
 
-// A log-in closes every screen, so that none keeps the rights of the user before.
+// A log-in closes every screen, so that none keeps the rights of the user before. Other groups close
+// their own windows on the same hook: the closer joins them once.
 void CloseScreensAtLogIn(DesktopProgram& program) {
     CurrentUser& user = program.Station()->User();
-    if (!user.closeAllScreens) user.closeAllScreens = [&program] { program.Window()->CloseScreenTabs(); };
+    static const char* const kJoined = "recordScreensClose";
+    if (program.property(kJoined).toBool()) return;
+    program.setProperty(kJoined, true);
+    user.closeAllScreens = [previous = user.closeAllScreens, &program] {
+        if (previous) previous();
+        program.Window()->CloseScreenTabs();
+    };
 }
 
 void OpenLogViewer(DesktopProgram& program, const QString& table, const QString& key) {

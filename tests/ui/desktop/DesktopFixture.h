@@ -33,7 +33,7 @@ inline DesktopOptions PrivateDesktop(const horvik::test::TempDir& dir, QStringLi
 
 // Closes every message window that comes up and keeps its text, so a warning of start-up or a
 // refusal of a punch shows in the test instead of holding it. The offer to read new mail after a punch
-// (the demo employees have mail) is declined the same way.
+// (the demo employees have mail) is declined the same way, unless the test reads mail.
 class MessageCloser {
 public:
     MessageCloser() {
@@ -49,7 +49,10 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 box != nullptr && box->text().contains(QStringLiteral("new Email messages"))) {
                 ++m_mailOffers;
-                if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+                m_mailQuestions.push_back(box->text());
+                if (QAbstractButton* answer = box->button(m_readMail ? QMessageBox::Yes : QMessageBox::No)) {
+                    answer->click();
+                }
             }
         });
         m_timer.start(10);
@@ -57,12 +60,17 @@ public:
     [[nodiscard]] const std::vector<QString>& Texts() const { return m_texts; }
     [[nodiscard]] const std::vector<QString>& Waited() const { return m_waited; }
     [[nodiscard]] int MailOffers() const { return m_mailOffers; }
+    [[nodiscard]] const std::vector<QString>& MailQuestions() const { return m_mailQuestions; }
+    // From here on the offers to read new mail are answered Yes.
+    void ReadMail() { m_readMail = true; }
 
 private:
     QTimer m_timer;
     std::vector<QString> m_texts;
     std::vector<QString> m_waited;
     int m_mailOffers = 0;
+    std::vector<QString> m_mailQuestions;
+    bool m_readMail = false;
 };
 
 }  // namespace horvik::ui

@@ -184,11 +184,12 @@ TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
     EXPECT_EQ(m_program->Station()->List().LineCount(), 2);
     // The administrator password warning of start-up and one status text a punch, nothing else.
     EXPECT_LE(m_messages.Texts().size(), 5U) << qPrintable(m_messages.Texts().back());
-    EXPECT_TRUE(std::any_of(m_messages.Texts().begin(), m_messages.Texts().end(),
-                            [](const QString& text) { return text.contains(QStringLiteral(" CLOCKED IN at ")); }))
-        << "the status text shows where the new-mail question would have been";
-    // David has unread mail in the demo data, but there is no mail screen to open on a Yes.
-    EXPECT_EQ(m_messages.MailOffers(), 0);
+    // David has unread mail in the demo data: each punch's status text comes with the new-mail question
+    // in one box (declined here, so the mail stays unread).
+    ASSERT_EQ(m_messages.MailOffers(), 4);
+    EXPECT_TRUE(m_messages.MailQuestions().front().startsWith(QStringLiteral("DAVID - David Okafor CLOCKED IN at ")))
+        << qPrintable(m_messages.MailQuestions().front());
+    EXPECT_TRUE(m_messages.MailQuestions().front().endsWith(QStringLiteral("You have 1 new Email messages.  Read now ?")));
 }
 
 TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {
