@@ -110,10 +110,19 @@ TEST_F(WorkstationSettingsTest, SettingsReadAndWriteByTheirStoredNames) {
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Nothing"), QStringLiteral("1")));
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Refresh"), QStringLiteral("x")));
     const QStringList lines = WorkstationSettingLines(s);
-    EXPECT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.size(), 22);
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=15")));
     EXPECT_TRUE(lines.contains(QStringLiteral("RestrictIn=Yes")));
     EXPECT_EQ(lines.front(), QStringLiteral("OverrideLoc=No"));
+}
+
+TEST_F(WorkstationSettingsTest, TheScannerDeviceIsMachineWideAndNeverCut) {
+    const QString device = QStringLiteral("/dev/serial/by-id/usb-Barcode_Reader_0123456789-if00");
+    WorkstationSettings s;
+    ASSERT_TRUE(SetWorkstationSetting(s, QStringLiteral("ScanDevice"), device));
+    WriteWorkstationSettings(m_store, s);
+    EXPECT_EQ(m_store.ReadText(SettingsScope::Machine, QString(), QStringLiteral("ScanDevice")), device);
+    EXPECT_EQ(ReadWorkstationSettings(m_store, m_loc).scanDevice, device);
 }
 
 }  // namespace

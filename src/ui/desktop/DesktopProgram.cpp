@@ -1,5 +1,6 @@
 #include "ui/desktop/DesktopProgram.h"
 
+#include "access/devices/QtSerialPort.h"
 #include "access/Administrator.h"
 #include "core/CommandCatalogue.h"
 #include "core/HorvikError.h"
@@ -295,7 +296,8 @@ void DesktopProgram::BuildWindow() {
 
 void DesktopProgram::StartClock() {
     m_idle = std::make_unique<X11IdleSource>();
-    m_input = std::make_unique<NoTickInput>();
+    OpenScanner();
+    m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, nullptr);
     m_clockSetter = std::make_unique<SystemClockSetter>();
     TickView view;
     view.showDateTime = [this](const QString& date, const QString& time) { m_window->ShowDateTime(date, time); };
@@ -305,7 +307,8 @@ void DesktopProgram::StartClock() {
     view.runAutomaticTasks = [this] { (void)m_tasks->RunAutomaticTasks(); };
     view.idleClockOut = [this] { (void)m_tasks->IdleClockOut(); };
     view.forgetEndedAlarms = [this] { m_tasks->ForgetEndedAlarms(); };
-    m_actions = std::make_unique<DesktopTickActions>(*m_station, *m_clockSetter, std::move(view));
+    view.logIn = [this](const QString& employee) { LogIn(employee); };
+    m_actions = std::make_unique<DesktopTickActions>(*m_station, m_clockSetter.get(), std::move(view));
     ClockTickPorts ports{m_session->TheClock(), *m_interaction, *m_idle, *m_input, *m_actions, m_settings,
                          &m_session->Log(), m_session->Db().Formats()};
     m_tick = std::make_unique<ClockTick>(std::move(ports));
@@ -315,6 +318,18 @@ void DesktopProgram::StartClock() {
     m_window->ShowDateTime(formats.Locale().toString(local.date(), QLocale::LongFormat),
                            formats.LongTime(DateTime::FromLocal(local)));
     if (m_options.startTimer) m_timer.start();
+}
+
+void DesktopProgram::OpenScanner() {
+    m_serial = std::make_unique<QtSerialPort>();
+    m_scanner = std::make_unique<BadgeScanner>(*m_serial);
+    const QString device = ScannerDevice(m_settings.scanPort, m_settings.scanDevice);
+    if (device.isEmpty()) return;
+    // A port that does not open leaves the workstation without a scanner for this run, silently.
+    if (!m_scanner->Open(device)) {
+        m_settings.scanPort = 0;
+        m_settings.scanDevice.clear();
+    }
 }
 
 void DesktopProgram::Tick() {

@@ -22,6 +22,9 @@
 
 namespace horvik {
 class AutomaticTasks;
+class BadgeScanner;
+class DeviceTickInput;
+class QtSerialPort;
 class ClockedInListWidget;
 class Session;
 class SystemClockSetter;
@@ -32,7 +35,6 @@ namespace horvik::ui {
 
 class DesktopTickActions;
 class MainWindow;
-class NoTickInput;
 class ProgressWindow;
 class QtInteraction;
 class QtSoundPlayer;
@@ -112,6 +114,8 @@ private:
     void BuildWindow();
     void CreateSession();
     void StartClock();
+    // Opens the badge scanner of the workstation settings; a port that fails is off for the run.
+    void OpenScanner();
     void LogIn(const QString& link);
     void AfterLogIn();
     void ReloadList();
@@ -147,7 +151,9 @@ private:
     bool m_newSample = false;
     bool m_sampleRefreshed = false;
     std::unique_ptr<X11IdleSource> m_idle;
-    std::unique_ptr<NoTickInput> m_input;
+    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<BadgeScanner> m_scanner;
+    std::unique_ptr<DeviceTickInput> m_input;
     std::map<QString, std::function<void()>> m_commands;
     std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<DesktopTickActions> m_actions;
