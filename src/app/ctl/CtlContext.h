@@ -89,6 +89,7 @@ void AddAutoCommands(std::vector<CtlCommand>& commands);
 void AddOvertimeCommands(std::vector<CtlCommand>& commands);
 void AddFormulaCommands(std::vector<CtlCommand>& commands);
 void AddExportCommands(std::vector<CtlCommand>& commands);
+void AddDeviceCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

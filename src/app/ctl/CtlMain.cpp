@@ -47,6 +47,7 @@ const std::vector<CtlCommand>& Commands() {
         AddOvertimeCommands(list);
         AddFormulaCommands(list);
         AddExportCommands(list);
+        AddDeviceCommands(list);
         return list;
     }();
     return commands;

@@ -1,0 +1,195 @@
+#include "access/devices/BadgeScanner.h"
+#include "access/devices/QtSerialPort.h"
+#include "access/devices/ScanAction.h"
+#include "app/ctl/CtlContext.h"
+#include "app/ctl/CtlOptions.h"
+#include "app/ctl/CtlStation.h"
+#include "app/ctl/DeviceConsole.h"
+#include "shell/ClockTick.h"
+#include "shell/StationTick.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+namespace horvik::ctl {
+
+namespace {
+
+// The line of the scan command: the codes typed on the command line arrive as the scanner sends them.
+class TypedLine final : public SerialPort {
+public:
+    bool Open(const QString&, QString*) override { return m_open = true; }
+    void Close() override { m_open = false; }
+    [[nodiscard]] bool IsOpen() const override { return m_open; }
+    [[nodiscard]] QString Device() const override { return QString(); }
+    QByteArray ReadAll() override { return std::exchange(m_bytes, QByteArray()); }
+    void Write(const QByteArray&) override {}
+    void Pause(int) override {}
+    void Type(const QByteArray& bytes) {
+        m_bytes += bytes;
+        Received();
+    }
+
+private:
+    bool m_open = false;
+    QByteArray m_bytes;
+};
+
+// Nobody is ever idle at the headless tool.
+class NeverIdle final : public IdleSource {
+public:
+    [[nodiscard]] int IdleMinutes() const override { return 0; }
+};
+
+// The clock tick of one station, as the time clock runs it, with the scans' outcomes counted.
+class ConsoleTick {
+public:
+    ConsoleTick(CtlStation& station, DeviceConsole& person, BadgeScanner& scanner, std::function<void()> end)
+        : m_input(&scanner, nullptr),
+          m_actions(station.Station(), nullptr, Hooks(station, std::move(end))),
+          m_tick({station.TheSession().TheClock(), person, m_idle, m_input, m_actions, station.Settings(),
+                  &station.TheSession().Log(), station.TheSession().Db().Formats()}) {}
+
+    [[nodiscard]] ClockTick& Tick() { return m_tick; }
+    [[nodiscard]] bool AnyRefused() const { return m_refused; }
+
+private:
+    TickHooks Hooks(CtlStation& station, std::function<void()> end) {
+        TickHooks hooks;
+        hooks.logIn = [&station](const QString& employee) { station.User().LogIn(employee); };
+        hooks.logOut = [&station] { station.User().LogIn(QString()); };
+        hooks.endProgram = std::move(end);
+        hooks.scanned = [this](const ScanOutcome& outcome) {
+            if (outcome.result == PunchResult::Refused) m_refused = true;
+        };
+        return hooks;
+    }
+
+    NeverIdle m_idle;
+    DeviceTickInput m_input;
+    StationTickActions m_actions;
+    ClockTick m_tick;
+    bool m_refused = false;
+};
+
+std::optional<ScanButton> PressOption(const QString& value) {
+    if (value.isEmpty()) return std::nullopt;
+    if (const std::optional<ScanButton> button = ButtonNamed(value)) return button;
+    throw UsageError{QStringLiteral("--press expects in, out, pause, resume, switch, email, login, logout or cancel")};
+}
+
+int Scan(CtlContext& ctx) {
+    QString press;
+    QStringList codes;
+    for (qsizetype i = 0; i < ctx.args.size(); ++i) {
+        const QString& a = ctx.args.at(i);
+        if (a == QStringLiteral("--press")) {
+            if (i + 1 >= ctx.args.size()) throw UsageError{QStringLiteral("--press needs a button")};
+            press = ctx.args.at(++i);
+        } else if (a.startsWith(QStringLiteral("--"))) {
+            throw UsageError{QStringLiteral("unexpected argument ") + a};
+        } else {
+            codes << a;
+        }
+    }
+    if (codes.isEmpty()) throw UsageError{QStringLiteral("scan needs at least one code")};
+    DeviceConsole person(*ctx.interaction, ctx.out, PressOption(press));
+    CtlStation station(ctx, &person);
+    person.Attach(station.Punches());
+
+    TypedLine line;
+    BadgeScanner scanner(line);
+    (void)scanner.Open(QString());
+    for (const QString& code : codes) line.Type(code.toLatin1() + '\r');
+    ConsoleTick tick(station, person, scanner, nullptr);
+    tick.Tick().PunchScannedCodes();
+    return person.Failed() || tick.AnyRefused() ? 1 : 0;
+}
+
+std::atomic<bool> g_stopListening{false};
+
+extern "C" void StopListening(int) { g_stopListening = true; }
+
+int SerialListen(CtlContext& ctx) {
+    QString port;
+    QString press;
+    ReadOptions(ctx.args, 0, {QStringLiteral("port"), QStringLiteral("press")}, {}, QStringLiteral("unexpected argument "),
+                [&](const QString& name, const QString&, const QString& value) {
+                    (name == QStringLiteral("port") ? port : press) = value;
+                });
+    DeviceConsole person(*ctx.interaction, ctx.out, PressOption(press));
+    CtlStation station(ctx, &person);
+    person.Attach(station.Punches());
+
+    const QString device =
+        !port.isEmpty() ? DeviceOfPortName(port) : ScannerDevice(station.Settings().scanPort, station.Settings().scanDevice);
+    if (device.isEmpty()) {
+        ctx.err << "No barcode scanner port is set." << Qt::endl;
+        return 1;
+    }
+    QtSerialPort serial;
+    BadgeScanner scanner(serial);
+    QString reason;
+    if (!scanner.Open(device, &reason)) {
+        ctx.err << "Unable to open scanner port " << device << ": " << reason << Qt::endl;
+        return 1;
+    }
+    ctx.out << "Listening on " << device << Qt::endl;
+
+    QEventLoop loop;
+    bool ended = false;
+    ConsoleTick tick(station, person, scanner, [&] {
+        ended = true;
+        loop.quit();
+    });
+    g_stopListening = false;
+    struct sigaction stop {};
+    stop.sa_handler = StopListening;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {};
+    struct sigaction oldTerm {};
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+
+    QTimer second;
+    second.setInterval(1000);
+    QObject::connect(&second, &QTimer::timeout, &loop, [&] { tick.Tick().Tick(); });
+    // A signal ends the run between two ticks, never inside one.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (g_stopListening) loop.quit();
+    });
+    second.start();
+    watch.start();
+    loop.exec();
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return ended ? 1 : 0;
+}
+
+}  // namespace
+
+void AddDeviceCommands(std::vector<CtlCommand>& commands) {
+    commands.push_back(
+        {"scan", "scan [--press BUTTON] CODE...",
+         "hands each code, ended by a carriage return, to the badge scanner's input handling and punches the "
+         "codes as the clock tick does: an unknown or inactive code is refused, a known one runs the scan action. "
+         "A Scan Action window prints \"Scanned Employee: \" with the employee and \"Buttons: \" with the enabled "
+         "buttons (the first focus marked *) and is answered by BUTTON (in, out, pause, resume, switch, email, "
+         "login, logout, cancel), else by its first focus; a punch dialog prints its heading and keeps its start "
+         "values. Exit 1 when a code was unknown or a punch refused",
+         Scan, "horvikctl --demo scan 1001 --press out"});
+    commands.push_back(
+        {"serial-listen", "serial-listen [--port DEVICE] [--press BUTTON]",
+         "opens the badge scanner (DEVICE a path or COMn, default the workstation's), prints \"Listening on \" and "
+         "the device, and runs the clock tick each second on the codes that arrive, printed as scan prints them, "
+         "until SIGINT or SIGTERM ends it after the running tick; the automatic tasks stay with the time clock",
+         SerialListen, "horvikctl --data DIR serial-listen --port /dev/ttyUSB0"});
+}
+
+}  // namespace horvik::ctl
