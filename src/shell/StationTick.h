@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/devices/BadgeScanner.h"
+#include "access/devices/FingerprintWindow.h"
 #include "access/devices/ScanAction.h"
 #include "core/Clock.h"
 #include "shell/ClockTick.h"
@@ -67,20 +68,11 @@ private:
     TickHooks m_hooks;
 };
 
-// The finger side of the tick: the fingerprint window's pending image and identified link.
-class FingerInput {
-public:
-    virtual ~FingerInput() = default;
-    [[nodiscard]] virtual bool HasPendingFinger() const = 0;
-    virtual void ProcessFingerImage() = 0;
-    [[nodiscard]] virtual bool IsFingerprintWindowOnScreen() const = 0;
-    virtual QString TakeIdentifiedLink() = 0;
-};
-
-// The scanner's pending text and the reader's fingers as the tick takes them; either may be absent.
+// The scanner's pending text and the fingerprint window's fingers as the tick takes them; either may be
+// absent.
 class DeviceTickInput final : public TickInput {
 public:
-    DeviceTickInput(BadgeScanner* scanner, FingerInput* finger) : m_scanner(scanner), m_finger(finger) {}
+    DeviceTickInput(BadgeScanner* scanner, TfpFrm* finger) : m_scanner(scanner), m_finger(finger) {}
 
     QString TakeScannedText() override { return m_scanner != nullptr ? m_scanner->TakePendingText() : QString(); }
     [[nodiscard]] bool HasPendingFinger() const override { return m_finger != nullptr && m_finger->HasPendingFinger(); }
@@ -88,16 +80,16 @@ public:
         if (m_finger != nullptr) m_finger->ProcessFingerImage();
     }
     [[nodiscard]] bool IsFingerprintWindowOnScreen() const override {
-        return m_finger != nullptr && m_finger->IsFingerprintWindowOnScreen();
+        return m_finger != nullptr && m_finger->IsOnScreen();
     }
     QString TakeIdentifiedLink() override { return m_finger != nullptr ? m_finger->TakeIdentifiedLink() : QString(); }
 
     void SetScanner(BadgeScanner* scanner) { m_scanner = scanner; }
-    void SetFinger(FingerInput* finger) { m_finger = finger; }
+    void SetFinger(TfpFrm* finger) { m_finger = finger; }
 
 private:
     BadgeScanner* m_scanner;
-    FingerInput* m_finger;
+    TfpFrm* m_finger;
 };
 
 }  // namespace horvik

@@ -1,4 +1,6 @@
 #include "access/devices/BadgeScanner.h"
+#include "access/devices/FingerprintWindow.h"
+#include "access/devices/FprintReader.h"
 #include "access/devices/QtSerialPort.h"
 #include "access/devices/ScanAction.h"
 #include "app/ctl/CtlContext.h"
@@ -7,8 +9,11 @@
 #include "app/ctl/DeviceConsole.h"
 #include "shell/ClockTick.h"
 #include "shell/StationTick.h"
+#include "store/schema/PerTable.h"
+#include "timeclock/Punch.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -48,14 +53,16 @@ public:
 // The clock tick of one station, as the time clock runs it, with the scans' outcomes counted.
 class ConsoleTick {
 public:
-    ConsoleTick(CtlStation& station, DeviceConsole& person, BadgeScanner& scanner, std::function<void()> end)
-        : m_input(&scanner, nullptr),
+    ConsoleTick(CtlStation& station, DeviceConsole& person, BadgeScanner* scanner, TfpFrm* finger,
+                std::function<void()> end)
+        : m_input(scanner, finger),
           m_actions(station.Station(), nullptr, Hooks(station, std::move(end))),
           m_tick({station.TheSession().TheClock(), person, m_idle, m_input, m_actions, station.Settings(),
                   &station.TheSession().Log(), station.TheSession().Db().Formats()}) {}
 
     [[nodiscard]] ClockTick& Tick() { return m_tick; }
     [[nodiscard]] bool AnyRefused() const { return m_refused; }
+    [[nodiscard]] StationTickActions& Actions() { return m_actions; }
 
 private:
     TickHooks Hooks(CtlStation& station, std::function<void()> end) {
@@ -105,7 +112,7 @@ int Scan(CtlContext& ctx) {
     BadgeScanner scanner(line);
     (void)scanner.Open(QString());
     for (const QString& code : codes) line.Type(code.toLatin1() + '\r');
-    ConsoleTick tick(station, person, scanner, nullptr);
+    ConsoleTick tick(station, person, &scanner, nullptr, nullptr);
     tick.Tick().PunchScannedCodes();
     return person.Failed() || tick.AnyRefused() ? 1 : 0;
 }
@@ -142,7 +149,7 @@ int SerialListen(CtlContext& ctx) {
 
     QEventLoop loop;
     bool ended = false;
-    ConsoleTick tick(station, person, scanner, [&] {
+    ConsoleTick tick(station, person, &scanner, nullptr, [&] {
         ended = true;
         loop.quit();
     });
@@ -172,6 +179,144 @@ int SerialListen(CtlContext& ctx) {
     return ended ? 1 : 0;
 }
 
+int SecondsOption(const QString& value, const QString& option) {
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    if (!ok || seconds <= 0) throw UsageError{option + QStringLiteral(" expects whole seconds: ") + value};
+    return seconds;
+}
+
+// The fingerprint window of this workstation on its reader, with what it writes printed as it comes.
+class ConsoleFingerprint {
+public:
+    ConsoleFingerprint(CtlContext& ctx, CtlStation& station, Interaction& person)
+        : m_out(ctx.out),
+          m_window(Ports(station, person)) {}
+
+    [[nodiscard]] TfpFrm& Window() { return m_window; }
+    [[nodiscard]] FprintReader& Reader() { return m_reader; }
+
+    // Runs the event loop until done says so or the seconds pass; each finger is processed at once and
+    // the window's new lines are printed. False when the time ran out.
+    bool RunUntil(int seconds, const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(static_cast<qint64>(seconds) * 1000);
+        for (;;) {
+            if (m_window.HasPendingFinger()) {
+                m_window.ProcessFingerImage();
+                Print();
+                if (done()) return true;
+            }
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+
+    void Print() {
+        const QStringList& log = m_window.LogLines();
+        for (qsizetype i = m_printed; i < log.size(); ++i) {
+            // The enrolment's success is a message of its own, printed as it was shown.
+            if (log.at(i).startsWith(QString::fromLatin1(kEnrolledFor))) continue;
+            m_out << PlainText(log.at(i)) << Qt::endl;
+        }
+        m_printed = log.size();
+    }
+
+private:
+    FingerprintPorts Ports(CtlStation& station, Interaction& person) {
+        Session& session = station.TheSession();
+        FingerprintPorts ports{session.Data(), session.Copies().PerMem(), person, session.Location().Configuration()};
+        ports.family = station.Settings().useFP;
+        ports.allowPwd = station.Settings().allowPwd;
+        ports.reader = m_reader.ReaderCount() > 0 ? &m_reader : nullptr;
+        return ports;
+    }
+
+    QTextStream& m_out;
+    FprintReader m_reader;
+    TfpFrm m_window;
+    qsizetype m_printed = 0;
+};
+
+int FingerprintEnroll(CtlContext& ctx, const QStringList& args) {
+    if (args.isEmpty() || args.front().startsWith(QStringLiteral("--"))) {
+        throw UsageError{QStringLiteral("fingerprint enroll needs an employee ID")};
+    }
+    const QString id = args.front();
+    int timeout = 60;
+    ReadOptions(args, 1, {QStringLiteral("timeout")}, {}, QStringLiteral("unexpected argument "),
+                [&](const QString&, const QString& option, const QString& value) { timeout = SecondsOption(value, option); });
+    RequireRight(ctx, "cmRegFP");
+    DeviceConsole person(*ctx.interaction, ctx.out, std::nullopt);
+    CtlStation station(ctx, &person);
+    if (station.Settings().useFP <= 0) {
+        ctx.err << kFingerprintNotEnabled << Qt::endl;
+        return 1;
+    }
+    (void)EmployeeNamed(station.TheSession().Data(), id);
+    ConsoleFingerprint finger(ctx, station, person);
+    TfpFrm& window = finger.Window();
+    window.SetPasswordBox(false);
+    window.Show();
+    window.SetMode(FingerMode::Enroll);
+    (void)window.SelectEmployeeById(id);
+    finger.Print();
+    ctx.out << PlainText(window.MessageLine()) << Qt::endl;
+    QString shown = window.MessageLine();
+    const bool enrolled = finger.RunUntil(timeout, [&] {
+        if (window.MessageLine() != shown && !window.LogLines().contains(window.MessageLine())) {
+            ctx.out << PlainText(window.MessageLine()) << Qt::endl;
+        }
+        shown = window.MessageLine();
+        return window.Mode() == FingerMode::Test;
+    });
+    return enrolled ? 0 : 1;
+}
+
+int FingerprintIdentify(CtlContext& ctx, const QStringList& args) {
+    QString press;
+    int timeout = 30;
+    ReadOptions(args, 0, {QStringLiteral("press"), QStringLiteral("timeout")}, {}, QStringLiteral("unexpected argument "),
+                [&](const QString& name, const QString& option, const QString& value) {
+                    if (name == QStringLiteral("press")) {
+                        press = value;
+                    } else {
+                        timeout = SecondsOption(value, option);
+                    }
+                });
+    DeviceConsole person(*ctx.interaction, ctx.out, PressOption(press));
+    CtlStation station(ctx, &person);
+    person.Attach(station.Punches());
+    if (station.Settings().useFP <= 0) {
+        ctx.err << kFingerprintNotEnabled << Qt::endl;
+        return 1;
+    }
+    // An idle workstation: the window hidden, the active employees the candidates, a match punching as
+    // a badge does.
+    ConsoleFingerprint finger(ctx, station, person);
+    ConsoleTick tick(station, person, nullptr, &finger.Window(), nullptr);
+    bool matched = false;
+    const bool fingerRead = finger.RunUntil(timeout, [&] {
+        const QString link = finger.Window().TakeIdentifiedLink();
+        matched = !link.isEmpty();
+        if (matched) {
+            const std::optional<TickEmployee> employee = tick.Actions().FindEmployee(link);
+            const bool window = employee && (employee->orScanDlg ? employee->scanDlg : station.Settings().scanDlg);
+            tick.Actions().RunScanAction(link, window);
+        }
+        return true;
+    });
+    if (!fingerRead || !matched) return 1;
+    return person.Failed() || tick.AnyRefused() ? 1 : 0;
+}
+
+int Fingerprint(CtlContext& ctx) {
+    const QString verb = ctx.args.value(0);
+    const QStringList rest = ctx.args.mid(1);
+    if (verb == QStringLiteral("enroll")) return FingerprintEnroll(ctx, rest);
+    if (verb == QStringLiteral("identify")) return FingerprintIdentify(ctx, rest);
+    throw UsageError{QStringLiteral("fingerprint expects enroll or identify")};
+}
+
 }  // namespace
 
 void AddDeviceCommands(std::vector<CtlCommand>& commands) {
@@ -190,6 +335,13 @@ void AddDeviceCommands(std::vector<CtlCommand>& commands) {
          "the device, and runs the clock tick each second on the codes that arrive, printed as scan prints them, "
          "until SIGINT or SIGTERM ends it after the running tick; the automatic tasks stay with the time clock",
          SerialListen, "horvikctl --data DIR serial-listen --port /dev/ttyUSB0"});
+    commands.push_back(
+        {"fingerprint", "fingerprint enroll ID [--timeout S] | fingerprint identify [--press BUTTON] [--timeout S]",
+         "the fingerprint reader of the workstation (UseFP). enroll (needs cmRegFP) enrols the employee's finger, "
+         "printing the window's lines; exit 0 once enrolled, 1 after S seconds (60). identify waits S seconds (30) "
+         "for a finger as an idle workstation does: a match among the active employees runs the scan action, "
+         "printed as scan prints it; no match or no finger: exit 1",
+         Fingerprint, "horvikctl --data DIR --user ADMIN fingerprint enroll MARY"});
 }
 
 }  // namespace horvik::ctl
