@@ -1,5 +1,7 @@
 #include "ui/desktop/DesktopProgram.h"
 
+#include "access/devices/FingerprintWindow.h"
+#include "access/devices/FprintReader.h"
 #include "access/devices/QtSerialPort.h"
 #include "access/Administrator.h"
 #include "core/CommandCatalogue.h"
@@ -297,7 +299,8 @@ void DesktopProgram::BuildWindow() {
 void DesktopProgram::StartClock() {
     m_idle = std::make_unique<X11IdleSource>();
     OpenScanner();
-    m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, nullptr);
+    OpenFingerprintReader();
+    m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, m_finger.get());
     m_clockSetter = std::make_unique<SystemClockSetter>();
     TickView view;
     view.showDateTime = [this](const QString& date, const QString& time) { m_window->ShowDateTime(date, time); };
@@ -330,6 +333,19 @@ void DesktopProgram::OpenScanner() {
         m_settings.scanPort = 0;
         m_settings.scanDevice.clear();
     }
+}
+
+void DesktopProgram::OpenFingerprintReader() {
+    if (m_settings.useFP <= 0) return;
+    m_reader = std::make_unique<FprintReader>();
+    FingerprintPorts ports{m_session->Data(), m_session->Copies().PerMem(), *m_interaction,
+                           m_session->Location().Configuration()};
+    ports.family = m_settings.useFP;
+    ports.allowPwd = m_settings.allowPwd;
+    // Without a reader the window still serves password entry.
+    ports.reader = m_reader->ReaderCount() > 0 ? m_reader.get() : nullptr;
+    ports.playSound = [this](const QString& file) { m_station->Punches().PlaySound(file); };
+    m_finger = std::make_unique<TfpFrm>(std::move(ports));
 }
 
 void DesktopProgram::Tick() {

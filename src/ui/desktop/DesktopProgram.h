@@ -23,6 +23,8 @@
 namespace horvik {
 class AutomaticTasks;
 class BadgeScanner;
+class FprintReader;
+class TfpFrm;
 class DeviceTickInput;
 class QtSerialPort;
 class ClockedInListWidget;
@@ -116,6 +118,8 @@ private:
     void StartClock();
     // Opens the badge scanner of the workstation settings; a port that fails is off for the run.
     void OpenScanner();
+    // Creates the fingerprint window on the workstation's reader when one is configured.
+    void OpenFingerprintReader();
     void LogIn(const QString& link);
     void AfterLogIn();
     void ReloadList();
@@ -153,6 +157,8 @@ private:
     std::unique_ptr<X11IdleSource> m_idle;
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<BadgeScanner> m_scanner;
+    std::unique_ptr<FprintReader> m_reader;
+    std::unique_ptr<TfpFrm> m_finger;
     std::unique_ptr<DeviceTickInput> m_input;
     std::map<QString, std::function<void()>> m_commands;
     std::unique_ptr<SystemClockSetter> m_clockSetter;
