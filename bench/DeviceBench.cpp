@@ -2,7 +2,7 @@
 // records. ScanToCommit: a badge code written to the far end of a pseudo-terminal pair until its punch has
 // committed (the port's ready-read, the input handling, the tick's scanned codes at once), clock-in and
 // clock-out alternating; PlainPunch: the same punches through the identification and the punch dialog, as
-// `punch in|out` makes them. FingerAmong10, 100 and 1000: one finger identified on libfprint's virtual reader among N
+// `punch in|out` makes them; PtyHandOver: the pair's part of ScanToCommit alone. FingerAmong10, 100 and 1000: one finger identified on libfprint's virtual reader among N
 // enrolled employees. The generated database and the enrolled prints are kept in the build folder.
 
 #include "access/devices/BadgeScanner.h"
@@ -21,10 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -138,19 +140,18 @@ const QString& EmployeeOf(const Station& s, std::size_t n) { return s.employees[
 
 void ScanToCommit(benchmark::State& state) {
     Station& s = Prepared();
-    const QString dir = QDir(QStringLiteral(HORVIK_BENCH_DATA_DIR)).filePath(QStringLiteral("pty"));
-    QDir().mkpath(dir);
-    const QString near = dir + QStringLiteral("/scanner");
-    const QString far = dir + QStringLiteral("/reader");
-    QProcess socat;
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("pty,raw,echo=0,link=") + near, QStringLiteral("pty,raw,echo=0,link=") + far});
-    for (int i = 0; i < 500 && !(QFile::exists(near) && QFile::exists(far)); ++i) QThread::msleep(10);
+    // The pair itself, without a relay between its ends: the far end is the master, the scanner's port
+    // the terminal the system makes for it.
+    const int far = posix_openpt(O_RDWR | O_NOCTTY);
+    if (far < 0 || grantpt(far) != 0 || unlockpt(far) != 0) {
+        state.SkipWithError("no pseudo-terminal pair");
+        return;
+    }
     QtSerialPort port;
     BadgeScanner scanner(port);
-    QFile farEnd(far);
-    if (!scanner.Open(near) || !farEnd.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        state.SkipWithError("no pseudo-terminal pair (is socat installed?)");
+    if (!scanner.Open(QString::fromLocal8Bit(ptsname(far)))) {
+        state.SkipWithError("the pseudo-terminal does not open as a serial port");
+        ::close(far);
         return;
     }
     NeverIdle idle;
@@ -171,13 +172,35 @@ void ScanToCommit(benchmark::State& state) {
     for (auto _ : state) {
         const Record* per = s.office.caches->PerMem().FindByKey(EmployeeOf(s, n++));
         s.office.clock.AdvanceMs(60'000);
-        farEnd.write(per->Text(Per::ScanID).toLatin1() + '\r');
+        const QByteArray code = per->Text(Per::ScanID).toLatin1() + '\r';
+        if (::write(far, code.constData(), static_cast<std::size_t>(code.size())) != code.size()) {
+            state.SkipWithError("the code was not written");
+            break;
+        }
         while (scanner.PendingText().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
         tick.PunchScannedCodes();
         if (actions.lastResult != PunchResult::Stored) state.SkipWithError("the scan did not punch");
     }
-    socat.terminate();
-    socat.waitForFinished();
+    scanner.Close();
+    ::close(far);
+}
+
+// The pair's hand-over alone: a code written to the far end until the scanner holds it, nothing punched.
+void PtyHandOver(benchmark::State& state) {
+    const int far = posix_openpt(O_RDWR | O_NOCTTY);
+    QtSerialPort port;
+    BadgeScanner scanner(port);
+    if (far < 0 || grantpt(far) != 0 || unlockpt(far) != 0 || !scanner.Open(QString::fromLocal8Bit(ptsname(far)))) {
+        state.SkipWithError("no pseudo-terminal pair");
+        return;
+    }
+    for (auto _ : state) {
+        if (::write(far, "E1\r", 3) != 3) state.SkipWithError("the code was not written");
+        while (scanner.PendingText().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        (void)scanner.TakePendingText();
+    }
+    scanner.Close();
+    ::close(far);
 }
 
 void PlainPunch(benchmark::State& state) {
@@ -280,6 +303,7 @@ void FingerAmong(benchmark::State& state, std::size_t n) {
 
 BENCHMARK(ScanToCommit)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(PlainPunch)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(PtyHandOver)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 
 }  // namespace
 }  // namespace horvik::bench
@@ -293,5 +317,7 @@ int main(int argc, char** argv) {
             ->MinTime(0.5);
     }
     return horvik::bench::RunWithRatios(argc, argv,
-                                        {{"ScanToCommit", "PlainPunch"}, {"FingerAmong1000", "FingerAmong10"}});
+                                        {{"ScanToCommit", "PlainPunch"},
+                                         {"PtyHandOver", "PlainPunch"},
+                                         {"FingerAmong1000", "FingerAmong10"}});
 }

@@ -61,20 +61,22 @@ TEST(BadgeScannerInput, FramesEndAtCarriageReturnsWhateverThePieces) {
     }
 }
 
-TEST(BadgeScannerInput, ACodeSplitAcrossTicksIsTakenWhole) {
+// A scanner on an open line.
+class OpenScanner : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scanner.Open(QStringLiteral("/dev/ttyS0"))); }
     FakeSerialPort port;
-    BadgeScanner scanner(port);
-    ASSERT_TRUE(scanner.Open(QStringLiteral("/dev/ttyS0")));
+    BadgeScanner scanner{port};
+};
+
+TEST_F(OpenScanner, ACodeSplitAcrossTicksIsTakenWhole) {
     port.Feed("AB\rCD");
     EXPECT_EQ(scanner.TakePendingText(), QStringLiteral("AB\r"));
     port.Feed("E\r");
     EXPECT_EQ(scanner.TakePendingText(), QStringLiteral("CDE\r"));
 }
 
-TEST(BadgeScannerInput, TextWithoutCarriageReturnIsBounded) {
-    FakeSerialPort port;
-    BadgeScanner scanner(port);
-    ASSERT_TRUE(scanner.Open(QStringLiteral("/dev/ttyS0")));
+TEST_F(OpenScanner, TextWithoutCarriageReturnIsBounded) {
     port.Feed(QByteArray(BadgeScanner::kMaxUnframedBytes + 1, 'x'), 100);
     port.Feed("42\r");
     EXPECT_EQ(scanner.TakePendingText(), QStringLiteral("42\r")) << "the noise before the code is gone";
@@ -89,10 +91,7 @@ TEST(BadgeScannerInput, OpeningEmptiesWhatThePortHolds) {
     EXPECT_EQ(scanner.TakePendingText(), QStringLiteral("9\r"));
 }
 
-TEST(BadgeScannerInput, AListenerTakesTheFramesUntilItEnds) {
-    FakeSerialPort port;
-    BadgeScanner scanner(port);
-    ASSERT_TRUE(scanner.Open(QStringLiteral("/dev/ttyS0")));
+TEST_F(OpenScanner, AListenerTakesTheFramesUntilItEnds) {
     std::vector<QString> heard;
     {
         ScannerListening listening(scanner, [&](const QByteArray& frame) {

@@ -146,16 +146,18 @@ bool TfpFrm::HasEnrolled(const Record& employee) const {
 }
 
 std::vector<const Record*> TfpFrm::CandidateRecords() const {
-    std::vector<const Record*> found;
+    std::vector<std::pair<QString, const Record*>> found;
     m_ports.employees.ForEach(QString(), [&](const Record& e) {
         const bool passes = m_filter ? m_filter(e) : e.Bool(Per::Active);
-        if (passes && e.Bytes(TemplateField()).size() > 1) found.push_back(&e);
+        if (passes && e.Get(TemplateField()).ToBytes().size() > 1) found.emplace_back(e.Text(Per::Link), &e);
         return true;
     });
     // Table order: by Link, so that of two matching prints the first employee wins wherever he was loaded.
-    std::sort(found.begin(), found.end(),
-              [](const Record* a, const Record* b) { return a->Text(Per::Link) < b->Text(Per::Link); });
-    return found;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Record*> records;
+    records.reserve(found.size());
+    for (const auto& f : found) records.push_back(f.second);
+    return records;
 }
 
 void TfpFrm::SyncCandidates() {

@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 
+#include <map>
+
 namespace horvik {
 
 namespace {
@@ -52,6 +54,10 @@ struct FprintReader::State {
     std::function<void()> next;
     std::vector<QByteArray> candidateBytes;
     std::vector<FpPrint*> candidates;  // null where a candidate does not load
+    // The candidates by the hash of their match data, each list in order: only those can be equal to a
+    // scanned print, so the walk in order looks at them alone.
+    std::multimap<guint, std::size_t> byData;
+    bool allHashed = true;
     gulong addedHandler = 0;
     gulong removedHandler = 0;
     gulong deviceRemovedHandler = 0;
@@ -66,6 +72,18 @@ struct FprintReader::State {
         }
         candidates.clear();
         candidateBytes.clear();
+        byData.clear();
+        allHashed = true;
+    }
+
+    // The hash of a print's match data; none when the library does not show it.
+    static std::optional<guint> DataHash(FpPrint* print) {
+        GVariant* data = nullptr;
+        g_object_get(print, "fpi-data", &data, nullptr);
+        if (data == nullptr) return std::nullopt;
+        const guint hash = g_variant_hash(data);
+        g_variant_unref(data);
+        return hash;
     }
 
     [[nodiscard]] bool Compatible(FpPrint* print) const {
@@ -83,6 +101,11 @@ struct FprintReader::State {
             if (p != nullptr && !Compatible(p)) {
                 g_object_unref(p);
                 p = nullptr;
+            }
+            if (p != nullptr) {
+                const std::optional<guint> hash = DataHash(p);
+                if (hash) byData.emplace(*hash, candidates.size());
+                allHashed = allHashed && hash.has_value();
             }
             candidates.push_back(p);
         }
@@ -147,6 +170,13 @@ struct FprintReader::State {
     // The first candidate equal to the scanned print, in order.
     [[nodiscard]] std::optional<std::size_t> FirstEqual(FpPrint* scanned) const {
         if (scanned == nullptr) return std::nullopt;
+        if (const std::optional<guint> hash = DataHash(scanned); hash && allHashed) {
+            const auto [from, to] = byData.equal_range(*hash);
+            for (auto it = from; it != to; ++it) {
+                if (fp_print_equal(scanned, candidates[it->second]) != 0) return it->second;
+            }
+            return std::nullopt;
+        }
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             if (candidates[i] != nullptr && fp_print_equal(scanned, candidates[i]) != 0) return i;
         }

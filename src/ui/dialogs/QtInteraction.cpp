@@ -5,6 +5,7 @@
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
 #include "ui/dialogs/QuestionBox.h"
+#include "ui/dialogs/ScanActionForm.h"
 #include "ui/dialogs/WizForm.h"
 #include "core/LogCodes.h"
 
@@ -72,6 +73,9 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
     }
     if (auto* wizard = dynamic_cast<SetupWizard*>(&dialog)) {
         return ExecAndFree(new WizForm(*wizard, parent));
+    }
+    if (auto* scan = dynamic_cast<ScanActionModel*>(&dialog)) {
+        return ExecAndFree(new ScanActionForm(*scan, parent));
     }
     return false;
 }
