@@ -105,12 +105,9 @@ public:
         return TickEmployee{link, false, false};
     }
     [[nodiscard]] std::optional<TickEmployee> FindActiveByScanId(const QString& code) const override {
-        std::optional<TickEmployee> found;
-        m_station.office.caches->PerMem().ForEach(QString(), [&](const Record& per) {
-            if (per.Bool(Per::Active) && per.Text(Per::ScanID) == code) found = TickEmployee{per.Text(Per::Link), false, false};
-            return !found;
-        });
-        return found;
+        const Record* per = ActiveWithScanId(m_station.office.caches->PerMem(), code);
+        if (per == nullptr) return std::nullopt;
+        return TickEmployee{per->Text(Per::Link), false, false};
     }
     void RunScanAction(const QString& link, bool window) override {
         lastResult = horvik::RunScanAction(ScanActionPorts{*m_station.context}, link, window).result;

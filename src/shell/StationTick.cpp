@@ -55,16 +55,9 @@ std::optional<TickEmployee> StationTickActions::FindEmployee(const QString& link
 }
 
 std::optional<TickEmployee> StationTickActions::FindActiveByScanId(const QString& code) const {
-    std::optional<TickEmployee> found;
-    // Two active employees may share a code (nothing forbids it): the one with the lowest Link punches.
-    m_station.TheSession().Copies().PerMem().ForEach(QString(), [&](const Record& per) {
-        if (per.Bool(Per::Active) && per.Text(Per::ScanID) == code &&
-            (!found || per.Text(Per::Link) < found->link)) {
-            found = TickEmployeeOf(per);
-        }
-        return true;
-    });
-    return found;
+    const Record* per = ActiveWithScanId(m_station.TheSession().Copies().PerMem(), code);
+    if (per == nullptr) return std::nullopt;
+    return TickEmployeeOf(*per);
 }
 
 ScanActionPorts StationTickActions::ScanPorts() {

@@ -1,6 +1,7 @@
 #include "access/devices/ScanAction.h"
 
 #include "store/DataModule.h"
+#include "store/MemTable.h"
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
@@ -78,6 +79,14 @@ bool ScanActionModel::Press(ScanButton button) {
     if (!IsEnabled(button)) return false;
     m_pressed = button;
     return true;
+}
+
+const Record* ActiveWithScanId(const MemTable& employees, const QString& code) {
+    const Record* found = nullptr;
+    for (const Record* e : employees.Range(QStringLiteral("ScanID"), {Value(code)}, {Value(code)})) {
+        if (e->Bool(Per::Active) && (found == nullptr || e->Text(Per::Link) < found->Text(Per::Link))) found = e;
+    }
+    return found;
 }
 
 ScanOutcome RunScanAction(const ScanActionPorts& ports, const QString& employee, bool showWindow) {

@@ -13,6 +13,8 @@
 
 namespace horvik {
 
+class MemTable;
+
 enum class ScanButton { ClockIn, ClockOut, Pause, Resume, Switch, Email, LogIn, LogOut, Cancel };
 
 inline constexpr std::array<ScanButton, 9> kScanButtons = {
@@ -67,6 +69,10 @@ struct ScanOutcome {
     std::optional<ScanButton> button;  // what ran; none when the window was cancelled
     PunchResult result = PunchResult::Cancelled;
 };
+
+// The active employee whose ScanID is the code exactly (case counts) in the in-memory copy of Per; of two
+// that share a code (nothing forbids it), the one with the lower Link. Null for none.
+[[nodiscard]] const Record* ActiveWithScanId(const MemTable& employees, const QString& code);
 
 // A badge, a finger or the workstation's own employee: with the window, the chosen button's action;
 // without it, the obvious punch (clock-in through its dialog only when the location asks department,
