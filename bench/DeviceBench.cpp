@@ -57,6 +57,9 @@ struct Station {
     std::unique_ptr<PunchContext> context;
     std::vector<QString> employees;
     QString who;  // whom the identification finds
+    // The punches made so far by either side: each employee is punched in and then out, whichever side
+    // makes the next punch, so that no punch is refused.
+    std::size_t punches = 0;
 
     explicit Station(BenchOffice& o) : office(o) {
         PunchPorts ports = CachePorts(*office.caches);
@@ -165,9 +168,8 @@ void ScanToCommit(benchmark::State& state) {
     WorkstationSettings settings;
     settings.scanDlg = false;
     ClockTick tick({s.office.clock, s.ui, idle, input, actions, settings});
-    static std::size_t n = 0;
     for (auto _ : state) {
-        const Record* per = s.office.caches->PerMem().FindByKey(EmployeeOf(s, n++));
+        const Record* per = s.office.caches->PerMem().FindByKey(EmployeeOf(s, s.punches++));
         s.office.clock.AdvanceMs(60'000);
         const QByteArray code = per->Text(Per::ScanID).toLatin1() + '\r';
         if (::write(far, code.constData(), static_cast<std::size_t>(code.size())) != code.size()) {
@@ -202,10 +204,9 @@ void PtyHandOver(benchmark::State& state) {
 
 void PlainPunch(benchmark::State& state) {
     Station& s = Prepared();
-    static std::size_t n = 0;
     for (auto _ : state) {
-        s.who = EmployeeOf(s, n);
-        const bool in = n++ % 2 == 0;
+        s.who = EmployeeOf(s, s.punches);
+        const bool in = s.punches++ % 2 == 0;
         s.office.clock.AdvanceMs(60'000);
         const PunchOutcome outcome =
             in ? ClockIn(*s.context) : RunPunchDialog(*s.context, QString(), PunchAction::ClockOut);
