@@ -196,6 +196,7 @@ TEST_F(FingerprintWindowTest, CandidatesAreTheFiltersEmployeesWithAPrint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TfpFrm& w = Window();
+        EXPECT_TRUE(w.LogLines().contains(QStringLiteral("The fingerprint of BOB - Bob does not load on this reader.")));
         if (c.punchFilter) w.SetFilter([](const Record&) { return true; });
         m_reader.Finger(c.finger);
         w.ProcessFingerImage();

@@ -173,7 +173,14 @@ void TfpFrm::SyncCandidates() {
     m_candidateLinks = std::move(links);
     m_candidatePrints = std::move(prints);
     m_identifying = true;
-    // A print the reader does not load is no candidate; the reader skips it and goes on with the rest.
+    // A print the reader does not load is no candidate: told once, and the rest still count.
+    for (std::size_t i = 0; i < m_candidatePrints.size(); ++i) {
+        if (reader->Loads(m_candidatePrints[i])) continue;
+        if (const Record* e = m_ports.employees.FindByKey(m_candidateLinks[i])) {
+            Log(QStringLiteral("The fingerprint of ") + m_ports.data.Per().InfoText(*e) +
+                QStringLiteral(" does not load on this reader."));
+        }
+    }
     reader->StartIdentify(m_candidatePrints);
 }
 
@@ -287,7 +294,7 @@ void TfpFrm::SaveTemplate(const Record& employee, const QByteArray& print) {
     Log(text);
     SetMode(FingerMode::Test);
     m_message = text;
-    m_ports.ui.ShowInformation(text);
+    m_ports.ui.ShowInformation(QString::fromLatin1(kEnrolledFor) + MessageLiteral(name));
 }
 
 void TfpFrm::NoMatch(const QString& text) {

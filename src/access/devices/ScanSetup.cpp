@@ -58,7 +58,8 @@ void TScanForm::Show(const QByteArray& frame) {
         if (code.isEmpty()) continue;
         const Record* e = ActiveWithScanId(m_lookup.employees, code);
         const QString who = e != nullptr ? m_lookup.table.InfoText(*e) : QString::fromLatin1(kNoActiveForCode);
-        m_ui.ShowTimedMessage({QString::fromLatin1(kGotScanCode) + code + QLatin1Char('\r') + who,
+        m_ui.ShowTimedMessage({QString::fromLatin1(kGotScanCode) + MessageLiteral(code) + QLatin1Char('\r') +
+                                   (e != nullptr ? MessageLiteral(who) : who),
                                MessageKind::Information, kScanCodeInfoSeconds, false});
     }
 }
@@ -91,8 +92,8 @@ void BadgeCapture::Take(const QByteArray& frame) {
         }
     }
     if (holder != nullptr) {
-        m_ui.ShowError(QStringLiteral("Code: ") + code + QStringLiteral(" is already in use by ") +
-                       m_lookup.table.InfoText(*holder));
+        m_ui.ShowError(QStringLiteral("Code: ") + MessageLiteral(code) + QStringLiteral(" is already in use by ") +
+                       MessageLiteral(m_lookup.table.InfoText(*holder)));
         return;
     }
     m_code = code;
