@@ -84,6 +84,44 @@ TEST_F(CtlFingerprintTest, AnEnrolledFingerPunchesAtAnIdleWorkstation) {
     }
 }
 
+// A punch command's identification: the shown window with the command's candidates, by finger or, where
+// the workstation and the employee allow it, by the employee box and password.
+TEST_F(CtlFingerprintTest, ForACommandTheWindowIdentifiesThenTheCommandRuns) {
+    ASSERT_EQ(WithFingers({QStringLiteral("fingerprint"), QStringLiteral("enroll"), QStringLiteral("ANN")},
+                          QStringList(5, QStringLiteral("ann")))
+                  .exitCode,
+              0);
+    const auto identify = [](const char* command) {
+        return QStringList{QStringLiteral("fingerprint"), QStringLiteral("identify"), QStringLiteral("--for"),
+                           QString::fromLatin1(command), QStringLiteral("--timeout"), QStringLiteral("20")};
+    };
+    const CtlResult in = WithFingers(identify("in"), {QStringLiteral("ann")});
+    EXPECT_EQ(in.exitCode, 0) << in.err.toStdString();
+    EXPECT_TRUE(in.out.contains(QStringLiteral("ANN - Ann CLOCKED IN"))) << in.out.toStdString();
+
+    const QStringList byBox = identify("out") + QStringList{QStringLiteral("--employee"), QStringLiteral("ANN")};
+    EXPECT_EQ(m_ctl.Admin(Data(byBox)).exitCode, 2) << "the box is disabled without AllowPwd";
+    ASSERT_EQ(m_ctl.Admin(Data({QStringLiteral("workstation"), QStringLiteral("AllowPwd=Yes")})).exitCode, 0);
+    const CtlResult notAllowed = m_ctl.Admin(Data(byBox));
+    EXPECT_EQ(notAllowed.exitCode, 1);
+    EXPECT_TRUE(notAllowed.err.contains(QStringLiteral("You must scan your fingerprint to access this function.")))
+        << notAllowed.err.toStdString();
+    const CtlResult key = m_ctl.Admin(Data({QStringLiteral("dump"), QStringLiteral("Per"), QStringLiteral("--fields"),
+                                            QStringLiteral("Link"), QStringLiteral("--where"), QStringLiteral("ID=ANN")}));
+    const QString link = key.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(1);
+    ASSERT_EQ(m_ctl.Admin(Data({QStringLiteral("set"), QStringLiteral("Per"), link, QStringLiteral("AllowPwd=Yes")})).exitCode, 0);
+    const CtlResult passwd = m_ctl.Admin(Data({QStringLiteral("passwd"), QStringLiteral("ANN")}), "SECRET\nSECRET\n");
+    ASSERT_EQ(passwd.exitCode, 0) << passwd.err.toStdString();
+    m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("guess"));
+    const CtlResult wrong = m_ctl.Run(Data(byBox));
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("Invalid password"))) << wrong.err.toStdString();
+    m_ctl.SetVariable(QStringLiteral("HORVIK_PASSWORD"), QStringLiteral("SECRET"));
+    const CtlResult out = m_ctl.Run(Data(byBox));
+    EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_TRUE(out.out.contains(QStringLiteral("CLOCKED OUT"))) << out.out.toStdString();
+}
+
 TEST_F(CtlFingerprintTest, RefusalsAndTimeOuts) {
     struct Case {
         const char* label;
@@ -97,6 +135,8 @@ TEST_F(CtlFingerprintTest, RefusalsAndTimeOuts) {
         {"an unknown employee", {QStringLiteral("enroll"), QStringLiteral("NOBODY")}, 1, "NOBODY"},
         {"no verb", {}, 2, ""},
         {"a bad time-out", {QStringLiteral("identify"), QStringLiteral("--timeout"), QStringLiteral("soon")}, 2, ""},
+        {"an employee without --for", {QStringLiteral("identify"), QStringLiteral("--employee"), QStringLiteral("ANN")}, 2, ""},
+        {"an unknown command", {QStringLiteral("identify"), QStringLiteral("--for"), QStringLiteral("dance")}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

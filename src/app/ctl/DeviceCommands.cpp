@@ -1,3 +1,5 @@
+#include "access/IdentifyDialog.h"
+#include "access/Passwords.h"
 #include "access/devices/BadgeScanner.h"
 #include "access/devices/FingerprintWindow.h"
 #include "access/devices/FprintReader.h"
@@ -10,15 +12,19 @@
 #include "shell/ClockTick.h"
 #include "shell/StationTick.h"
 #include "store/schema/PerTable.h"
+#include "timeclock/ClockIn.h"
 #include "timeclock/Punch.h"
+#include "timeclock/PunchDialog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
+#include <map>
 
 namespace horvik::ctl {
 
@@ -189,9 +195,11 @@ int SecondsOption(const QString& value, const QString& option) {
 // The fingerprint window of this workstation on its reader, with what it writes printed as it comes.
 class ConsoleFingerprint {
 public:
-    ConsoleFingerprint(CtlContext& ctx, CtlStation& station, Interaction& person)
+    // checkPassword: the identity dialog's password check, for a window that shows its password box.
+    ConsoleFingerprint(CtlContext& ctx, CtlStation& station, Interaction& person,
+                       std::function<QStringList(const QString&, const QString&)> checkPassword = nullptr)
         : m_out(ctx.out),
-          m_window(Ports(station, person)) {}
+          m_window(Ports(station, person, std::move(checkPassword))) {}
 
     [[nodiscard]] TfpFrm& Window() { return m_window; }
     [[nodiscard]] FprintReader& Reader() { return m_reader; }
@@ -222,12 +230,14 @@ public:
     }
 
 private:
-    FingerprintPorts Ports(CtlStation& station, Interaction& person) {
+    FingerprintPorts Ports(CtlStation& station, Interaction& person,
+                           std::function<QStringList(const QString&, const QString&)> checkPassword) {
         Session& session = station.TheSession();
         FingerprintPorts ports{session.Data(), session.Copies().PerMem(), person, session.Location().Configuration()};
         ports.family = station.Settings().useFP;
         ports.allowPwd = station.Settings().allowPwd;
         ports.reader = m_reader.ReaderCount() > 0 ? &m_reader : nullptr;
+        ports.checkPassword = std::move(checkPassword);
         return ports;
     }
 
@@ -272,17 +282,93 @@ int FingerprintEnroll(CtlContext& ctx, const QStringList& args) {
     return enrolled ? 0 : 1;
 }
 
+// What --for names: the identification's purpose, the punch it runs (none for a log-in) and its right
+// (none for a log-in).
+struct ForCommand {
+    IdentifyPurpose purpose;
+    std::optional<PunchAction> punch;
+    const char* right;
+};
+
+ForCommand ForOption(const QString& value) {
+    static const std::map<QString, ForCommand> commands = {
+        {QStringLiteral("in"), {IdentifyPurpose::ClockIn, PunchAction::ClockIn, "cmClockIn"}},
+        {QStringLiteral("out"), {IdentifyPurpose::ClockOut, PunchAction::ClockOut, "cmClockOut"}},
+        {QStringLiteral("switch"), {IdentifyPurpose::SwitchJobs, PunchAction::Switch, "cmChangeJobs"}},
+        {QStringLiteral("pause"), {IdentifyPurpose::PauseTime, PunchAction::Pause, "cmPause"}},
+        {QStringLiteral("resume"), {IdentifyPurpose::ResumeTime, PunchAction::Resume, "cmResume"}},
+        // Log In is always open, as on the time clock.
+        {QStringLiteral("login"), {IdentifyPurpose::LogIn, std::nullopt, nullptr}}};
+    const auto found = commands.find(value);
+    if (found == commands.end()) throw UsageError{QStringLiteral("--for expects in, out, switch, pause, resume or login")};
+    return found->second;
+}
+
+// The identification of a punch or log-in through the shown window, then the command for the employee.
+int IdentifyFor(CtlContext& ctx, const ForCommand& command, const QString& employeeId, DeviceConsole& person,
+                CtlStation& station, int timeout) {
+    PunchContext& punches = station.Punches();
+    const Record& location = station.TheSession().Location().Configuration();
+    const PunchFilter& filter = station.Station().Filter();
+    const auto checkPassword = [&](const QString& link, const QString& password) {
+        IdentifyDialogModel model(station.User(), location, ReadPasswordSettings(station.TheSession().Store()),
+                                  command.purpose, link, filter);
+        model.RequirePassword();
+        (void)model.Select(link);
+        model.SetPassword(password);
+        return model.Accept();
+    };
+    ConsoleFingerprint finger(ctx, station, person, checkPassword);
+    TfpFrm& window = finger.Window();
+    window.SetFilter([&](const Record& e) { return OffersEmployee(punches, command.purpose, e); });
+    window.SetPasswordBox(station.Settings().allowPwd);
+    window.Show();
+    finger.Print();
+    if (!employeeId.isEmpty()) {
+        if (!window.IsEmployeeBoxEnabled()) throw UsageError{QStringLiteral("--employee: the employee box is disabled")};
+        (void)window.SelectEmployeeById(employeeId);
+        window.SetPassword(QProcessEnvironment::systemEnvironment().value(QStringLiteral("HORVIK_PASSWORD")));
+        if (!window.TryAccept()) return 1;
+    } else if (!finger.RunUntil(timeout, [&] { return window.EndedWithOk(); })) {
+        return 1;
+    }
+    const QString link = window.IdentifiedLink();
+    window.Close();
+    if (!command.punch) {
+        station.User().LogIn(link);
+        ctx.out << "Logged in " << punches.InfoText(*punches.Employee(link)) << Qt::endl;
+        return 0;
+    }
+    const PunchOutcome outcome = *command.punch == PunchAction::ClockIn ? ClockIn(punches, link)
+                                                                        : RunPunchDialog(punches, link, *command.punch);
+    return outcome.result == PunchResult::Stored ? 0 : 1;
+}
+
 int FingerprintIdentify(CtlContext& ctx, const QStringList& args) {
     QString press;
+    QString forCommand;
+    QString employeeId;
     int timeout = 30;
-    ReadOptions(args, 0, {QStringLiteral("press"), QStringLiteral("timeout")}, {}, QStringLiteral("unexpected argument "),
+    ReadOptions(args, 0,
+                {QStringLiteral("press"), QStringLiteral("timeout"), QStringLiteral("for"), QStringLiteral("employee")},
+                {}, QStringLiteral("unexpected argument "),
                 [&](const QString& name, const QString& option, const QString& value) {
                     if (name == QStringLiteral("press")) {
                         press = value;
+                    } else if (name == QStringLiteral("for")) {
+                        forCommand = value;
+                    } else if (name == QStringLiteral("employee")) {
+                        employeeId = value;
                     } else {
                         timeout = SecondsOption(value, option);
                     }
                 });
+    if (!employeeId.isEmpty() && forCommand.isEmpty()) {
+        throw UsageError{QStringLiteral("--employee answers the window of --for")};
+    }
+    const std::optional<ForCommand> command =
+        forCommand.isEmpty() ? std::nullopt : std::optional<ForCommand>(ForOption(forCommand));
+    if (command && command->right != nullptr) RequireRight(ctx, command->right);
     DeviceConsole person(*ctx.interaction, ctx.out, PressOption(press));
     CtlStation station(ctx, &person);
     person.Attach(station.Punches());
@@ -290,6 +376,7 @@ int FingerprintIdentify(CtlContext& ctx, const QStringList& args) {
         ctx.err << kFingerprintNotEnabled << Qt::endl;
         return 1;
     }
+    if (command) return IdentifyFor(ctx, *command, employeeId, person, station, timeout);
     // An idle workstation: the window hidden, the active employees the candidates, a match punching as
     // a badge does.
     ConsoleFingerprint finger(ctx, station, person);
@@ -336,11 +423,16 @@ void AddDeviceCommands(std::vector<CtlCommand>& commands) {
          "until SIGINT or SIGTERM ends it after the running tick; the automatic tasks stay with the time clock",
          SerialListen, "horvikctl --data DIR serial-listen --port /dev/ttyUSB0"});
     commands.push_back(
-        {"fingerprint", "fingerprint enroll ID [--timeout S] | fingerprint identify [--press BUTTON] [--timeout S]",
+        {"fingerprint",
+         "fingerprint enroll ID [--timeout S] | fingerprint identify [--for in|out|switch|pause|resume|login] "
+         "[--employee ID] [--press BUTTON] [--timeout S]",
          "the fingerprint reader of the workstation (UseFP). enroll (needs cmRegFP) enrols the employee's finger, "
          "printing the window's lines; exit 0 once enrolled, 1 after S seconds (60). identify waits S seconds (30) "
          "for a finger as an idle workstation does: a match among the active employees runs the scan action, "
-         "printed as scan prints it; no match or no finger: exit 1",
+         "printed as scan prints it; no match or no finger: exit 1. With --for, the identification of that "
+         "command through the shown window (the command's candidates, the password box with AllowPwd), then the "
+         "command runs as punch or the log-in does; --employee answers the box and OK instead of a finger (the "
+         "password from HORVIK_PASSWORD; a disabled box is a usage error)",
          Fingerprint, "horvikctl --data DIR --user ADMIN fingerprint enroll MARY"});
 }
 
