@@ -1,10 +1,8 @@
 #include "access/devices/FingerprintWindow.h"
 
-#include "store/MemTable.h"
-
 #include <gtest/gtest.h>
 
-#include "timeclock/PunchFixture.h"
+#include "devices/DeviceFixture.h"
 
 namespace horvik::test {
 namespace {
@@ -42,22 +40,20 @@ public:
     std::optional<std::vector<QByteArray>> candidates;
 };
 
-class FingerprintWindowTest : public PunchFixture {
+class FingerprintWindowTest : public DeviceFixture {
 protected:
     void SetUp() override {
-        PunchFixture::SetUp();
+        DeviceFixture::SetUp();
         m_ann = AddEmployee(QStringLiteral("ANN"), QStringLiteral("Ann"));
         m_bob = AddEmployee(QStringLiteral("BOB"), QStringLiteral("Bob"));
         m_cat = AddEmployee(QStringLiteral("CAT"), QStringLiteral("Cat"));
-        m_per.AttachCopy(m_data->Per());
-        m_data->Per().ownCopy = &m_per;
-        (void)m_per.LoadCopy();
+        LoadEmployees();
         Config().Set(Loc::DoFPAlert, true);
         Config().Set(Loc::FPAlert, QStringLiteral("red_alert.wav"));
     }
     void TearDown() override {
         m_window.reset();
-        m_data->Per().ownCopy = nullptr;
+        DeviceFixture::TearDown();
     }
 
     TfpFrm& Window(int family = 1, bool allowPwd = false, bool withReader = true) {
@@ -75,13 +71,6 @@ protected:
     }
     QByteArray Template(const QString& link, int field = Per::FPT) { return Employee(link).Bytes(field); }
     void Enrolled(const QString& link, const QByteArray& print, int field = Per::FPT) { SetEmployee(link, {{field, print}}); }
-    [[nodiscard]] std::vector<QString> Texts() const {
-        std::vector<QString> t;
-        for (const MessageRequest& m : m_ui.Messages()) t.push_back(m.text);
-        return t;
-    }
-
-    MemTable m_per{QStringLiteral("PerMem")};
     ScriptedReader m_reader;
     std::unique_ptr<TfpFrm> m_window;
     std::vector<QString> m_played;

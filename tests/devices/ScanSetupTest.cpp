@@ -1,38 +1,29 @@
 #include "access/devices/ScanSetup.h"
 
-#include "store/MemTable.h"
-
 #include <gtest/gtest.h>
 
+#include "devices/DeviceFixture.h"
 #include "devices/FakeSerialPort.h"
-#include "timeclock/PunchFixture.h"
 
 namespace horvik::test {
 namespace {
 
 // Ann "A1" and Bob "B1" active, Cat "C1" inactive, on a scanner whose line the test feeds.
-class ScanSetupTest : public PunchFixture {
+class ScanSetupTest : public DeviceFixture {
 protected:
     void SetUp() override {
-        PunchFixture::SetUp();
+        DeviceFixture::SetUp();
         m_ann = AddEmployee(QStringLiteral("ANN"), QStringLiteral("Ann"));
         m_bob = AddEmployee(QStringLiteral("BOB"), QStringLiteral("Bob"));
         m_cat = AddEmployee(QStringLiteral("CAT"), QStringLiteral("Cat"));
         SetEmployee(m_ann, {{Per::ScanID, QStringLiteral("A1")}});
         SetEmployee(m_bob, {{Per::ScanID, QStringLiteral("B1")}});
         SetEmployee(m_cat, {{Per::ScanID, QStringLiteral("C1")}, {Per::Active, false}});
-        m_per.AttachCopy(m_data->Per());
-        (void)m_per.LoadCopy();
+        LoadEmployees();
         ASSERT_TRUE(m_scanner.Open(QStringLiteral("/dev/ttyS0")));
     }
     ScanLookup Lookup() { return {m_per, m_data->Per()}; }
-    [[nodiscard]] std::vector<QString> Texts() const {
-        std::vector<QString> t;
-        for (const MessageRequest& m : m_ui.Messages()) t.push_back(m.text);
-        return t;
-    }
 
-    MemTable m_per{QStringLiteral("PerMem")};
     FakeSerialPort m_port;
     BadgeScanner m_scanner{m_port};
     QString m_ann, m_bob, m_cat;
