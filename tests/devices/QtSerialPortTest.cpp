@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include "devices/PtyPair.h"
 #include "support/QtPrinters.h"
@@ -45,6 +46,19 @@ TEST_F(QtSerialPortTest, CodesSentInPiecesArriveAsOneCode) {
         },
         5000))
         << taken.toStdString();
+}
+
+TEST_F(QtSerialPortTest, CodesSentBeforeTheScannerOpensAreDropped) {
+    ASSERT_TRUE(m_pty.Start());
+    ASSERT_TRUE(m_pty.Send("OLD\r"));
+    QThread::msleep(200);  // the pair has passed them on and holds them for the next reader
+    QtSerialPort port;
+    BadgeScanner scanner(port);
+    ASSERT_TRUE(scanner.Open(m_pty.Near()));
+    ASSERT_TRUE(m_pty.Send("NEW\r"));
+    EXPECT_TRUE(WaitFor([&] { return !scanner.PendingText().isEmpty(); }, 5000));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(scanner.PendingText(), QStringLiteral("NEW\r"));
 }
 
 TEST_F(QtSerialPortTest, AMissingDeviceGivesTheReason) {

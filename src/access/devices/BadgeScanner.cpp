@@ -12,7 +12,8 @@ bool BadgeScanner::Open(const QString& device, QString* reason) {
     if (m_port.IsOpen()) m_port.Close();
     m_held.clear();
     if (!m_port.Open(device, reason)) return false;
-    (void)m_port.ReadAll();
+    // Codes read while nobody listened are old: no punch comes of them.
+    m_port.Discard();
     return true;
 }
 

@@ -104,6 +104,16 @@ bool TfpFrm::SelectEmployeeById(const QString& id) {
     return found;
 }
 
+std::vector<std::pair<QString, QString>> TfpFrm::EmployeeChoices() const {
+    std::vector<std::pair<QString, QString>> choices;
+    m_ports.employees.ForEach(QString(), [&](const Record& e) {
+        choices.emplace_back(e.Text(Per::Link), m_ports.data.Per().InfoText(e));
+        return true;
+    });
+    std::sort(choices.begin(), choices.end());
+    return choices;
+}
+
 bool TfpFrm::TryAccept() {
     const Record* employee = m_ports.employees.FindByKey(m_employee);
     if (employee == nullptr) {

@@ -88,6 +88,8 @@ public:
     // The employee of that ID (case ignored) in the box; false when there is none.
     bool SelectEmployeeById(const QString& id);
     [[nodiscard]] const QString& SelectedEmployee() const { return m_employee; }
+    // The employee box's list: link and info text of every employee of the copy, by Link.
+    [[nodiscard]] std::vector<std::pair<QString, QString>> EmployeeChoices() const;
     void SetPassword(const QString& typed) { m_password = typed; }
     [[nodiscard]] const QString& MessageLine() const { return m_message; }
     [[nodiscard]] const QStringList& LogLines() const { return m_log; }

@@ -40,6 +40,12 @@ void QtSerialPort::Close() {
     if (m_port.isOpen()) m_port.close();
 }
 
+void QtSerialPort::Discard() {
+    if (!m_port.isOpen()) return;
+    (void)m_port.clear(QSerialPort::AllDirections);
+    (void)m_port.readAll();
+}
+
 void QtSerialPort::Write(const QByteArray& bytes) {
     if (!m_port.isOpen()) return;
     (void)m_port.write(bytes);

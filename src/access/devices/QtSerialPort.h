@@ -20,6 +20,7 @@ public:
     [[nodiscard]] bool IsOpen() const override { return m_port.isOpen(); }
     [[nodiscard]] QString Device() const override { return m_device; }
     QByteArray ReadAll() override { return m_port.readAll(); }
+    void Discard() override;
     void Write(const QByteArray& bytes) override;
     void Pause(int ms) override;
     // Whether the line failed and waits to be opened again.

@@ -20,6 +20,8 @@ public:
     [[nodiscard]] virtual QString Device() const = 0;
     // Every byte that arrived and was not read yet.
     virtual QByteArray ReadAll() = 0;
+    // Drops what the line holds, also what the system keeps for it and the program has not seen yet.
+    virtual void Discard() { (void)ReadAll(); }
     virtual void Write(const QByteArray& bytes) = 0;
     // Waits that many milliseconds with the line open, so that written bytes leave before the next ones.
     virtual void Pause(int ms) = 0;

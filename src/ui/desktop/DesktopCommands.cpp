@@ -5,7 +5,7 @@
 namespace horvik::ui {
 
 void AddOfficeCommands(DesktopProgram& program) {
-    (void)program;
+    AddDeviceCommands(program);
 }
 
 }  // namespace horvik::ui

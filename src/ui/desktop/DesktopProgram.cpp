@@ -1,5 +1,6 @@
 #include "ui/desktop/DesktopProgram.h"
 
+#include "access/IdentifyDialog.h"
 #include "access/devices/FingerprintWindow.h"
 #include "access/devices/FprintReader.h"
 #include "access/devices/QtSerialPort.h"
@@ -16,6 +17,7 @@
 #include "shell/ServerDiscovery.h"
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
+#include "store/schema/PerTable.h"
 #include "timeclock/AutomaticTasks.h"
 #include "timeclock/ClockIn.h"
 #include "timeclock/PunchDialog.h"
@@ -345,7 +347,36 @@ void DesktopProgram::OpenFingerprintReader() {
     // Without a reader the window still serves password entry.
     ports.reader = m_reader->ReaderCount() > 0 ? m_reader.get() : nullptr;
     ports.playSound = [this](const QString& file) { m_station->Punches().PlaySound(file); };
+    ports.checkPassword = [this](const QString& link, const QString& password) {
+        if (m_fingerIdentify == nullptr) return QStringList{QString::fromLatin1(kInvalidPassword)};
+        m_fingerIdentify->RequirePassword();
+        (void)m_fingerIdentify->Select(link);
+        m_fingerIdentify->SetPassword(password);
+        return m_fingerIdentify->Accept();
+    };
     m_finger = std::make_unique<TfpFrm>(std::move(ports));
+    // Who punches or logs in is told by a finger wherever the identification would ask.
+    m_interaction->AddDialogRunner([this](DialogModel& dialog, QWidget*) -> std::optional<bool> {
+        auto* identify = dynamic_cast<IdentifyDialogModel*>(&dialog);
+        if (identify == nullptr || !identify->UsesFingerprint() || !m_finger) return std::nullopt;
+        return IdentifyByFinger(*identify);
+    });
+}
+
+bool DesktopProgram::IdentifyByFinger(IdentifyDialogModel& identify) {
+    std::set<QString> offered;
+    for (const Record& e : identify.Employees()) offered.insert(e.Text(Per::Link));
+    m_finger->SetFilter([offered](const Record& e) { return offered.count(e.Text(Per::Link)) > 0; });
+    m_finger->SetPasswordBox(m_settings.allowPwd);
+    m_finger->SetMode(FingerMode::Verify);
+    m_finger->Show();
+    m_fingerIdentify = &identify;
+    const bool ok = m_interaction->RunDialog(*m_finger);
+    m_fingerIdentify = nullptr;
+    const QString link = m_finger->IdentifiedLink();
+    (void)m_finger->TakeIdentifiedLink();
+    m_finger->Close();
+    return ok && !link.isEmpty() && identify.Select(link);
 }
 
 void DesktopProgram::Tick() {

@@ -4,6 +4,7 @@
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
+#include "ui/dialogs/FingerprintForm.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/dialogs/ScanActionForm.h"
 #include "ui/dialogs/WizForm.h"
@@ -76,6 +77,9 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
     }
     if (auto* scan = dynamic_cast<ScanActionModel*>(&dialog)) {
         return ExecAndFree(new ScanActionForm(*scan, parent));
+    }
+    if (auto* finger = dynamic_cast<TfpFrm*>(&dialog)) {
+        return ExecAndFree(new FingerprintForm(*finger, parent));
     }
     return false;
 }
