@@ -98,8 +98,31 @@ QString MessageCaption(MessageKind kind) {
 QString QuestionCaption() { return QStringLiteral("Confirm"); }
 
 QString FormatMessageText(const QString& text, int seconds) {
-    QString out = text;
-    out.replace(QStringLiteral("%d"), QString::number(seconds));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size()) {
+            const QChar next = text.at(i + 1);
+            if (next == QLatin1Char('d')) {
+                out += QString::number(seconds);
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('%')) {
+                out += c;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString MessageLiteral(const QString& data) {
+    QString out = data;
+    out.replace(QStringLiteral("%"), QStringLiteral("%%"));
     return out;
 }
 

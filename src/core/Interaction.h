@@ -132,8 +132,10 @@ QString WithErrorCode(const QString& text, int code);
 QString MessageCaption(MessageKind kind);
 // The title of every Yes/No question: "Confirm".
 QString QuestionCaption();
-// The text formatted with the lifetime as its only argument: each "%d" shows the seconds.
+// The text formatted with the lifetime as its only argument: each "%d" shows the seconds, "%%" one "%".
 QString FormatMessageText(const QString& text, int seconds);
+// Data put into a message text (a badge code, a name), so that it shows as it was read.
+QString MessageLiteral(const QString& data);
 // The clipboard form of a message: caption, text and button captions between lines of 27 dashes.
 QString MessageClipboardText(const QString& caption, const QString& text, const QString& buttons);
 

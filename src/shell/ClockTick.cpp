@@ -98,7 +98,7 @@ void ClockTick::PunchScannedCodes() {
         if (const auto employee = m_ports.actions.FindActiveByScanId(code)) {
             m_ports.actions.RunScanAction(employee->link, ShowsScanWindow(*employee));
         } else {
-            m_ports.interaction.ShowPassingErrorFor(QString::fromLatin1(kUnknownCardPrefix) + code,
+            m_ports.interaction.ShowPassingErrorFor(QString::fromLatin1(kUnknownCardPrefix) + MessageLiteral(code),
                                                     kUnknownCardSeconds);
         }
     }

@@ -122,13 +122,15 @@ public:
     [[nodiscard]] bool HasRunFirstTick() const { return m_firstTickDone; }
     [[nodiscard]] std::int64_t LastRefreshMs() const { return m_lastRefreshMs; }
     [[nodiscard]] std::int64_t LastFullReloadMs() const { return m_lastFullReloadMs; }
+    // The scanned codes alone: each code the scanner collected punches, an unknown one is a passing
+    // error. Errors leave it for the caller.
+    void PunchScannedCodes();
 
 private:
     void Work(std::int64_t t, const QDateTime& local);
     void ClockInWorkstationEmployee();
     // True when the fingerprint window is on screen, which ends the tick.
     [[nodiscard]] bool HandleFinger();
-    void PunchScannedCodes();
     void Refresh(std::int64_t t);
     void ShowTray();
     [[nodiscard]] bool ShowsScanWindow(const TickEmployee& employee) const;

@@ -43,6 +43,7 @@ const Entry kEntries[] = {
     {"NoAlarms", SettingsScope::User, &WorkstationSettings::noAlarms},
     {"DefDept", SettingsScope::User, &WorkstationSettings::defDept},
     {"AlwaysIn", SettingsScope::User, &WorkstationSettings::alwaysIn},
+    {"ScanDevice", SettingsScope::Machine, &WorkstationSettings::scanDevice},
 };
 
 QString KeyOf(SettingsScope scope) { return scope == SettingsScope::Machine ? kRoot : kStartup; }
@@ -59,6 +60,8 @@ WorkstationSettings ReadWorkstationSettings(const Settings& store, const Record&
         s.scanPort = store.ReadInt(SettingsScope::Machine, kRoot, QStringLiteral("Scanport"), 0);
         s.useFP = store.ReadInt(SettingsScope::Machine, kRoot, QStringLiteral("UseFP"), 0);
         s.allowPwd = store.ReadBool(SettingsScope::Machine, kRoot, QStringLiteral("AllowPwd"), false);
+        // A device path, never cut: it is no link.
+        s.scanDevice = store.ReadText(SettingsScope::Machine, kRoot, QStringLiteral("ScanDevice"));
         s.overrideLoc = store.ReadBool(SettingsScope::User, kStartup, QStringLiteral("OverrideLoc"), false);
         s.loginLink = store.ReadText(SettingsScope::User, kStartup, QStringLiteral("LoginLink")).left(kLinkTextSize);
         s.clockinLink = store.ReadText(SettingsScope::User, kStartup, QStringLiteral("ClockinLink")).left(kLinkTextSize);
@@ -155,7 +158,8 @@ bool SetWorkstationSetting(WorkstationSettings& settings, const QString& name, c
                     if (ok) v = n;
                     return ok;
                 } else {
-                    v = value.left(kLinkTextSize);
+                    // Links are 20 characters at most; a device path is no link.
+                    v = &v == &settings.scanDevice ? value : value.left(kLinkTextSize);
                     return true;
                 }
             },

@@ -32,6 +32,8 @@ struct WorkstationSettings {
     bool noAlarms = false;
     QString defDept;
     QString alwaysIn;
+    // Machine-wide: the scanner's device path (or COMn), which takes the place of the port number when set.
+    QString scanDevice;
 };
 
 inline constexpr const char* kStartupKey = "Startup";
@@ -40,8 +42,8 @@ inline constexpr const char* kStartupKey = "Startup";
 // Current location's record (its values stand in for the overridable ones unless overridden).
 WorkstationSettings ReadWorkstationSettings(const Settings& store, const Record& location);
 
-// Writes the eighteen per-user values, then the three machine-wide ones. Throws HorvikError with the
-// store's text, two line breaks and "You need to run Horvik as Administrator to save these settings."
+// Writes the eighteen per-user values, then the machine-wide ones (ScanPort, UseFP, AllowPwd, ScanDevice).
+// Throws HorvikError with the store's text, two line breaks and "You need to run Horvik as Administrator to save these settings."
 // when a write fails; the values written before stay written.
 void WriteWorkstationSettings(Settings& store, const WorkstationSettings& settings);
 

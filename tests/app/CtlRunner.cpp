@@ -21,6 +21,12 @@ CtlResult CtlRunner::Admin(const QStringList& arguments, const QByteArray& input
     return Run(QStringList{QStringLiteral("--user"), QStringLiteral("ADMIN")} + arguments, input, env);
 }
 
+void CtlRunner::Start(QProcess& process, const QStringList& arguments) const {
+    process.setProcessEnvironment(m_env);
+    process.start(QStringLiteral(HORVIK_CTL_PATH), arguments);
+    process.waitForStarted();
+}
+
 void CtlRunner::Init() const {
     const CtlResult r = Run({QStringLiteral("--data"), DataFolder(), QStringLiteral("init")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
     [[nodiscard]] const TempDir& Home() const { return m_home; }
     [[nodiscard]] QString DataFolder() const { return m_home.File(QStringLiteral("db")); }
     void SetVariable(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // Starts horvikctl with these arguments and leaves it running (commands that listen until a signal).
+    void Start(QProcess& process, const QStringList& arguments) const;
 
 private:
     CtlResult Run(const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& env) const;

@@ -14,7 +14,7 @@ TEST(CtlWorkstation, PrintsAndWritesTheWorkstationSettings) {
     CtlResult fresh = ctl.Admin(data);
     ASSERT_EQ(fresh.exitCode, 0) << fresh.err.toStdString();
     QStringList lines = fresh.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.size(), 22);
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=20")));
     EXPECT_TRUE(lines.contains(QStringLiteral("IgnoreDept=Yes")));
 

@@ -204,10 +204,20 @@ TEST(MessageTextTest, LifetimeIsTheOnlyFormatArgument) {
         {"No placeholder here", 60, "No placeholder here"},
         {"50% done", 10, "50% done"},
         {"", 120, ""},
+        {"100%% sure in %d", 5, "100% sure in 5"},
+        {"ends with %", 5, "ends with %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatMessageText(QString::fromLatin1(c.text), c.seconds), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(MessageTextTest, DataInAMessageShowsAsItWasRead) {
+    for (const char* data : {"A%dB", "%%d", "50%", "%", "plain"}) {
+        EXPECT_EQ(FormatMessageText(QStringLiteral("Code ") + MessageLiteral(QString::fromLatin1(data)) + QStringLiteral(" for %d"), 30),
+                  QStringLiteral("Code ") + QString::fromLatin1(data) + QStringLiteral(" for 30"))
+            << data;
     }
 }
 

@@ -68,17 +68,17 @@ set(new_room_target "list(APPEND doc_targets almanac)\nset(doc_dir_almanac \"src
 expect_fault(new_room targets "" "${new_room_target}"
   "the picture lacks the target almanac (src/almanac): add the line(s) `almanac --> timeclock`")
 expect_fault(new_room_section targets "" "${new_room_target}" "src/almanac has no section: add a heading")
-# A room the document still lists as not built yet, once its target appears.
-# A room may sit in a sub-folder of another (src/access/devices).
+# A room the document still lists as not built yet, once its target appears. A room may sit in a
+# sub-folder of another (src/access/devices). Once every room is built, built_room_listed_unbuilt below
+# holds the same rule on a room the document is made to list.
 string(REGEX MATCH "- `src/(([a-z]+/)?([a-z]+))` \\(not built yet\\)" unbuilt_line "${doc_text}")
-if(NOT unbuilt_line)
-  message(FATAL_ERROR "The document lists no room as not built yet; new_room_still_unbuilt needs one")
+if(unbuilt_line)
+  set(unbuilt_dir "${CMAKE_MATCH_1}")
+  set(unbuilt "${CMAKE_MATCH_3}")
+  expect_fault(new_room_still_unbuilt targets ""
+    "list(APPEND doc_targets ${unbuilt})\nset(doc_dir_${unbuilt} \"src/${unbuilt_dir}\")\nset(doc_links_${unbuilt} \"timeclock\")\n"
+    "src/${unbuilt_dir} is built now")
 endif()
-set(unbuilt_dir "${CMAKE_MATCH_1}")
-set(unbuilt "${CMAKE_MATCH_3}")
-expect_fault(new_room_still_unbuilt targets ""
-  "list(APPEND doc_targets ${unbuilt})\nset(doc_dir_${unbuilt} \"src/${unbuilt_dir}\")\nset(doc_links_${unbuilt} \"timeclock\")\n"
-  "src/${unbuilt_dir} is built now")
 expect_fault(new_link targets "" "list(APPEND doc_links_timeclock maintenance)\n"
   "timeclock links maintenance, which the picture does not lead to from timeclock")
 expect_fault(link_against_rule targets "" "list(APPEND doc_links_timeclock maintenance)\n"

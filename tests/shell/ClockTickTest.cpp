@@ -323,6 +323,7 @@ TEST_F(ClockTickTest, TwoCodesBetweenTicksPunchTwiceInOrder) {
          "ScanAction E1 window ScanAction E2 window",
          {"No active employee record found for card # ZZ"}},
         {"letter case counts", "a1\r", "", {"No active employee record found for card # a1"}},
+        {"a code shows as read", "A%dB\r", "", {"No active employee record found for card # A%dB"}},
         {"nothing scanned", "", "", {}},
     };
     WarmUp();
@@ -335,7 +336,7 @@ TEST_F(ClockTickTest, TwoCodesBetweenTicksPunchTwiceInOrder) {
         ASSERT_EQ(ui.Messages().size(), c.errors.size());
         for (std::size_t i = 0; i < c.errors.size(); ++i) {
             const MessageRequest& m = ui.Messages()[i];
-            EXPECT_EQ(m.text, QString::fromLatin1(c.errors[i]));
+            EXPECT_EQ(FormatMessageText(m.text, m.seconds), QString::fromLatin1(c.errors[i]));
             EXPECT_EQ(m.kind, MessageKind::Error);
             EXPECT_EQ(m.seconds, 30);
             EXPECT_FALSE(m.wait);

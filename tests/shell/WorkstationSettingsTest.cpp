@@ -1,9 +1,11 @@
 #include "core/HorvikError.h"
 #include "core/Settings.h"
 #include "shell/WorkstationSettings.h"
+#include "shell/WorkstationSettingsDialog.h"
 #include "store/TableDef.h"
 #include "store/schema/LocTable.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +112,68 @@ TEST_F(WorkstationSettingsTest, SettingsReadAndWriteByTheirStoredNames) {
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Nothing"), QStringLiteral("1")));
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Refresh"), QStringLiteral("x")));
     const QStringList lines = WorkstationSettingLines(s);
-    EXPECT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.size(), 22);
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=15")));
     EXPECT_TRUE(lines.contains(QStringLiteral("RestrictIn=Yes")));
     EXPECT_EQ(lines.front(), QStringLiteral("OverrideLoc=No"));
+}
+
+TEST_F(WorkstationSettingsTest, TheScannerDeviceIsMachineWideAndNeverCut) {
+    const QString device = QStringLiteral("/dev/serial/by-id/usb-Barcode_Reader_0123456789-if00");
+    WorkstationSettings s;
+    ASSERT_TRUE(SetWorkstationSetting(s, QStringLiteral("ScanDevice"), device));
+    WriteWorkstationSettings(m_store, s);
+    EXPECT_EQ(m_store.ReadText(SettingsScope::Machine, QString(), QStringLiteral("ScanDevice")), device);
+    EXPECT_EQ(ReadWorkstationSettings(m_store, m_loc).scanDevice, device);
+}
+
+TEST_F(WorkstationSettingsTest, TheSettingsScreenEnablesItsControlsByTheirSwitches) {
+    struct Case {
+        int useFP;
+        bool ignoreDept;
+        bool overrideLoc;
+        bool allowPwd, defDept, overrides;
+    };
+    const Case cases[] = {{0, true, false, false, false, false},
+                          {1, true, false, true, false, false},
+                          {2, false, true, true, true, true}};
+    for (const Case& c : cases) {
+        WorkstationSettings s;
+        s.useFP = c.useFP;
+        s.ignoreDept = c.ignoreDept;
+        s.overrideLoc = c.overrideLoc;
+        const Twscfg screen(m_store, m_loc, s);
+        EXPECT_EQ(screen.IsAllowPasswordEnabled(), c.allowPwd) << c.useFP;
+        EXPECT_EQ(screen.IsDefaultDepartmentEnabled(), c.defDept) << c.useFP;
+        EXPECT_EQ(screen.AreOverridesEnabled(), c.overrides) << c.useFP;
+    }
+    EXPECT_EQ(Twscfg::PortEntries(), (QStringList{QStringLiteral("Not Installed"), QStringLiteral("COM1"),
+                                                  QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")}));
+    EXPECT_EQ(Twscfg::ReaderEntries().size(), 3);
+}
+
+TEST_F(WorkstationSettingsTest, TheSettingsScreensOkWritesAndReadsBack) {
+    ReadyCounter ready;
+    test::ScriptedInteraction ui(ready);
+    Twscfg screen(m_store, m_loc, ReadWorkstationSettings(m_store, m_loc));
+    screen.values.idleLogout = 3;  // typed while the override is off: written, then the location's again
+    screen.values.useFP = 1;
+    screen.values.scanPort = 2;
+    EXPECT_TRUE(screen.TryAccept(ui));
+    EXPECT_EQ(m_store.ReadInt(SettingsScope::User, QStringLiteral("Startup"), QStringLiteral("IdleLogout"), 0), 3);
+    EXPECT_EQ(screen.Saved().idleLogout, 7);
+    EXPECT_EQ(screen.Saved().scanPort, 2);
+    EXPECT_TRUE(screen.HasFingerprintReader());
+    EXPECT_TRUE(ui.Messages().empty());
+
+    m_store.SetMachineReadOnly(true);
+    screen.values.useFP = 0;
+    screen.values.noAlarms = true;
+    EXPECT_FALSE(screen.TryAccept(ui));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_TRUE(ui.Messages()[0].text.endsWith(QStringLiteral("You need to run Horvik as Administrator to save these settings.")));
+    EXPECT_TRUE(screen.Saved().noAlarms) << "the per-user values were written before the refusal";
+    EXPECT_TRUE(screen.HasFingerprintReader()) << "the machine-wide reader stays as it was";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "access/ProcessLauncher.h"
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlMail.h"
+#include "app/ctl/CtlStation.h"
 #include "core/HorvikError.h"
 #include "mail/NewMail.h"
 #include "shell/TimeClockStation.h"
@@ -15,39 +16,6 @@
 namespace horvik::ctl {
 
 namespace {
-
-// This workstation's time clock for one run: the same station the desktop program builds, as the
-// current user of --user.
-class AutoRunStation {
-public:
-    explicit AutoRunStation(CtlContext& ctx)
-        : m_session(ctx.Open()),
-          m_settings(ReadWorkstationSettings(m_session.Store(), m_session.Location().Configuration())),
-          m_console(*ctx.interaction),
-          m_station(m_session, m_settings,
-                    {m_console, m_launcher, m_noLauncher, m_taskbar, m_sound, ctx.options.programFolder}) {
-        if (!ctx.userId.isEmpty()) {
-            // The run has checked the user's password when it opened the database.
-            if (std::optional<Record> e = m_station.EmployeeWithId(ctx.userId))
-                m_station.User().LogIn(e->Text(Per::Link));
-        }
-    }
-
-    [[nodiscard]] PunchContext& Punches() { return m_station.Punches(); }
-    [[nodiscard]] const WorkstationSettings& Settings() const { return m_settings; }
-    [[nodiscard]] CurrentUser& User() { return m_station.User(); }
-    [[nodiscard]] Session& TheSession() { return m_session; }
-
-private:
-    Session& m_session;
-    WorkstationSettings m_settings;
-    PlainConsole m_console;
-    QtProcessLauncher m_launcher;
-    NoProcessLauncher m_noLauncher;
-    NoTaskbar m_taskbar;
-    NoSound m_sound;
-    TimeClockStation m_station;
-};
 
 void NoArguments(const CtlContext& ctx, const char* command) {
     if (!ctx.args.isEmpty()) {
@@ -85,7 +53,7 @@ QString EventLine(const PunchContext& context, const AutoEvent& e) {
 
 int AutoTasks(CtlContext& ctx) {
     NoArguments(ctx, "auto-tasks");
-    AutoRunStation station(ctx);
+    CtlStation station(ctx);
     PunchContext& context = station.Punches();
     DataModule& data = station.TheSession().Data();
     // The new-mail notice for --user; its Yes prints the mail list.
@@ -119,7 +87,7 @@ int ClockEveryoneOut(CtlContext& ctx) {
         yes = true;
     }
     RequireRight(ctx, "cmClockEveryoneOut");
-    AutoRunStation station(ctx);
+    CtlStation station(ctx);
     // The question is answered by --yes or on standard input; No at its end.
     ctx.interaction->AnswerFromInput(yes);
     PunchContext& context = station.Punches();

@@ -99,6 +99,7 @@ void AddReportCommands(std::vector<CtlCommand>& commands);
 void AddDataExchangeCommands(std::vector<CtlCommand>& commands);
 void AddConversionCommands(std::vector<CtlCommand>& commands);
 void AddMailCommands(std::vector<CtlCommand>& commands);
+void AddDeviceCommands(std::vector<CtlCommand>& commands);
 
 int RunCtl(const QStringList& arguments, QTextStream& out, QTextStream& err);
 

@@ -54,6 +54,7 @@ const std::vector<CtlCommand>& Commands() {
         AddDataExchangeCommands(list);
         AddConversionCommands(list);
         AddMailCommands(list);
+        AddDeviceCommands(list);
         return list;
     }();
     return commands;

@@ -12,6 +12,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddDataExchangeCommands(program);
     AddConversionCommands(program);
     AddMailCommands(program);
+    AddDeviceCommands(program);
 }
 
 }  // namespace horvik::ui

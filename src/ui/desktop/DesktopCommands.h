@@ -14,6 +14,8 @@ namespace horvik::ui {
 // The office commands of the main window, a function per group in a file of its own. Each adds the
 // runs of its commands with DesktopProgram::AddCommand.
 void AddOfficeCommands(DesktopProgram& program);
+// Enroll Fingerprint.
+void AddDeviceCommands(DesktopProgram& program);
 
 // The payroll exports: ADP, PayChex, Millennium, Payroll CS, EasyPay and DataTel.
 void AddPayrollCommands(DesktopProgram& program);

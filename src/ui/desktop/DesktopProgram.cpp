@@ -1,5 +1,9 @@
 #include "ui/desktop/DesktopProgram.h"
 
+#include "access/IdentifyDialog.h"
+#include "access/devices/FingerprintWindow.h"
+#include "access/devices/FprintReader.h"
+#include "access/devices/QtSerialPort.h"
 #include "access/Administrator.h"
 #include "core/CommandCatalogue.h"
 #include "core/HorvikError.h"
@@ -15,6 +19,7 @@
 #include "shell/ServerDiscovery.h"
 #include "shell/Session.h"
 #include "shell/TimeClockStation.h"
+#include "store/schema/PerTable.h"
 #include "timeclock/AutomaticTasks.h"
 #include "timeclock/ClockIn.h"
 #include "timeclock/PunchDialog.h"
@@ -303,7 +308,9 @@ void DesktopProgram::BuildWindow() {
 
 void DesktopProgram::StartClock() {
     m_idle = std::make_unique<X11IdleSource>();
-    m_input = std::make_unique<NoTickInput>();
+    OpenScanner();
+    OpenFingerprintReader();
+    m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, m_finger.get());
     m_clockSetter = std::make_unique<SystemClockSetter>();
     TickView view;
     view.showDateTime = [this](const QString& date, const QString& time) { m_window->ShowDateTime(date, time); };
@@ -313,7 +320,8 @@ void DesktopProgram::StartClock() {
     view.runAutomaticTasks = [this] { (void)m_tasks->RunAutomaticTasks(); };
     view.idleClockOut = [this] { (void)m_tasks->IdleClockOut(); };
     view.forgetEndedAlarms = [this] { m_tasks->ForgetEndedAlarms(); };
-    m_actions = std::make_unique<DesktopTickActions>(*m_station, *m_clockSetter, std::move(view));
+    view.logIn = [this](const QString& employee) { LogIn(employee); };
+    m_actions = std::make_unique<DesktopTickActions>(*m_station, m_clockSetter.get(), std::move(view));
     ClockTickPorts ports{m_session->TheClock(), *m_interaction, *m_idle, *m_input, *m_actions, m_settings,
                          &m_session->Log(), m_session->Db().Formats()};
     m_tick = std::make_unique<ClockTick>(std::move(ports));
@@ -323,6 +331,60 @@ void DesktopProgram::StartClock() {
     m_window->ShowDateTime(formats.Locale().toString(local.date(), QLocale::LongFormat),
                            formats.LongTime(DateTime::FromLocal(local)));
     if (m_options.startTimer) m_timer.start();
+}
+
+void DesktopProgram::OpenScanner() {
+    m_serial = std::make_unique<QtSerialPort>();
+    m_scanner = std::make_unique<BadgeScanner>(*m_serial);
+    const QString device = ScannerDevice(m_settings.scanPort, m_settings.scanDevice);
+    if (device.isEmpty()) return;
+    // A port that does not open leaves the workstation without a scanner for this run, silently.
+    if (!m_scanner->Open(device)) {
+        m_settings.scanPort = 0;
+        m_settings.scanDevice.clear();
+    }
+}
+
+void DesktopProgram::OpenFingerprintReader() {
+    if (m_settings.useFP <= 0) return;
+    m_reader = std::make_unique<FprintReader>();
+    FingerprintPorts ports{m_session->Data(), m_session->Copies().PerMem(), *m_interaction,
+                           m_session->Location().Configuration()};
+    ports.family = m_settings.useFP;
+    ports.allowPwd = m_settings.allowPwd;
+    // Without a reader the window still serves password entry.
+    ports.reader = m_reader->ReaderCount() > 0 ? m_reader.get() : nullptr;
+    ports.playSound = [this](const QString& file) { m_station->Punches().PlaySound(file); };
+    ports.checkPassword = [this](const QString& link, const QString& password) {
+        if (m_fingerIdentify == nullptr) return QStringList{QString::fromLatin1(kInvalidPassword)};
+        m_fingerIdentify->RequirePassword();
+        (void)m_fingerIdentify->Select(link);
+        m_fingerIdentify->SetPassword(password);
+        return m_fingerIdentify->Accept();
+    };
+    m_finger = std::make_unique<TfpFrm>(std::move(ports));
+    // Who punches or logs in is told by a finger wherever the identification would ask.
+    m_interaction->AddDialogRunner([this](DialogModel& dialog, QWidget*) -> std::optional<bool> {
+        auto* identify = dynamic_cast<IdentifyDialogModel*>(&dialog);
+        if (identify == nullptr || !identify->UsesFingerprint() || !m_finger) return std::nullopt;
+        return IdentifyByFinger(*identify);
+    });
+}
+
+bool DesktopProgram::IdentifyByFinger(IdentifyDialogModel& identify) {
+    std::set<QString> offered;
+    for (const Record& e : identify.Employees()) offered.insert(e.Text(Per::Link));
+    m_finger->SetFilter([offered](const Record& e) { return offered.count(e.Text(Per::Link)) > 0; });
+    m_finger->SetPasswordBox(m_settings.allowPwd);
+    m_finger->SetMode(FingerMode::Verify);
+    m_finger->Show();
+    m_fingerIdentify = &identify;
+    const bool ok = m_interaction->RunDialog(*m_finger);
+    m_fingerIdentify = nullptr;
+    const QString link = m_finger->IdentifiedLink();
+    (void)m_finger->TakeIdentifiedLink();
+    m_finger->Close();
+    return ok && !link.isEmpty() && identify.Select(link);
 }
 
 void DesktopProgram::Tick() {

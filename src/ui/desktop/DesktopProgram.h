@@ -22,6 +22,12 @@
 
 namespace horvik {
 class AutomaticTasks;
+class BadgeScanner;
+class IdentifyDialogModel;
+class FprintReader;
+class TfpFrm;
+class DeviceTickInput;
+class QtSerialPort;
 class ClockedInListWidget;
 class Session;
 class SystemClockSetter;
@@ -32,7 +38,6 @@ namespace horvik::ui {
 
 class DesktopTickActions;
 class MainWindow;
-class NoTickInput;
 class ProgressWindow;
 class QtInteraction;
 class QtSoundPlayer;
@@ -90,6 +95,8 @@ public:
     [[nodiscard]] StartupWindow* Startup() const { return m_startup.get(); }
     [[nodiscard]] QtInteraction& TheInteraction() const { return *m_interaction; }
     [[nodiscard]] Progress& TheProgress() const { return *m_progress; }
+    // The fingerprint window; null without a reader configured.
+    [[nodiscard]] TfpFrm* Fingerprint() const { return m_finger.get(); }
 
     // The office commands live in files of their own (DesktopCommands.h): each group adds its runs here
     // once the window is built. A run is called only while the time clock is up and the profile holds
@@ -114,6 +121,12 @@ private:
     void BuildWindow();
     void CreateSession();
     void StartClock();
+    // Opens the badge scanner of the workstation settings; a port that fails is off for the run.
+    void OpenScanner();
+    // Creates the fingerprint window on the workstation's reader when one is configured.
+    void OpenFingerprintReader();
+    // The identification of a punch or log-in through the fingerprint window; true when it identified.
+    bool IdentifyByFinger(IdentifyDialogModel& identify);
     void LogIn(const QString& link);
     void AfterLogIn();
     void ReloadList();
@@ -149,7 +162,13 @@ private:
     bool m_newSample = false;
     bool m_sampleRefreshed = false;
     std::unique_ptr<X11IdleSource> m_idle;
-    std::unique_ptr<NoTickInput> m_input;
+    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<BadgeScanner> m_scanner;
+    std::unique_ptr<FprintReader> m_reader;
+    std::unique_ptr<TfpFrm> m_finger;
+    // The identification the fingerprint window answers while it is on screen.
+    IdentifyDialogModel* m_fingerIdentify = nullptr;
+    std::unique_ptr<DeviceTickInput> m_input;
     std::map<QString, std::function<void()>> m_commands;
     std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<DesktopTickActions> m_actions;

@@ -5,7 +5,9 @@
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
+#include "ui/dialogs/FingerprintForm.h"
 #include "ui/dialogs/QuestionBox.h"
+#include "ui/dialogs/ScanActionForm.h"
 #include "ui/dialogs/WizForm.h"
 #include "core/LogCodes.h"
 
@@ -76,6 +78,12 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
     }
     if (auto* wizard = dynamic_cast<SetupWizard*>(&dialog)) {
         return ExecAndFree(new WizForm(*wizard, parent));
+    }
+    if (auto* scan = dynamic_cast<ScanActionModel*>(&dialog)) {
+        return ExecAndFree(new ScanActionForm(*scan, parent));
+    }
+    if (auto* finger = dynamic_cast<TfpFrm*>(&dialog)) {
+        return ExecAndFree(new FingerprintForm(*finger, parent));
     }
     return false;
 }
