@@ -1,3 +1,4 @@
+#include "reports/formula/DateText.h"
 #include "reports/formula/Evaluator.h"
 #include "reports/formula/FormulaEnvironment.h"
 #include "reports/functions/Functions.h"
@@ -260,6 +261,33 @@ TEST_F(FormulaTest, AFormulaReadOnceTakesFieldsAndVariablesAsTheyAreAtEachEvalua
     EXPECT_EQ(env.LastError().code, 6136);
     EXPECT_EQ(env.Parse(QStringLiteral("[x] 2")), nullptr);
     EXPECT_EQ(env.Depth(), 0);
+}
+
+TEST(DateTextTest, TextsWrittenBeforeAreTheirLocalesOwn) {
+    const DateTime value = DateTime::FromParts(2026, 3, 4, 17, 5, 9);
+    const struct {
+        QLocale locale;
+        const char* date;
+        const char* shortTime;
+        const char* longTime;
+    } rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03/2026", "17:05", "17:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/4/26", "5:05 PM", "5:05:09 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "04.03.26", "17:05", "17:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03/2026", "17:05", "17:05:09"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        EXPECT_EQ(ShortDateText(value, row.locale), QString::fromUtf8(row.date));
+        EXPECT_EQ(ShortTimeText(value, row.locale), QString::fromUtf8(row.shortTime));
+        EXPECT_EQ(LongTimeText(value, row.locale), QString::fromUtf8(row.longTime));
+    }
+    // Past the texts kept, days still read as themselves.
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    for (int day = 0; day < 5000; day += 7) {
+        const DateTime d = DateTime::FromParts(2000, 1, 1).AddDays(day);
+        ASSERT_EQ(ShortDateText(d, uk), uk.toString(d.Date(), QLocale::ShortFormat)) << day;
+    }
 }
 
 TEST_F(FormulaTest, NamesResolveFunctionsThenGlobalsThenReportVariables) {
