@@ -118,18 +118,20 @@ int CopyResolver::FieldOf(const TableDef& def, const QString& name) {
 bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const FormulaSource& table, FValue& result) {
     Walk walk{table, table.record != nullptr};
     FormulaSource& w = walk.at;
-    QStringList segments = Segments(reference);
+    // A shared copy: a nested evaluation may add to the remembered paths.
+    const QStringList segments = Segments(reference);
+    qsizetype first = 0;
     if (segments.size() > 1 && segments.first().compare(QStringLiteral("CURLOC"), Qt::CaseInsensitive) == 0) {
         MemTable& locations = m_copies.LocMem();
         const Record* here = FindInCopy(locations, QStringLiteral("ID"), Value(static_cast<int>(m_env.LocationNumber())));
         if (here == nullptr) return false;
         walk = {FormulaSource::Of(locations, *here), true};
-        segments.removeFirst();
+        first = 1;
     } else if (segments.size() > 1 && segments.first().compare(w.name, Qt::CaseInsensitive) == 0) {
-        segments.removeFirst();
+        first = 1;
     }
     if (w.def == nullptr) return false;
-    for (qsizetype k = 0; k + 1 < segments.size(); ++k) {
+    for (qsizetype k = first; k + 1 < segments.size(); ++k) {
         const tRelNode* node = m_env.Registry().RelationByName(w.name, segments.at(k));
         if (node == nullptr || node->target == nullptr) return false;
         const Record* next = nullptr;
