@@ -154,6 +154,17 @@ TEST_F(FormulaDataTest, AWorkTableNamedLikeACopyReadsAsItsTable) {
     EXPECT_EQ(r.value.s, QStringLiteral("Ann ArcherANNJ1"));
 }
 
+TEST_F(FormulaDataTest, ARelationRegisteredAgainIsFollowedFromThenOn) {
+    const Record work = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 16));
+    Check(work, {{"[Per.Name]", FKind::String, QStringLiteral("Ann Archer")}});
+    EXPECT_EQ(ErrorOf(work, "[Per.Description]"), 6136);
+    // Now the name leads to the jobs, which have a Description and no Name.
+    m_env.Registry().RegisterRelation(QStringLiteral("Times"), &m_caches->AcctMem(), QStringLiteral("Per"),
+                                      QStringLiteral("Job"));
+    Check(work, {{"[Per.Description]", FKind::String, QStringLiteral("Job one")}});
+    EXPECT_EQ(ErrorOf(work, "[Per.Name]"), 6136);
+}
+
 TEST_F(FormulaDataTest, AFieldIsFoundByItsNameInADefinitionMadeWhereAnotherStood) {
     // Work tables come and go between runs; a new definition at the old one's address must not be read
     // by the old one's field positions.

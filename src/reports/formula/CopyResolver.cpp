@@ -115,6 +115,18 @@ int CopyResolver::FieldOf(const TableDef& def, const QString& name) {
     return field;
 }
 
+const tRelNode* CopyResolver::RelationOf(const QString& table, const QString& name) {
+    const FormulaRegistry& registry = m_env.Registry();
+    if (registry.RelationRegistrations() != m_relationsSeen) {
+        m_relations.clear();
+        m_relationsSeen = registry.RelationRegistrations();
+    }
+    const auto key = std::make_pair(table, name);
+    auto it = m_relations.constFind(key);
+    if (it == m_relations.cend()) it = m_relations.insert(key, registry.RelationByName(table, name));
+    return *it;
+}
+
 bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const FormulaSource& table, FValue& result) {
     Walk walk{table, table.record != nullptr};
     FormulaSource& w = walk.at;
@@ -132,7 +144,7 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
     }
     if (w.def == nullptr) return false;
     for (qsizetype k = first; k + 1 < segments.size(); ++k) {
-        const tRelNode* node = m_env.Registry().RelationByName(w.name, segments.at(k));
+        const tRelNode* node = RelationOf(w.name, segments.at(k));
         if (node == nullptr || node->target == nullptr) return false;
         const Record* next = nullptr;
         if (walk.found) {

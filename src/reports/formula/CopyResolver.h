@@ -15,6 +15,7 @@ class Database;
 class MemTable;
 class Record;
 class TableDef;
+struct tRelNode;
 class Value;
 
 // The data module's field resolver: plain fields, CURLOC paths and dotted walks over the relations into
@@ -37,12 +38,16 @@ private:
     const QStringList& Segments(const QString& reference);
     // FieldIndex, remembered per definition and name.
     int FieldOf(const TableDef& def, const QString& name);
+    // RelationByName, remembered until a relation is registered.
+    const tRelNode* RelationOf(const QString& table, const QString& name);
 
     FormulaEnvironment& m_env;
     Caches& m_copies;
     Database& m_db;
     QHash<QString, QStringList> m_segments;
     QHash<std::pair<quintptr, QString>, int> m_fields;
+    QHash<std::pair<QString, QString>, const tRelNode*> m_relations;
+    std::size_t m_relationsSeen = 0;
 };
 
 }  // namespace horvik
