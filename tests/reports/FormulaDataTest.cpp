@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "timeclock/TimeclockFixture.h"
 
 namespace horvik::test {
@@ -150,6 +152,40 @@ TEST_F(FormulaDataTest, AWorkTableNamedLikeACopyReadsAsItsTable) {
                                            FormulaSource::Of(work, work.At(0)));
     ASSERT_EQ(r.code, 0) << r.message.toStdString();
     EXPECT_EQ(r.value.s, QStringLiteral("Ann ArcherANNJ1"));
+}
+
+TEST_F(FormulaDataTest, ARelationRegisteredAgainIsFollowedFromThenOn) {
+    const Record work = AddRecord(m_ann, HoursType::Regular, At(15, 8), At(15, 16));
+    Check(work, {{"[Per.Name]", FKind::String, QStringLiteral("Ann Archer")}});
+    EXPECT_EQ(ErrorOf(work, "[Per.Description]"), 6136);
+    // Now the name leads to the jobs, which have a Description and no Name.
+    m_env.Registry().RegisterRelation(QStringLiteral("Times"), &m_caches->AcctMem(), QStringLiteral("Per"),
+                                      QStringLiteral("Job"));
+    Check(work, {{"[Per.Description]", FKind::String, QStringLiteral("Job one")}});
+    EXPECT_EQ(ErrorOf(work, "[Per.Name]"), 6136);
+}
+
+TEST_F(FormulaDataTest, AFieldIsFoundByItsNameInADefinitionMadeWhereAnotherStood) {
+    // Work tables come and go between runs; a new definition at the old one's address must not be read
+    // by the old one's field positions.
+    std::optional<TableDef> def;
+    const std::vector<std::vector<const char*>> shapes = {{"A", "B"}, {"B", "A"}, {"C", "A", "B"}, {"B"}};
+    for (const auto& fields : shapes) {
+        def.emplace(QStringLiteral("Work"));
+        std::vector<Value> values;
+        for (const char* name : fields) {
+            def->DefineText(QString::fromLatin1(name), 10);
+            values.emplace_back(QString::fromLatin1(name).toLower());
+        }
+        const Record record(&*def, values);
+        const FormulaResult r = m_env.Evaluate(QStringLiteral("[B]+[b]"), {QStringLiteral("Work"), &*def, &record});
+        ASSERT_EQ(r.code, 0) << r.message.toStdString();
+        EXPECT_EQ(PlainText(r.value), QStringLiteral("bb"));
+    }
+    def.emplace(QStringLiteral("Work"));
+    def->DefineText(QStringLiteral("A"), 10);
+    const Record record(&*def, {Value(QStringLiteral("a"))});
+    EXPECT_EQ(m_env.Evaluate(QStringLiteral("[B]"), {QStringLiteral("Work"), &*def, &record}).code, 6136);
 }
 
 TEST_F(FormulaDataTest, OutTimeCountsTheDaysAfterTheInDateOfTheLastField) {

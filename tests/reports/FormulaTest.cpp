@@ -1,3 +1,4 @@
+#include "reports/formula/DateText.h"
 #include "reports/formula/Evaluator.h"
 #include "reports/formula/FormulaEnvironment.h"
 #include "reports/functions/Functions.h"
@@ -69,6 +70,7 @@ protected:
             sow = row.sow;
             hours = {row.hours, 2};
             const FormulaResult r = env.Evaluate(QString::fromUtf8(row.formula));
+            ExpectParsedAlike(QString::fromUtf8(row.formula), r);
             if (row.code != 0) {
                 EXPECT_EQ(r.code, row.code) << r.message.toStdString();
                 EXPECT_EQ(r.position + 1, row.position) << r.message.toStdString();
@@ -78,6 +80,21 @@ protected:
             EXPECT_EQ(FKindName(r.value.kind), FKindName(row.kind));
             EXPECT_EQ(PlainText(r.value), QString::fromUtf8(row.text));
         }
+    }
+
+    // A formula read once gives what its text gives: value, code, position and message.
+    void ExpectParsedAlike(const QString& text, const FormulaResult& fromText) {
+        const auto parsed = env.Parse(text);
+        if (!parsed) {
+            EXPECT_NE(fromText.code, 0) << "a formula that evaluates reads once too";
+            return;
+        }
+        const FormulaResult r = env.Evaluate(*parsed);
+        EXPECT_EQ(r.code, fromText.code) << "parsed: " << r.message.toStdString();
+        EXPECT_EQ(r.position, fromText.position) << "parsed: " << r.message.toStdString();
+        EXPECT_EQ(r.message, fromText.message);
+        EXPECT_EQ(FKindName(r.value.kind), FKindName(fromText.value.kind));
+        EXPECT_EQ(PlainText(r.value), PlainText(fromText.value));
     }
 
     FormulaEnvironment env;
@@ -217,6 +234,60 @@ TEST_F(FormulaTest, DeepNestingRaisesInsteadOfOverflowing) {
     EXPECT_EQ(env.Evaluate(nested(100000, QStringLiteral("("), QStringLiteral(")"))).code, 6140);
     EXPECT_EQ(env.Evaluate(nested(100000, QStringLiteral("ABS("), QStringLiteral(")"))).code, 6140);
     EXPECT_EQ(env.Depth(), 0);
+}
+
+TEST_F(FormulaTest, AFormulaReadOnceTakesFieldsAndVariablesAsTheyAreAtEachEvaluation) {
+    int n = 2;
+    env.Registry().RegisterVariable(env.Registry().ReportVariables(), QStringLiteral("N"), kTypeInteger,
+                                    [&n] { return FValue::Integer(n); });
+    const auto parsed = env.Parse(QStringLiteral("[x] * N + LEN([name])"));
+    ASSERT_NE(parsed, nullptr);
+    const struct {
+        double x;
+        int n;
+        const char* name;
+        const char* expected;
+    } steps[] = {{4, 2, "Ann", "11"}, {1.5, 3, "Bo", "6.5"}, {0, 7, "", "0"}};
+    for (const auto& step : steps) {
+        fields.values[QStringLiteral("X")] = FValue::Number(step.x);
+        fields.values[QStringLiteral("NAME")] = FValue::String(QString::fromUtf8(step.name));
+        n = step.n;
+        const FormulaResult r = env.Evaluate(*parsed);
+        ASSERT_EQ(r.code, 0) << r.message.toStdString();
+        EXPECT_EQ(PlainText(r.value), QString::fromUtf8(step.expected));
+    }
+    fields.values.erase(QStringLiteral("X"));
+    EXPECT_EQ(env.Evaluate(*parsed).code, 6136);
+    EXPECT_EQ(env.LastError().code, 6136);
+    EXPECT_EQ(env.Parse(QStringLiteral("[x] 2")), nullptr);
+    EXPECT_EQ(env.Depth(), 0);
+}
+
+TEST(DateTextTest, TextsWrittenBeforeAreTheirLocalesOwn) {
+    const DateTime value = DateTime::FromParts(2026, 3, 4, 17, 5, 9);
+    const struct {
+        QLocale locale;
+        const char* date;
+        const char* shortTime;
+        const char* longTime;
+    } rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03/2026", "17:05", "17:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/4/26", "5:05 PM", "5:05:09 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "04.03.26", "17:05", "17:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "04/03/2026", "17:05", "17:05:09"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        EXPECT_EQ(ShortDateText(value, row.locale), QString::fromUtf8(row.date));
+        EXPECT_EQ(ShortTimeText(value, row.locale), QString::fromUtf8(row.shortTime));
+        EXPECT_EQ(LongTimeText(value, row.locale), QString::fromUtf8(row.longTime));
+    }
+    // Past the texts kept, days still read as themselves.
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    for (int day = 0; day < 5000; day += 7) {
+        const DateTime d = DateTime::FromParts(2000, 1, 1).AddDays(day);
+        ASSERT_EQ(ShortDateText(d, uk), uk.toString(d.Date(), QLocale::ShortFormat)) << day;
+    }
 }
 
 TEST_F(FormulaTest, NamesResolveFunctionsThenGlobalsThenReportVariables) {

@@ -96,33 +96,66 @@ QString CopyResolver::InfoTextOf(const QString& tableName, const Record& record)
     return QStringLiteral("No Infostr set");
 }
 
+const QStringList& CopyResolver::Segments(const QString& reference) {
+    auto it = m_segments.constFind(reference);
+    if (it == m_segments.cend()) it = m_segments.insert(reference, reference.split(QLatin1Char('.')));
+    return *it;
+}
+
+int CopyResolver::FieldOf(const TableDef& def, const QString& name) {
+    // A remembered position counts only while the definition there still holds that field: a work table
+    // made later may stand at the address of one gone.
+    const auto key = std::make_pair(reinterpret_cast<quintptr>(&def), name);
+    const auto it = m_fields.constFind(key);
+    if (it != m_fields.cend() && *it < def.FieldCount() && def.Field(*it).name.compare(name, Qt::CaseInsensitive) == 0) {
+        return *it;
+    }
+    const int field = def.FieldIndex(name);
+    if (field >= 0) m_fields.insert(key, field);
+    return field;
+}
+
+const tRelNode* CopyResolver::RelationOf(const QString& table, const QString& name) {
+    const FormulaRegistry& registry = m_env.Registry();
+    if (registry.RelationRegistrations() != m_relationsSeen) {
+        m_relations.clear();
+        m_relationsSeen = registry.RelationRegistrations();
+    }
+    const auto key = std::make_pair(table, name);
+    auto it = m_relations.constFind(key);
+    if (it == m_relations.cend()) it = m_relations.insert(key, registry.RelationByName(table, name));
+    return *it;
+}
+
 bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const FormulaSource& table, FValue& result) {
     Walk walk{table, table.record != nullptr};
     FormulaSource& w = walk.at;
-    QStringList segments = reference.split(QLatin1Char('.'));
+    // A shared copy: a nested evaluation may add to the remembered paths.
+    const QStringList segments = Segments(reference);
+    qsizetype first = 0;
     if (segments.size() > 1 && segments.first().compare(QStringLiteral("CURLOC"), Qt::CaseInsensitive) == 0) {
         MemTable& locations = m_copies.LocMem();
         const Record* here = FindInCopy(locations, QStringLiteral("ID"), Value(static_cast<int>(m_env.LocationNumber())));
         if (here == nullptr) return false;
         walk = {FormulaSource::Of(locations, *here), true};
-        segments.removeFirst();
+        first = 1;
     } else if (segments.size() > 1 && segments.first().compare(w.name, Qt::CaseInsensitive) == 0) {
-        segments.removeFirst();
+        first = 1;
     }
     if (w.def == nullptr) return false;
-    for (qsizetype k = 0; k + 1 < segments.size(); ++k) {
-        const tRelNode* node = m_env.Registry().RelationByName(w.name, segments.at(k));
+    for (qsizetype k = first; k + 1 < segments.size(); ++k) {
+        const tRelNode* node = RelationOf(w.name, segments.at(k));
         if (node == nullptr || node->target == nullptr) return false;
         const Record* next = nullptr;
         if (walk.found) {
-            const int master = w.def->FieldIndex(node->masterField);
+            const int master = FieldOf(*w.def, node->masterField);
             if (master >= 0) next = FindInCopy(*node->target, node->targetKey, w.record->Get(master));
         }
         const MemTable& target = *node->target;
         walk = {FormulaSource{CopiedTableName(target), &target.Def(), next, target.Source(), &target}, next != nullptr};
     }
     const QString& name = segments.last();
-    const int field = w.def->FieldIndex(name);
+    const int field = FieldOf(*w.def, name);
     if (field < 0) {
         // Calculated and lookup fields resolve like stored ones.
         static const std::vector<Tdb::CalcField> kNone;

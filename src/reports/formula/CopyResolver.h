@@ -2,7 +2,11 @@
 
 #include "reports/formula/FormulaEnvironment.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace horvik {
 
@@ -10,6 +14,8 @@ class Caches;
 class Database;
 class MemTable;
 class Record;
+class TableDef;
+struct tRelNode;
 class Value;
 
 // The data module's field resolver: plain fields, CURLOC paths and dotted walks over the relations into
@@ -28,9 +34,20 @@ public:
     [[nodiscard]] QString InfoTextOf(const QString& tableName, const Record& record) const;
 
 private:
+    // A reference's dotted parts, split once.
+    const QStringList& Segments(const QString& reference);
+    // FieldIndex, remembered per definition and name.
+    int FieldOf(const TableDef& def, const QString& name);
+    // RelationByName, remembered until a relation is registered.
+    const tRelNode* RelationOf(const QString& table, const QString& name);
+
     FormulaEnvironment& m_env;
     Caches& m_copies;
     Database& m_db;
+    QHash<QString, QStringList> m_segments;
+    QHash<std::pair<quintptr, QString>, int> m_fields;
+    QHash<std::pair<QString, QString>, const tRelNode*> m_relations;
+    std::size_t m_relationsSeen = 0;
 };
 
 }  // namespace horvik

@@ -1,10 +1,12 @@
 #include "reports/formula/DateText.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 namespace horvik {
 
@@ -133,19 +135,64 @@ std::optional<DateTime> ReadTimeText(const QString& text, const QLocale& locale)
     return DateTime::FromTime(QTime(hour, *m, *s));
 }
 
+namespace {
+
+// The locale's formats, asked once: a report writes thousands of dates and the system locale answers
+// each question anew.
+struct LocaleForms {
+    QLocale locale;
+    QString shortDate;
+    QString shortTime;
+    QString longTime;
+    // Texts written before, by day or by millisecond of the day: a report's dates repeat on every line.
+    QHash<qint64, QString> dates;
+    QHash<qint64, QString> shortTimes;
+    QHash<qint64, QString> longTimes;
+};
+
+LocaleForms& FormsOf(const QLocale& locale) {
+    thread_local std::optional<LocaleForms> forms;
+    if (!forms || !(forms->locale == locale)) {
+        QString longTime = locale.timeFormat(QLocale::LongFormat);
+        // The zone name is not part of a time of day.
+        longTime.remove(QStringLiteral(" t")).remove(QLatin1Char('t'));
+        forms.emplace();
+        forms->locale = locale;
+        forms->shortDate = locale.dateFormat(QLocale::ShortFormat);
+        forms->shortTime = locale.timeFormat(QLocale::ShortFormat);
+        forms->longTime = longTime.trimmed();
+    }
+    return *forms;
+}
+
+template <typename Make>
+QString Remembered(QHash<qint64, QString>& texts, qint64 key, Make make) {
+    if (const auto it = texts.constFind(key); it != texts.cend()) return *it;
+    constexpr qsizetype kMostKept = 4096;
+    if (texts.size() >= kMostKept) texts.clear();
+    return *texts.insert(key, make());
+}
+
+}  // namespace
+
 QString ShortDateText(DateTime value, const QLocale& locale) {
-    return locale.toString(value.Date(), QLocale::ShortFormat);
+    LocaleForms& forms = FormsOf(locale);
+    const QDate date = value.Date();
+    return Remembered(forms.dates, date.toJulianDay(), [&] { return locale.toString(date, forms.shortDate); });
 }
 
 QString ShortTimeText(DateTime value, const QLocale& locale) {
-    return locale.toString(value.Time(), QLocale::ShortFormat);
+    LocaleForms& forms = FormsOf(locale);
+    const QTime time = value.Time();
+    return Remembered(forms.shortTimes, time.isValid() ? time.msecsSinceStartOfDay() : -1,
+                      [&] { return locale.toString(time, forms.shortTime); });
 }
 
 QString LongTimeText(DateTime value, const QLocale& locale) {
-    QString f = locale.timeFormat(QLocale::LongFormat);
-    // The zone name is not part of a time of day.
-    f.remove(QStringLiteral(" t")).remove(QLatin1Char('t'));
-    return locale.toString(value.Time(), f.trimmed());
+    LocaleForms& forms = FormsOf(locale);
+    const QTime time = value.Time();
+    return Remembered(forms.longTimes, time.isValid() ? time.msecsSinceStartOfDay() : -1,
+                      [&] { return locale.toString(time, forms.longTime); });
 }
 
 QString FormatPicture(DateTime value, const QString& picture, const QLocale& locale) {
@@ -258,7 +305,7 @@ QString FormatPicture(DateTime value, const QString& picture, const QLocale& loc
                 i += std::min(len, 2);
                 continue;
             case '/': {
-                const QString f = locale.dateFormat(QLocale::ShortFormat);
+                const QString& f = FormsOf(locale).shortDate;
                 QChar sep = QLatin1Char('/');
                 for (QChar fc : f) {
                     if (!fc.isLetter()) {

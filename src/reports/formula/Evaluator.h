@@ -1,8 +1,11 @@
 #pragma once
 
 #include "reports/formula/FormulaEnvironment.h"
+#include "reports/formula/ParsedFormula.h"
 
 #include <QString>
+
+#include <type_traits>
 
 namespace horvik {
 
@@ -14,7 +17,9 @@ struct FormulaAbort {
 };
 
 // The reading state of one evaluation: a recursive-descent reader over the text, discarded afterwards.
-// The last-field register belongs to it, so a nested evaluation leaves the outer one's alone.
+// The same reader either evaluates as it reads or records the steps it would take (Parse), which Run
+// then takes for each record. The last-field register belongs to it, so a nested evaluation leaves the
+// outer one's alone.
 class Evaluator {
 public:
     enum Token : int {
@@ -42,6 +47,10 @@ public:
     Evaluator(FormulaEnvironment& env, const QString& text, const FormulaSource& table);
 
     [[nodiscard]] FValue Run();
+    // The steps of the whole text; raises where reading it would (a name unknown now included).
+    [[nodiscard]] FormulaNode Parse();
+    // Evaluates steps parsed from this reader's text.
+    [[nodiscard]] FValue Run(const FormulaNode& root);
 
     // Stops the evaluation: the code's text, ": " and the offending text quoted (the formula when none).
     [[noreturn]] void Raise(int code, int position, const QString& offending = QString()) const;
@@ -73,16 +82,34 @@ private:
     void SkipBlanks() {
         while (m_pos < m_len && m_text.at(m_pos) == QLatin1Char(' ')) ++m_pos;
     }
+    // Evaluating (false) or recording the steps (true).
+    template <bool Build>
+    using Out = std::conditional_t<Build, FormulaNode, FValue>;
     void NextOperator();
-    FValue Expression();
-    FValue Negation();
-    FValue Comparison();
-    FValue Sum();
-    FValue Product();
-    FValue Operand();
-    FValue NumberLiteral();
-    FValue Name();
-    FValue Call(const TFormula& function, const QString& name);
+    template <bool Build>
+    Out<Build> Whole();
+    template <bool Build>
+    Out<Build> Expression();
+    template <bool Build>
+    Out<Build> Negation();
+    template <bool Build>
+    Out<Build> Comparison();
+    template <bool Build>
+    Out<Build> Sum();
+    template <bool Build>
+    Out<Build> Product();
+    template <bool Build>
+    Out<Build> Operand();
+    template <bool Build>
+    Out<Build> NumberLiteral();
+    template <bool Build>
+    Out<Build> Name();
+    template <bool Build>
+    Out<Build> Call(const TFormula& function, const QString& name);
+    template <bool Build>
+    Out<Build> Combined(FormulaNode::Kind kind, int op, Out<Build> a, Out<Build> b);
+    FValue Evaluate(const FormulaNode& node);
+    FValue Invoke(const TFormula& function, int count, const FValue* args);
     FValue FieldReference(const QString& reference);
     void CheckArgument(const TFormula& function, int index, const FValue& value) const;
 

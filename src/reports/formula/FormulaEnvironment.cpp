@@ -81,6 +81,28 @@ DateTime FormulaEnvironment::Now() const {
 }
 
 FormulaResult FormulaEnvironment::Evaluate(const QString& text, const FormulaSource& table) {
+    return Guarded(text, [&] { return Evaluator(*this, text, table).Run(); });
+}
+
+FormulaResult FormulaEnvironment::Evaluate(const ParsedFormula& formula, const FormulaSource& table) {
+    return Guarded(formula.text, [&] { return Evaluator(*this, formula.text, table).Run(formula.root); });
+}
+
+std::shared_ptr<const ParsedFormula> FormulaEnvironment::Parse(const QString& text) {
+    const int depth = m_depth;
+    try {
+        auto parsed = std::make_shared<ParsedFormula>();
+        parsed->text = text;
+        parsed->root = Evaluator(*this, text, FormulaSource{}).Parse();
+        return parsed;
+    } catch (...) {
+        // The text reports its fault again when evaluated: it is read from the text each time.
+        m_depth = depth;
+        return nullptr;
+    }
+}
+
+FormulaResult FormulaEnvironment::Guarded(const QString& text, const std::function<FValue()>& evaluate) {
     FormulaResult r;
     const bool outermost = m_depth == 0;
     if (outermost) m_depthExceeded = false;
@@ -90,8 +112,7 @@ FormulaResult FormulaEnvironment::Evaluate(const QString& text, const FormulaSou
         if (m_depth > kMaxDepth) {
             throw FormulaAbort{6140, 0, FormulaErrorText(6140) + QStringLiteral(": \"") + text + QLatin1Char('"')};
         }
-        Evaluator reader(*this, text, table);
-        r.value = reader.Run();
+        r.value = evaluate();
     } catch (const FormulaAbort& abort) {
         r.code = abort.code;
         r.position = abort.position;

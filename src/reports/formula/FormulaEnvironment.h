@@ -3,6 +3,7 @@
 #include "core/DateTime.h"
 #include "core/TextFormats.h"
 #include "reports/formula/FormulaValue.h"
+#include "reports/formula/ParsedFormula.h"
 #include "reports/formula/Registry.h"
 #include "store/schema/TimesTables.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace horvik {
@@ -85,6 +87,11 @@ public:
     // Reads the formula from its text against the table's current record. Writes nothing, throws
     // nothing; the outermost evaluation leaves its outcome in the last-error store.
     FormulaResult Evaluate(const QString& text, const FormulaSource& table = {});
+    // The same for a formula parsed before: outcome, messages and positions as from its text.
+    FormulaResult Evaluate(const ParsedFormula& formula, const FormulaSource& table = {});
+    // Reads a formula once for evaluating it many times; none when its text does not read (it is then
+    // evaluated from the text, which reports the fault). Table-independent: fields resolve when evaluated.
+    [[nodiscard]] std::shared_ptr<const ParsedFormula> Parse(const QString& text);
     [[nodiscard]] const FormulaResult& LastError() const { return m_lastError; }
     // An evaluation inside the work of another (the write path's info texts): counted towards the depth
     // limit and leaving the last-error store to the outer work.
@@ -119,6 +126,8 @@ public:
     [[nodiscard]] bool TakeDepthExceeded() { return std::exchange(m_depthExceeded, false); }
 
 private:
+    FormulaResult Guarded(const QString& text, const std::function<FValue()>& evaluate);
+
     FormulaRegistry m_registry;
     FieldResolver* m_resolver = nullptr;
     FormulaResult m_lastError;

@@ -85,7 +85,14 @@ ReportRun::~ReportRun() = default;
 
 FValue ReportRun::Evaluate(const QString& formula) {
     m_source.record = m_record;
-    return m_s.env->Evaluate(formula, m_source).value;
+    return Evaluate(formula, m_source);
+}
+
+FValue ReportRun::Evaluate(const QString& formula, const FormulaSource& source) {
+    // Each formula is read from its text once per report and its steps taken for every record.
+    auto it = m_parsed.find(formula);
+    if (it == m_parsed.end()) it = m_parsed.insert(formula, m_s.env->Parse(formula));
+    return *it ? m_s.env->Evaluate(**it, source).value : m_s.env->Evaluate(formula, source).value;
 }
 
 bool ReportRun::IsTrue(const QString& formula) {
@@ -340,6 +347,8 @@ bool ReportRun::Chain() {
     const QString name = m_r.chainTo;
     const int page = m_r.pageNr;
     m_r.Clear();
+    // The parsed formulas point at the report variables the chained script replaces.
+    m_parsed.clear();
     m_s.env->Registry().ReportVariables().Clear();
     const ScriptError error = ReadScript(m_r, name, *script, m_s);
     m_r.pageNr = page;
@@ -703,10 +712,10 @@ void ReportRun::Step(TRptVar& var) {
         for (const Record* r : other->Range(var.keyIndex, low, high)) {
             const FormulaSource source = FormulaSource::Of(*other, *r);
             if (!var.condition.isEmpty()) {
-                const FValue c = m_s.env->Evaluate(var.condition, source).value;
+                const FValue c = Evaluate(var.condition, source);
                 if (c.kind != FKind::Boolean || !c.b) continue;
             }
-            FValue v = m_s.env->Evaluate(var.formula, source).value;
+            FValue v = Evaluate(var.formula, source);
             if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
             Accumulate(var, v, 1.0);
         }

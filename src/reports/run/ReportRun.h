@@ -5,6 +5,7 @@
 #include "reports/script/Report.h"
 #include "timeclock/TimeArithmetic.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,7 @@ private:
     [[nodiscard]] FValue Shown(const TRptVar& var) const;
 
     [[nodiscard]] FValue Evaluate(const QString& formula);
+    [[nodiscard]] FValue Evaluate(const QString& formula, const FormulaSource& source);
     [[nodiscard]] bool IsTrue(const QString& formula);
     [[nodiscard]] QString FieldText(const TRptFld& field, const FValue& value) const;
     [[nodiscard]] QString ExportValue(const TRptFld& field, const FValue& value) const;
@@ -124,6 +126,8 @@ private:
     bool m_finished = false;
     RunOutcome m_outcome;
     std::map<const TRptList*, std::vector<THoursSum>> m_paySums;
+    // The report's formulas as read once; none for a text that does not read.
+    QHash<QString, std::shared_ptr<const ParsedFormula>> m_parsed;
 };
 
 }  // namespace horvik
