@@ -4,6 +4,7 @@
 #include "app/ctl/CtlOptions.h"
 #include "core/HorvikError.h"
 #include "reports/formula/FormulaEnvironment.h"
+#include "reports/library/ReportLibrary.h"
 #include "reports/pages/PageRenderer.h"
 #include "reports/pages/PageStream.h"
 #include "reports/request/RecordVisibility.h"
@@ -90,6 +91,13 @@ std::pair<QString, QString> FindScript(Session& session, const QString& nameOrFi
             found = std::make_pair(r.Text(User::Description), r.Text(User::Data));
             return false;
         });
+    }
+    if (!found) {
+        for (const ReportEntry& e : SystemReports(session.Copies().ResoMem())) {
+            if (e.description.compare(nameOrFile, Qt::CaseInsensitive) != 0) continue;
+            found = std::make_pair(e.description, e.script);
+            break;
+        }
     }
     if (!found) throw HorvikError(QStringLiteral("Report not found"));
     return *found;
@@ -234,6 +242,9 @@ int Report(CtlContext& ctx) {
     services.employeeVisible = ReportVisibility(user, session.Copies());
     services.overtimeSources = [&session] { return OvertimeSourcesOf(session.Copies()); };
     services.scrambleKey = QString::fromLatin1(kDefaultScrambleKey);
+    services.systemReport = [&session](const QString& chained) {
+        return ChainedReportScript(session.Copies().ResoMem(), chained);
+    };
 
     const QDate today = session.TheClock().NowLocal().Date();
     ViewState view = ReadViewState(session.Store(), today);
