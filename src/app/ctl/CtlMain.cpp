@@ -50,6 +50,7 @@ const std::vector<CtlCommand>& Commands() {
         AddQuickBooksCommands(list);
         AddTimeRecordCommands(list);
         AddReportCommands(list);
+        AddReportLibraryCommands(list);
         return list;
     }();
     return commands;
@@ -98,7 +99,8 @@ bool NeedsGuiApplication(const QStringList& arguments) {
             a == QStringLiteral("--now")) {
             ++i;
         } else if (!a.startsWith(QLatin1Char('-'))) {
-            return a == QStringLiteral("report") || a == QStringLiteral("report-file");
+            return a == QStringLiteral("report") || a == QStringLiteral("report-file") ||
+                   (a == QStringLiteral("reports") && arguments.value(i + 1) == QStringLiteral("test"));
         }
     }
     return false;

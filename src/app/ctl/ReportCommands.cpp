@@ -44,7 +44,7 @@ struct ReportOptions {
     QString out;
 };
 
-ReportOptions ParseReport(const QStringList& args, bool file) {
+ReportOptions ParseReport(const QStringList& args, bool file, bool toOutput = false) {
     if (args.isEmpty() || args.front().startsWith(QStringLiteral("--"))) {
         throw UsageError{file ? QStringLiteral("report-file needs a report file") : QStringLiteral("report needs a script")};
     }
@@ -72,7 +72,7 @@ ReportOptions ParseReport(const QStringList& args, bool file) {
                                      : QStringList{QStringLiteral("text"), QStringLiteral("pdf"), QStringLiteral("rpt"),
                                                    QStringLiteral("export")};
     if (!formats.contains(o.format)) throw UsageError{QStringLiteral("unknown format ") + o.format};
-    if (o.out.isEmpty()) throw UsageError{QStringLiteral("--out is needed")};
+    if (o.out.isEmpty() && !toOutput) throw UsageError{QStringLiteral("--out is needed")};
     return o;
 }
 
@@ -215,12 +215,11 @@ RememberedRequest FromViewState(const ViewState& v) {
     return {v.startDate, v.endDate, v.rptUser, v.allEmps, v.allLocs, v.cLoc, v.includeLunch, v.includeInactive, v.incPaySum};
 }
 
-int Report(CtlContext& ctx) {
-    const ReportOptions o = ParseReport(ctx.args, false);
+// Runs the script with the request answered by the options; without --out its pages go to standard
+// output as text.
+int RunScript(CtlContext& ctx, const ReportOptions& o, const QString& name, const QString& script) {
     Session& session = ctx.Open();
-    RequireRight(ctx, "cmReports");
     const CurrentUser& user = RunUser(ctx);
-    const auto [name, script] = FindScript(session, o.script);
 
     DeviceMetrics metrics;
     ReportServices services;
@@ -295,8 +294,20 @@ int Report(CtlContext& ctx) {
         return 0;
     }
     const PageFile pages = PageFile::Read(run.Pages().Bytes(), name);
+    if (o.out.isEmpty()) {
+        ctx.out << PagesText(pages);
+        return 0;
+    }
     Save(o.out, Rendered(pages, o.format));
     return 0;
+}
+
+int Report(CtlContext& ctx) {
+    const ReportOptions o = ParseReport(ctx.args, false);
+    Session& session = ctx.Open();
+    RequireRight(ctx, "cmReports");
+    const auto [name, script] = FindScript(session, o.script);
+    return RunScript(ctx, o, name, script);
 }
 
 int ReportFile(CtlContext& ctx) {
@@ -309,6 +320,13 @@ int ReportFile(CtlContext& ctx) {
 }
 
 }  // namespace
+
+int TestReportScript(CtlContext& ctx, const QStringList& args, const QString& name, const QString& script) {
+    ReportOptions o = ParseReport(args, false, true);
+    o.format = QStringLiteral("text");
+    o.out.clear();
+    return RunScript(ctx, o, name, script);
+}
 
 void AddReportCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"report", kReportUsage,
