@@ -82,6 +82,16 @@ TEST_F(CtlReportLibrary, SavingTakesTheLowestFreeNumberAndGrantsIt) {
     const CtlResult rights = m_ctl.Run(eve + QStringList{QStringLiteral("rights")});
     EXPECT_TRUE(rights.out.contains(QStringLiteral("\nUSERREPORT2\n"))) << rights.out.toStdString();
 
+    // Without its right a system report is not found by "report" either.
+    ASSERT_EQ(Admin({QStringLiteral("set"), QStringLiteral("SP"), QStringLiteral("000000000002"),
+                     QStringLiteral("RPT000000000001=No")})
+                  .exitCode,
+              0);
+    const CtlResult paysum = m_ctl.Run(eve + QStringList{QStringLiteral("report"), QStringLiteral("PAYSUM"),
+                                                        QStringLiteral("--out"), m_ctl.Home().File(QStringLiteral("p"))});
+    EXPECT_EQ(paysum.exitCode, 1);
+    EXPECT_TRUE(paysum.err.contains(QStringLiteral("Report not found"))) << paysum.err.toStdString();
+
     // Saving again replaces the script and keeps the number.
     const CtlResult again = Save(QStringLiteral("four"));
     EXPECT_TRUE(again.out.contains(QStringLiteral("Mine,Four,User,2,"))) << again.out.toStdString();

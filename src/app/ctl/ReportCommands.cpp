@@ -77,7 +77,7 @@ ReportOptions ParseReport(const QStringList& args, bool file, bool toOutput = fa
 }
 
 // The script of a file, else of the report library's record whose Description is the name.
-std::pair<QString, QString> FindScript(Session& session, const QString& nameOrFile) {
+std::pair<QString, QString> FindScript(Session& session, const CurrentUser& runUser, const QString& nameOrFile) {
     const QFileInfo info(nameOrFile);
     if (info.isFile()) {
         QFile f(nameOrFile);
@@ -95,7 +95,8 @@ std::pair<QString, QString> FindScript(Session& session, const QString& nameOrFi
     if (!found) {
         for (const ReportEntry& e : SystemReports(session.Copies().ResoMem())) {
             if (e.description.compare(nameOrFile, Qt::CaseInsensitive) != 0) continue;
-            found = std::make_pair(e.description, e.script);
+            // A system report runs only with its own right, as in the report panel.
+            if (MayRun(e, runUser)) found = std::make_pair(e.description, e.script);
             break;
         }
     }
@@ -306,7 +307,7 @@ int Report(CtlContext& ctx) {
     const ReportOptions o = ParseReport(ctx.args, false);
     Session& session = ctx.Open();
     RequireRight(ctx, "cmReports");
-    const auto [name, script] = FindScript(session, o.script);
+    const auto [name, script] = FindScript(session, RunUser(ctx), o.script);
     return RunScript(ctx, o, name, script);
 }
 
