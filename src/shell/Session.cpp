@@ -3,6 +3,7 @@
 #include "maintenance/Backup.h"
 #include "access/Passwords.h"
 #include "reports/functions/Functions.h"
+#include "reports/library/ReportLibrary.h"
 #include "shell/ServerLogOnDialog.h"
 #include "store/engine/postgres/PgEngine.h"
 #include "store/engine/sqlite/SqliteEngine.h"
@@ -136,6 +137,10 @@ void Session::OpenDatabase(Interaction& interaction, Progress& progress) {
     m_formulaModule->Open(*m_data, *m_caches, *m_location);
     m_formulaModule->LocationKnown();
     m_caches->ReloadCaches();
+    // Without the system reports the program goes on with the user-defined ones alone.
+    if (const std::optional<QString> problem = LoadSystemReports(m_caches->ResoMem(), m_folders.Program())) {
+        interaction.ShowTimedMessage({*problem, MessageKind::Warning, kInformationSeconds, false});
+    }
     m_administrator =
         EnsureAdministrator(*m_data, m_profiles, m_location->Number(), ReadPasswordSettings(*m_store));
     // A passing message: it must never hold the start-up of a time clock or of a run that ends by itself.

@@ -188,3 +188,56 @@ TEST_F(CtlReport, ExportTextHasCrLfLines) {
 
 }  // namespace
 }  // namespace horvik::test
+
+namespace horvik::test {
+namespace {
+
+// Every shipped system report runs on the demo data and prints pages.
+TEST(CtlShippedReports, EachRunsOnTheDemoData) {
+    CtlRunner ctl;
+    ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), ctl.Home().File(QStringLiteral("settings")));
+    ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    ctl.SetVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ctl.SetVariable(QStringLiteral("XDG_RUNTIME_DIR"), ctl.Home().File(QStringLiteral("run")));
+    const QStringList data{QStringLiteral("--data"), ctl.DataFolder()};
+    ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("demo")}).exitCode, 0);
+    // A change leaves an entry in the system log for its report.
+    ASSERT_EQ(ctl.Admin(data + QStringList{QStringLiteral("add"), QStringLiteral("Dept"),
+                                           QStringLiteral("ID=Shipping")})
+                  .exitCode,
+              0);
+    const QString dates = QStringLiteral("--from 2026-12-07 --to 2026-12-31");
+    struct Case {
+        const char* name;
+        bool dated;
+        const char* shows;
+    } cases[] = {
+        {"TIME DETAIL", true, "Time Detail"},
+        {"PAYSUM", true, "Total Pay ="},
+        {"HOURS BY JOB AND PHASE", true, "estimate:"},
+        {"OVERTIME AND DOUBLE TIME", true, "Overtime"},
+        {"LATE ARRIVALS", true, "Minutes late"},
+        {"ABSENCES", true, "Days absent"},
+        {"CLOCKED IN NOW", false, "In since"},
+        {"VACATION AND SICK BALANCES", false, "Vacation left"},
+        {"EMPLOYEE LIST", false, "Department"},
+        {"TIME RECORDS CHANGED OR NOT EXPORTED", true, "Not exported"},
+        {"SYSTEM LOG BY DAY", true, "Shipping"},
+    };
+    const QString out = ctl.Home().File(QStringLiteral("out"));
+    for (const Case& c : cases) {
+        QStringList args = data + QStringList{QStringLiteral("--now"), QStringLiteral("2026-12-21 09:00:00"),
+                                              QStringLiteral("report"), QLatin1String(c.name)};
+        if (c.dated) args += dates.split(QLatin1Char(' '));
+        args += QStringList{QStringLiteral("--out"), out};
+        const CtlResult r = ctl.Admin(args);
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(f.readAll().contains(c.shows)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace horvik::test

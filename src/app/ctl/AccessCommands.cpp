@@ -142,6 +142,8 @@ CtlAccess& OpenAccess(CtlContext& ctx) {
 
 const CurrentUser& RunUser(CtlContext& ctx) { return *OpenAccess(ctx).user; }
 
+CurrentUser& RunUserToChange(CtlContext& ctx) { return *OpenAccess(ctx).user; }
+
 void RequireRight(CtlContext& ctx, const char* right) {
     const CurrentUser& user = *OpenAccess(ctx).user;
     if (!user.IsGranted(QString::fromLatin1(right))) throw HorvikError(RefusalText(user));

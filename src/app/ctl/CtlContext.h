@@ -57,6 +57,8 @@ struct CtlContext {
 CtlAccess& OpenAccess(CtlContext& ctx);
 // The current user of the run, logged in when the access is opened.
 [[nodiscard]] const CurrentUser& RunUser(CtlContext& ctx);
+// The same user, for a command whose write grants the user's profile new rights.
+[[nodiscard]] CurrentUser& RunUserToChange(CtlContext& ctx);
 // Refuses, with the desktop program's text, what the run's user has no right to: a command right of
 // the catalogue, or a table's view, add, edit or delete right.
 void RequireRight(CtlContext& ctx, const char* right);
@@ -93,6 +95,9 @@ void AddExportCommands(std::vector<CtlCommand>& commands);
 void AddQuickBooksCommands(std::vector<CtlCommand>& commands);
 void AddTimeRecordCommands(std::vector<CtlCommand>& commands);
 void AddReportCommands(std::vector<CtlCommand>& commands);
+void AddReportLibraryCommands(std::vector<CtlCommand>& commands);
+// Runs a script as "report" does and prints its pages as text; args: the name, then report's options.
+int TestReportScript(CtlContext& ctx, const QStringList& args, const QString& name, const QString& script);
 
 // Whether the command of the arguments draws pages (fonts, PDF) and so needs a QGuiApplication.
 [[nodiscard]] bool NeedsGuiApplication(const QStringList& arguments);

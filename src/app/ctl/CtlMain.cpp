@@ -55,6 +55,7 @@ const std::vector<CtlCommand>& Commands() {
         AddConversionCommands(list);
         AddMailCommands(list);
         AddDeviceCommands(list);
+        AddReportLibraryCommands(list);
         return list;
     }();
     return commands;
@@ -103,7 +104,8 @@ bool NeedsGuiApplication(const QStringList& arguments) {
             a == QStringLiteral("--now")) {
             ++i;
         } else if (!a.startsWith(QLatin1Char('-'))) {
-            return a == QStringLiteral("report") || a == QStringLiteral("report-file");
+            return a == QStringLiteral("report") || a == QStringLiteral("report-file") ||
+                   (a == QStringLiteral("reports") && arguments.value(i + 1) == QStringLiteral("test"));
         }
     }
     return false;

@@ -4,6 +4,7 @@
 #include "app/ctl/CtlOptions.h"
 #include "core/HorvikError.h"
 #include "reports/formula/FormulaEnvironment.h"
+#include "reports/library/ReportLibrary.h"
 #include "reports/pages/PageRenderer.h"
 #include "reports/pages/PageStream.h"
 #include "reports/request/RecordVisibility.h"
@@ -43,7 +44,7 @@ struct ReportOptions {
     QString out;
 };
 
-ReportOptions ParseReport(const QStringList& args, bool file) {
+ReportOptions ParseReport(const QStringList& args, bool file, bool toOutput = false) {
     if (args.isEmpty() || args.front().startsWith(QStringLiteral("--"))) {
         throw UsageError{file ? QStringLiteral("report-file needs a report file") : QStringLiteral("report needs a script")};
     }
@@ -71,12 +72,12 @@ ReportOptions ParseReport(const QStringList& args, bool file) {
                                      : QStringList{QStringLiteral("text"), QStringLiteral("pdf"), QStringLiteral("rpt"),
                                                    QStringLiteral("export")};
     if (!formats.contains(o.format)) throw UsageError{QStringLiteral("unknown format ") + o.format};
-    if (o.out.isEmpty()) throw UsageError{QStringLiteral("--out is needed")};
+    if (o.out.isEmpty() && !toOutput) throw UsageError{QStringLiteral("--out is needed")};
     return o;
 }
 
 // The script of a file, else of the report library's record whose Description is the name.
-std::pair<QString, QString> FindScript(Session& session, const QString& nameOrFile) {
+std::pair<QString, QString> FindScript(Session& session, const CurrentUser& runUser, const QString& nameOrFile) {
     const QFileInfo info(nameOrFile);
     if (info.isFile()) {
         QFile f(nameOrFile);
@@ -90,6 +91,14 @@ std::pair<QString, QString> FindScript(Session& session, const QString& nameOrFi
             found = std::make_pair(r.Text(User::Description), r.Text(User::Data));
             return false;
         });
+    }
+    if (!found) {
+        for (const ReportEntry& e : SystemReports(session.Copies().ResoMem())) {
+            if (e.description.compare(nameOrFile, Qt::CaseInsensitive) != 0) continue;
+            // A system report runs only with its own right, as in the report panel.
+            if (MayRun(e, runUser)) found = std::make_pair(e.description, e.script);
+            break;
+        }
     }
     if (!found) throw HorvikError(QStringLiteral("Report not found"));
     return *found;
@@ -207,12 +216,11 @@ RememberedRequest FromViewState(const ViewState& v) {
     return {v.startDate, v.endDate, v.rptUser, v.allEmps, v.allLocs, v.cLoc, v.includeLunch, v.includeInactive, v.incPaySum};
 }
 
-int Report(CtlContext& ctx) {
-    const ReportOptions o = ParseReport(ctx.args, false);
+// Runs the script with the request answered by the options; without --out its pages go to standard
+// output as text.
+int RunScript(CtlContext& ctx, const ReportOptions& o, const QString& name, const QString& script) {
     Session& session = ctx.Open();
-    RequireRight(ctx, "cmReports");
     const CurrentUser& user = RunUser(ctx);
-    const auto [name, script] = FindScript(session, o.script);
 
     DeviceMetrics metrics;
     ReportServices services;
@@ -234,6 +242,9 @@ int Report(CtlContext& ctx) {
     services.employeeVisible = ReportVisibility(user, session.Copies());
     services.overtimeSources = [&session] { return OvertimeSourcesOf(session.Copies()); };
     services.scrambleKey = QString::fromLatin1(kDefaultScrambleKey);
+    services.systemReport = [&session](const QString& chained) {
+        return ChainedReportScript(session.Copies().ResoMem(), chained);
+    };
 
     const QDate today = session.TheClock().NowLocal().Date();
     ViewState view = ReadViewState(session.Store(), today);
@@ -284,8 +295,20 @@ int Report(CtlContext& ctx) {
         return 0;
     }
     const PageFile pages = PageFile::Read(run.Pages().Bytes(), name);
+    if (o.out.isEmpty()) {
+        ctx.out << PagesText(pages);
+        return 0;
+    }
     Save(o.out, Rendered(pages, o.format));
     return 0;
+}
+
+int Report(CtlContext& ctx) {
+    const ReportOptions o = ParseReport(ctx.args, false);
+    Session& session = ctx.Open();
+    RequireRight(ctx, "cmReports");
+    const auto [name, script] = FindScript(session, RunUser(ctx), o.script);
+    return RunScript(ctx, o, name, script);
 }
 
 int ReportFile(CtlContext& ctx) {
@@ -298,6 +321,13 @@ int ReportFile(CtlContext& ctx) {
 }
 
 }  // namespace
+
+int TestReportScript(CtlContext& ctx, const QStringList& args, const QString& name, const QString& script) {
+    ReportOptions o = ParseReport(args, false, true);
+    o.format = QStringLiteral("text");
+    o.out.clear();
+    return RunScript(ctx, o, name, script);
+}
 
 void AddReportCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"report", kReportUsage,
