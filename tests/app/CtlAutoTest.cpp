@@ -16,8 +16,7 @@ namespace {
 class CtlAuto : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_ctl.UsePlainRegion(false);
         m_ctl.SetVariable(QStringLiteral("COMPUTERNAME"), QStringLiteral("WS1"));
         m_ctl.Init();
         Ok({QStringLiteral("add"), QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann"),

@@ -11,8 +11,7 @@ namespace {
 class CtlClockedIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_ctl.UsePlainRegion(false);
         m_ctl.Init();
         m_shop = Added({QStringLiteral("Dept"), QStringLiteral("ID=SHOP")});
         const QString& shop = m_shop;

@@ -17,9 +17,7 @@ using Row = std::map<QString, QString>;
 class CtlOvertime : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        m_ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        m_ctl.UsePlainRegion();
         m_ctl.Init();
         Added({QStringLiteral("Per"), QStringLiteral("ID=ANN"), QStringLiteral("Name=Ann Archer"),
                QStringLiteral("Active=Yes"), QStringLiteral("Overtime TH=40"), QStringLiteral("VacInterval=40"),

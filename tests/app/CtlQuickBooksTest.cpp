@@ -21,9 +21,7 @@ const QByteArray kTimerList =
 class CtlQuickBooks : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        m_ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        m_ctl.UsePlainRegion();
         m_ctl.Init();
         Write(File("timer.iif"), kTimerList);
         const CtlResult r =

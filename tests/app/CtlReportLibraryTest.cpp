@@ -11,9 +11,7 @@ namespace {
 class CtlReportLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        m_ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        m_ctl.UsePlainRegion();
         m_ctl.SetVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_ctl.SetVariable(QStringLiteral("XDG_RUNTIME_DIR"), m_ctl.Home().File(QStringLiteral("run")));
         m_ctl.Init();

@@ -20,9 +20,7 @@ constexpr const char* kHours =
 class CtlReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_ctl.Home().File(QStringLiteral("settings")));
-        m_ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        m_ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        m_ctl.UsePlainRegion();
         m_ctl.SetVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_ctl.SetVariable(QStringLiteral("XDG_RUNTIME_DIR"), m_ctl.Home().File(QStringLiteral("run")));
         m_ctl.Init();
@@ -195,9 +193,7 @@ namespace {
 // Every shipped system report runs on the demo data and prints pages.
 TEST(CtlShippedReports, EachRunsOnTheDemoData) {
     CtlRunner ctl;
-    ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), ctl.Home().File(QStringLiteral("settings")));
-    ctl.SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    ctl.SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    ctl.UsePlainRegion();
     ctl.SetVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     ctl.SetVariable(QStringLiteral("XDG_RUNTIME_DIR"), ctl.Home().File(QStringLiteral("run")));
     const QStringList data{QStringLiteral("--data"), ctl.DataFolder()};

@@ -28,6 +28,13 @@ public:
     [[nodiscard]] const TempDir& Home() const { return m_home; }
     [[nodiscard]] QString DataFolder() const { return m_home.File(QStringLiteral("db")); }
     void SetVariable(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // A settings file of the run's own home, the C locale's formats and, when asked, UTC: the outputs a
+    // test compares then read the same on every machine.
+    void UsePlainRegion(bool utc = true) {
+        SetVariable(QStringLiteral("HORVIK_SETTINGS"), Home().File(QStringLiteral("settings")));
+        SetVariable(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (utc) SetVariable(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    }
     // Starts horvikctl with these arguments and leaves it running (commands that listen until a signal).
     void Start(QProcess& process, const QStringList& arguments) const;
 
