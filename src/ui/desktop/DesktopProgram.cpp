@@ -345,6 +345,12 @@ void DesktopProgram::OpenScanner() {
     }
 }
 
+void DesktopProgram::ApplyWorkstationSettings(const WorkstationSettings& saved) {
+    m_settings = saved;
+    if (m_settings.useFP > 0 && !m_finger) OpenFingerprintReader();
+    ReloadList();
+}
+
 void DesktopProgram::OpenFingerprintReader() {
     if (m_settings.useFP <= 0) return;
     m_reader = std::make_unique<FprintReader>();
