@@ -102,7 +102,7 @@ public:
     // The badge scanner; null until the clock has started.
     [[nodiscard]] BadgeScanner* Scanner() const { return m_scanner.get(); }
     // After the settings screen's OK: the settings read back take effect, the fingerprint window is made
-    // once a reader is set, and the clocked-in list is read again.
+    // once a reader is set, the commands are enabled anew and the clocked-in list is read again.
     void ApplyWorkstationSettings(const WorkstationSettings& saved);
 
     // The office commands live in files of their own (DesktopCommands.h): each group adds its runs here

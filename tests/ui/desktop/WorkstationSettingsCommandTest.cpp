@@ -1,5 +1,7 @@
 #include "core/Settings.h"
+#include "access/CurrentUser.h"
 #include "shell/Session.h"
+#include "shell/TimeClockStation.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/ScanSetupForm.h"
@@ -30,6 +32,7 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
     DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo")}, QDateTime(QDate(2026, 3, 10), QTime(10, 0))));
     ASSERT_TRUE(program.Start());
     ASSERT_FALSE(program.Workstation().overrideLoc);
+    ASSERT_FALSE(program.Station()->User().IsCommandEnabled(QStringLiteral("cmRegFP")));
 
     QString title, setupTitle, firstPort;
     bool idleEnabledBefore = true, idleEnabledAfter = false, allowPwdBefore = true, allowPwdAfter = false;
@@ -47,6 +50,7 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
         Child<QComboBox>(window, "UseFP").setCurrentIndex(2);
         allowPwdAfter = allowPwd.isEnabled();
         Child<QComboBox>(window, "ScanPort").setCurrentIndex(3);
+        Child<QCheckBox>(window, "RestrictIn").setChecked(true);
         Child<QPushButton>(window, "ScanSetup").click();
     });
     script.On<ScanSetupForm>("the scanner set-up", [&](ScanSetupForm& window) {
@@ -79,6 +83,8 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
     EXPECT_EQ(program.Workstation().scanPort, 0);
     EXPECT_EQ(program.Workstation().useFP, 2);
     EXPECT_NE(program.Fingerprint(), nullptr) << "a reader set makes the fingerprint window";
+    EXPECT_TRUE(program.Station()->User().IsCommandEnabled(QStringLiteral("cmRegFP")));
+    EXPECT_TRUE(program.Station()->Viewer().restrictIn) << "the clocked-in list follows the saved settings";
     for (const QString& text : messages.Texts()) EXPECT_FALSE(text.contains(QStringLiteral("is not available")));
 }
 
