@@ -27,6 +27,8 @@ CurrentUser::CurrentUser(DataModule& data, AccessWorkstation workstation, Proces
 void CurrentUser::SetWorkstation(const AccessWorkstation& workstation) {
     m_workstation = workstation;
     m_scripts.SetProgramFolder(workstation.programFolder);
+    // A reader set or removed shows in Enroll Fingerprint at once, not at the next log-in.
+    if (!m_commandStates.empty()) MakeCommandStates();
 }
 
 void CurrentUser::LoadLoggedOutRights() {

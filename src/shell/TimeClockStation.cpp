@@ -49,6 +49,11 @@ TimeClockStation::TimeClockStation(Session& session, const WorkstationSettings& 
 
 TimeClockStation::~TimeClockStation() = default;
 
+void TimeClockStation::ApplySettings(const WorkstationSettings& settings) {
+    m_settings = settings;
+    m_user->SetWorkstation(Workstation());
+}
+
 AccessWorkstation TimeClockStation::Workstation() const {
     AccessWorkstation ws;
     ws.ignoreDepartments = m_settings.ignoreDept;

@@ -60,6 +60,9 @@ public:
 
     [[nodiscard]] Session& TheSession() const { return m_session; }
     [[nodiscard]] const WorkstationSettings& Settings() const { return m_settings; }
+    // The settings saved on the settings screen: the list and the commands follow them from now on, the
+    // department grant at the next log-in.
+    void ApplySettings(const WorkstationSettings& settings);
     [[nodiscard]] CurrentUser& User() { return *m_user; }
     [[nodiscard]] const CurrentUser& User() const { return *m_user; }
     [[nodiscard]] AccessControl& Access() { return *m_access; }

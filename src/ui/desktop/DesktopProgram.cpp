@@ -345,6 +345,18 @@ void DesktopProgram::OpenScanner() {
     }
 }
 
+void DesktopProgram::ApplyWorkstationSettings(const WorkstationSettings& saved) {
+    m_settings = saved;
+    if (m_settings.useFP > 0 && !m_finger) OpenFingerprintReader();
+    m_station->ApplySettings(m_settings);
+    // The scanner set-up may have opened or closed the port; the tick reads whatever is open now.
+    if (m_input) {
+        m_input->SetScanner(m_scanner && m_scanner->IsOpen() ? m_scanner.get() : nullptr);
+        m_input->SetFinger(m_finger.get());
+    }
+    AfterLogIn();
+}
+
 void DesktopProgram::OpenFingerprintReader() {
     if (m_settings.useFP <= 0) return;
     m_reader = std::make_unique<FprintReader>();

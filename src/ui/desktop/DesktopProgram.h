@@ -97,6 +97,13 @@ public:
     [[nodiscard]] Progress& TheProgress() const { return *m_progress; }
     // The fingerprint window; null without a reader configured.
     [[nodiscard]] TfpFrm* Fingerprint() const { return m_finger.get(); }
+    // The workstation settings in effect (the main window and the clock tick read them).
+    [[nodiscard]] const WorkstationSettings& Workstation() const { return m_settings; }
+    // The badge scanner; null until the clock has started.
+    [[nodiscard]] BadgeScanner* Scanner() const { return m_scanner.get(); }
+    // After the settings screen's OK: the settings read back take effect, the fingerprint window is made
+    // once a reader is set, the commands are enabled anew and the clocked-in list is read again.
+    void ApplyWorkstationSettings(const WorkstationSettings& saved);
 
     // The office commands live in files of their own (DesktopCommands.h): each group adds its runs here
     // once the window is built. A run is called only while the time clock is up and the profile holds

@@ -8,6 +8,7 @@
 #include "ui/dialogs/FingerprintForm.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/dialogs/ScanActionForm.h"
+#include "ui/dialogs/ScanSetupForm.h"
 #include "ui/dialogs/WizForm.h"
 #include "core/LogCodes.h"
 
@@ -81,6 +82,9 @@ bool QtInteraction::DoRunDialog(DialogModel& dialog) {
     }
     if (auto* scan = dynamic_cast<ScanActionModel*>(&dialog)) {
         return ExecAndFree(new ScanActionForm(*scan, parent));
+    }
+    if (auto* scanSetup = dynamic_cast<TScanForm*>(&dialog)) {
+        return ExecAndFree(new ScanSetupForm(*scanSetup, parent));
     }
     if (auto* finger = dynamic_cast<TfpFrm*>(&dialog)) {
         return ExecAndFree(new FingerprintForm(*finger, parent));
