@@ -23,8 +23,8 @@ void AddPayrollCommands(DesktopProgram& program);
 void AddQuickBooksCommands(DesktopProgram& program);
 // Saved reports: Load Saved Report opens one in the preview.
 void AddReportCommands(DesktopProgram& program);
-// The record screens (employees, jobs, phases, security profiles, departments, locations, settings), the
-// system log and the cycling of their tabs.
+// The record screens (employees, jobs, phases, security profiles, departments, locations, settings, time
+// records, clocked-in rows), the system log and the cycling of their tabs.
 void AddRecordScreenCommands(DesktopProgram& program);
 // Export, deletion and import of table data, and the US Telepunch exchange.
 void AddDataExchangeCommands(DesktopProgram& program);

@@ -11,6 +11,7 @@
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
 #include "ui/screens/ScreenPrint.h"
+#include "ui/screens/TimeScreenWidgets.h"
 #include "ui/windows/MainWindow.h"
 
 namespace horvik::ui {
@@ -70,6 +71,35 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     widget->ShowState();
 }
 
+// Shows a time screen in its own tab, which follows the screen's caption and closes when it asks to.
+void AddTimeScreenTab(DesktopProgram& program, TimeScreenFrame* widget) {
+    MainWindow* window = program.Window();
+    QObject::connect(widget, &TimeScreenFrame::captionChanged, window,
+                     [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });
+    QObject::connect(widget, &TimeScreenFrame::closeRequested, window,
+                     [window, widget] { window->CloseScreenTab(widget); });
+    window->AddScreenTab(widget, QString());
+    widget->ShowState();
+}
+
+RightsQuery CheckRightOf(DesktopProgram& program) {
+    return [&program](const QString& right) { return program.Station()->Access().CheckRight(right); };
+}
+
+void OpenTimeRecords(DesktopProgram& program) {
+    CloseScreensAtLogIn(program);
+    PunchContext& punches = program.Station()->Punches();
+    auto model = std::make_unique<TTimeScr>(punches, CheckRightOf(program));
+    if (!model->Open(TimeRecordFilter{})) return;
+    AddTimeScreenTab(program, new TimeRecordScreenWidget(std::move(model), punches));
+}
+
+void OpenClockedInRows(DesktopProgram& program) {
+    CloseScreensAtLogIn(program);
+    PunchContext& punches = program.Station()->Punches();
+    AddTimeScreenTab(program, new InScreenWidget(std::make_unique<TInScr>(punches, CheckRightOf(program)), punches));
+}
+
 }  // namespace
 
 void AddRecordScreenCommands(DesktopProgram& program) {
@@ -77,6 +107,8 @@ void AddRecordScreenCommands(DesktopProgram& program) {
         const QString command = QString::fromLatin1(name);
         program.AddCommand(command, [&program, command] { OpenScreen(program, command); });
     }
+    program.AddCommand(QStringLiteral("fvTimes"), [&program] { OpenTimeRecords(program); });
+    program.AddCommand(QStringLiteral("feIn"), [&program] { OpenClockedInRows(program); });
     program.AddCommand(QStringLiteral("fvLog"), [&program] {
         CloseScreensAtLogIn(program);
         OpenLogViewer(program, QString(), QString());

@@ -3,10 +3,10 @@
 #include "access/screens/SecScr.h"
 #include "core/HorvikError.h"
 #include "store/ChangeText.h"
-#include "store/FieldText.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/TimesTables.h"
 #include "store/screens/TableScreens.h"
+#include "ui/screens/FieldEditors.h"
 #include "ui/screens/RecordListModel.h"
 
 #include <QApplication>
@@ -146,34 +146,14 @@ void RecordScreenWidget::BuildEditors(QWidget* page) {
     const auto* secScr = dynamic_cast<const TSecScr*>(m_model.get());
     std::map<int, QCheckBox*> rightEditors;
     for (const ControlSpec& spec : TBaseScr::ControlsOfAllFields(table)) {
+        const int field = table.FieldByIdentifier(spec.name.mid(1));
         QWidget* editor = nullptr;
-        const QString identifier = spec.name.mid(1);
-        const int field = table.FieldByIdentifier(identifier);
-        switch (spec.kind) {
-            case ControlKind::Memo:
-                editor = new QPlainTextEdit(page);
-                break;
-            case ControlKind::Check:
-                editor = new QCheckBox(page);
-                break;
-            case ControlKind::List: {
-                auto* box = new QComboBox(page);
-                if (field >= 0) box->addItems(table.Def().Field(field).enumItems);
-                editor = box;
-                break;
-            }
-            case ControlKind::Label: {
-                m_updateInfo = new QLabel(page);
-                m_updateInfo->setTextFormat(Qt::PlainText);
-                editor = m_updateInfo;
-                break;
-            }
-            default: {
-                auto* line = new QLineEdit(page);
-                if (field >= 0 && table.Def().Field(field).secret) line->setEchoMode(QLineEdit::Password);
-                editor = line;
-                break;
-            }
+        if (spec.kind == ControlKind::Label) {
+            m_updateInfo = new QLabel(page);
+            m_updateInfo->setTextFormat(Qt::PlainText);
+            editor = m_updateInfo;
+        } else {
+            editor = MakeFieldEditor(table, spec.kind, field, page);
         }
         editor->setObjectName(spec.name);
         m_editors[spec.name] = editor;
@@ -209,31 +189,8 @@ void RecordScreenWidget::BuildEditors(QWidget* page) {
     }
 }
 
-Value RecordScreenWidget::WidgetValue(QWidget* editor, int field) const {
-    if (auto* check = qobject_cast<QCheckBox*>(editor)) return Value(check->isChecked());
-    if (auto* box = qobject_cast<QComboBox*>(editor)) return Value(box->currentIndex());
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) return Value(memo->toPlainText());
-    const QString text = qobject_cast<QLineEdit*>(editor)->text();
-    // A password box holds what was typed; the screen stores it in its own form.
-    if (m_model->Table().Def().Field(field).secret) return Value(text);
-    return ParseFieldText(m_model->Table(), field, text);
-}
-
 void RecordScreenWidget::FillWidget(QWidget* editor, const BoundControl& c) {
-    const FieldDef& f = m_model->Table().Def().Field(c.field);
-    if (auto* check = qobject_cast<QCheckBox*>(editor)) {
-        check->setChecked(c.value.ToBool());
-    } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        box->setCurrentIndex(static_cast<int>(c.value.ToInteger()));
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
-        memo->setPlainText(c.value.ToString());
-        memo->setReadOnly(c.readOnly);
-    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        const bool shownAsIs = c.field == m_model->Table().LinkPosition() || f.secret;
-        line->setText(shownAsIs ? c.value.ToString() : FieldPlainText(m_model->Table(), c.field, c.value));
-        line->setReadOnly(c.readOnly);
-        if (f.kind == FieldKind::Text) line->setMaxLength(std::max(1, c.maxLength));
-    }
+    ShowFieldEditorValue(m_model->Table(), editor, c.field, c.value, c.readOnly, c.maxLength);
     if (c.kind != ControlKind::Memo)
         editor->setEnabled(c.enabled && !(c.readOnly && qobject_cast<QLineEdit*>(editor) == nullptr));
 }
@@ -245,7 +202,7 @@ bool RecordScreenWidget::PushEdits(bool lenient) {
         QWidget* editor = Editor(c.name);
         if (editor == nullptr) continue;
         try {
-            const Value typed = WidgetValue(editor, c.field);
+            const Value typed = FieldEditorValue(m_model->Table(), editor, c.field);
             if (!(typed == c.value)) (void)m_model->SetControlValue(c.name, typed);
         } catch (const HorvikError& e) {
             // Cancelling counts what does not read as unchanged.

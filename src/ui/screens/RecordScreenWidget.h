@@ -44,7 +44,6 @@ private:
     // unless lenient, which leaves such a value out.
     bool PushEdits(bool lenient = false);
     void Run(const std::function<bool()>& command, bool pushFirst, bool lenient = false);
-    [[nodiscard]] Value WidgetValue(QWidget* editor, int field) const;
     void FillWidget(QWidget* editor, const BoundControl& control);
     void ShowEstimates();
 

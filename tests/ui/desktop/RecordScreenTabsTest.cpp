@@ -1,4 +1,5 @@
 #include "shell/Session.h"
+#include "store/FieldText.h"
 #include "shell/TimeClockStation.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/PerTable.h"
@@ -9,6 +10,7 @@
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
 #include "ui/screens/ScreenPrint.h"
+#include "ui/screens/TimeScreenWidgets.h"
 #include "ui/windows/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -288,6 +291,77 @@ TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
     }
     // The demo data's four estimates all belong to jobs.
     EXPECT_EQ(shown, 4u);
+}
+
+}  // namespace
+}  // namespace horvik::ui
+
+namespace horvik::ui {
+namespace {
+
+QLineEdit& FrameLine(TimeScreenFrame& screen, const char* name) {
+    auto* line = qobject_cast<QLineEdit*>(screen.Editor(QString::fromLatin1(name)));
+    if (line == nullptr) qFatal("no line edit %s", name);
+    return *line;
+}
+
+TEST_F(RecordScreenTabs, TheTimeRecordsListTheWindowAndEditTheSelectedRecord) {
+    auto* screen = Open<TimeRecordScreenWidget>("fvTimes");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(QStringLiteral("Time Records")));
+    QAbstractItemModelTester tester(screen->List()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const TTimeScr& model = screen->Model();
+    ASSERT_FALSE(model.Lines().empty());
+    ASSERT_EQ(screen->List()->model()->rowCount(), static_cast<int>(model.Lines().size()));
+    const std::vector<TimeListColumnInfo> columns = model.Columns();
+    ASSERT_EQ(screen->List()->model()->columnCount(), static_cast<int>(columns.size()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        EXPECT_EQ(screen->List()->model()->headerData(column, Qt::Horizontal).toString(), columns[i].caption);
+        EXPECT_EQ(screen->List()->isColumnHidden(column), !columns[i].visible);
+    }
+    // The second line, so that a screen editing the first one regardless would show.
+    const std::size_t row = model.Lines().size() > 1 ? 1 : 0;
+    const QString link = model.Lines()[row].link;
+    EXPECT_EQ(screen->List()->model()->index(static_cast<int>(row), 0).data().toString(), model.Lines()[row].texts.at(0));
+    screen->List()->setCurrentIndex(screen->List()->model()->index(static_cast<int>(row), 0));
+    screen->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(model.IsEditing());
+    ASSERT_EQ(model.Image().Text(Times::Link), link);
+
+    Tdb& times = m_program->TheSession()->Data().Times();
+    const Record before = *times.First(Query().Equals(Times::Link, link));
+    EXPECT_EQ(FrameLine(*screen, "dOutDate").text(), FieldPlainText(times, Times::OutDate, before.Get(Times::OutDate)));
+    // The link and the audit fields show but cannot be typed.
+    EXPECT_TRUE(FrameLine(*screen, "dLink").isReadOnly());
+    EXPECT_FALSE(FrameLine(*screen, "dOutDate").isReadOnly());
+
+}
+
+TEST_F(RecordScreenTabs, TheClockedInRowsOpenAndPostANewRow) {
+    DataModule& data = m_program->TheSession()->Data();
+    auto* screen = Open<InScreenWidget>("feIn");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(Tabs().tabText(Tabs().currentIndex()).startsWith(QStringLiteral("Clocked In Employees")));
+    const std::size_t rows = data.In().Select(Query()).size();
+    EXPECT_EQ(screen->List()->model()->rowCount(), static_cast<int>(rows));
+    screen->Button(QStringLiteral("Add"))->click();
+    ASSERT_TRUE(screen->Model().IsEditing());
+    ASSERT_TRUE(screen->Model().IsNew());
+    const std::vector<Record> choices = screen->Model().EmployeeChoices();
+    ASSERT_FALSE(choices.empty());
+    const QString employee = choices.front().Text(Per::Link);
+    Type(FrameLine(*screen, "dEmp"), FieldPlainText(data.In(), In::Emp, Value(employee)));
+    auto* notes = qobject_cast<QPlainTextEdit*>(screen->Editor(QStringLiteral("dNotes")));
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("typed at the desk"));
+    QTest::keyClick(&FrameLine(*screen, "dEmp"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(screen->Model().IsEditing());
+    const std::vector<Record> stored = data.In().Select(Query().Equals(In::Emp, Value(employee)));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().Text(In::Notes), QStringLiteral("typed at the desk"));
+    EXPECT_EQ(screen->List()->model()->rowCount(), static_cast<int>(rows + 1));
 }
 
 }  // namespace

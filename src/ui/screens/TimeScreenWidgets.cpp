@@ -1,0 +1,314 @@
+#include "ui/screens/TimeScreenWidgets.h"
+
+#include "core/HorvikError.h"
+#include "core/Interaction.h"
+#include "store/DataModule.h"
+#include "store/Tdb.h"
+#include "ui/screens/FieldEditors.h"
+#include "ui/screens/RecordListModel.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace horvik::ui {
+
+FieldEditPage::FieldEditPage(const Tdb& table, QWidget* parent) : QWidget(parent), m_table(table) {
+    setObjectName(QStringLiteral("EditPage"));
+    auto* form = new QFormLayout(this);
+    for (const ControlSpec& spec : TBaseScr::ControlsOfAllFields(table)) {
+        const int field = table.FieldByIdentifier(spec.name.mid(1));
+        // The audit block has no box of its own here.
+        if (field < 0 || spec.kind == ControlKind::Label) continue;
+        QWidget* editor = MakeFieldEditor(table, spec.kind, field, this);
+        editor->setObjectName(spec.name);
+        m_editors[spec.name] = {field, editor};
+        form->addRow(table.Def().Field(field).name, editor);
+    }
+}
+
+QWidget* FieldEditPage::Editor(const QString& name) const {
+    auto it = m_editors.find(name);
+    return it == m_editors.end() ? nullptr : it->second.second;
+}
+
+void FieldEditPage::Fill(const Record& image, const std::function<bool(int)>& shown,
+                         const std::function<bool(int)>& typeable) {
+    auto* form = static_cast<QFormLayout*>(layout());
+    m_shown.clear();
+    for (const auto& [name, entry] : m_editors) {
+        const auto [field, editor] = entry;
+        const bool typed = typeable(field);
+        ShowFieldEditorValue(m_table, editor, field, image.Get(field), !typed, m_table.Def().Field(field).size);
+        editor->setEnabled(typed || qobject_cast<QLineEdit*>(editor) != nullptr);
+        form->setRowVisible(editor, shown(field));
+        if (!typed) continue;
+        // The value as the box reads it back: a box left alone is no change, whatever its display rounds.
+        try {
+            m_shown[field] = FieldEditorValue(m_table, editor, field);
+        } catch (const HorvikError&) {
+            m_shown[field] = image.Get(field);
+        }
+    }
+}
+
+std::vector<std::pair<int, Value>> FieldEditPage::Changes() const {
+    std::vector<std::pair<int, Value>> changes;
+    for (const auto& [name, entry] : m_editors) {
+        const auto [field, editor] = entry;
+        auto shown = m_shown.find(field);
+        if (shown == m_shown.end()) continue;
+        Value typed = FieldEditorValue(m_table, editor, field);
+        if (!(typed == shown->second)) changes.emplace_back(field, std::move(typed));
+    }
+    return changes;
+}
+
+TimeScreenFrame::TimeScreenFrame(const Tdb& table, const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    m_bar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addStretch();
+    layout->addWidget(m_bar);
+    m_pages = new QStackedWidget(this);
+    m_list = new QTableView(m_pages);
+    m_list->setObjectName(QStringLiteral("List"));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pages->addWidget(m_list);
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    m_page = new FieldEditPage(table, scroll);
+    scroll->setWidget(m_page);
+    m_pages->addWidget(scroll);
+    layout->addWidget(m_pages, 1);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* post = new QShortcut(keys, this);
+        post->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(post, &QShortcut::activated, this, [this] {
+            if (m_pages->currentIndex() == 1) PostEdit();
+        });
+    }
+}
+
+QPushButton* TimeScreenFrame::Button(const QString& name) const { return m_buttons.at(name); }
+
+void TimeScreenFrame::AddButton(const QString& name, const QString& caption, std::function<void()> run) {
+    auto* button = new QPushButton(caption, m_bar);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* bar = static_cast<QHBoxLayout*>(m_bar->layout());
+    bar->insertWidget(bar->count() - 1, button);
+    connect(button, &QPushButton::clicked, this, std::move(run));
+    m_buttons[name] = button;
+}
+
+void TimeScreenFrame::ShowPage(bool editing) { m_pages->setCurrentIndex(editing ? 1 : 0); }
+
+void TimeScreenFrame::PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
+                                  const std::function<bool()>& post) {
+    try {
+        for (const auto& [field, value] : m_page->Changes()) apply(field, value);
+    } catch (const HorvikError& e) {
+        ui.ShowError(e.Text());
+        return;
+    }
+    (void)post();
+    ShowState();
+}
+
+int TimeScreenFrame::SelectedRow() const {
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+TimeRecordScreenWidget::TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context,
+                                               QWidget* parent)
+    : TimeScreenFrame(context.Data().Times(), QStringLiteral("TTimeScr"), parent),
+      m_model(std::move(model)),
+      m_context(context) {
+    m_rows = new QStandardItemModel(this);
+    List()->setModel(m_rows);
+    TTimeScr& m = *m_model;
+    AddButton(QStringLiteral("Add"), tr("Add"), [this, &m] {
+        (void)m.Add();
+        ShowState();
+    });
+    AddButton(QStringLiteral("Edit"), tr("Edit"), [this, &m] {
+        if (!SelectedLink().isEmpty()) (void)m.Edit(SelectedLink());
+        ShowState();
+    });
+    AddButton(QStringLiteral("Delete"), tr("Delete"), [this, &m] {
+        if (!SelectedLink().isEmpty()) (void)m.Delete(SelectedLink());
+        ShowState();
+    });
+    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
+    AddButton(QStringLiteral("Cancel"), tr("Close"), [this, &m] {
+        if (!m.IsEditing()) {
+            Q_EMIT closeRequested();
+            return;
+        }
+        m.Cancel();
+        ShowState();
+    });
+    AddButton(QStringLiteral("Refresh"), tr("Refresh Data"), [this, &m] {
+        m.RefreshList();
+        ShowState();
+    });
+    connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
+    // The hours box moves the out time; it is no field of the record.
+    m_hours = new QLineEdit(&Page());
+    m_hours->setObjectName(QStringLiteral("dHours"));
+    static_cast<QFormLayout*>(Page().layout())->addRow(tr("Hours"), m_hours);
+}
+
+QString TimeRecordScreenWidget::SelectedLink() const {
+    const int row = SelectedRow();
+    const auto& lines = m_model->Lines();
+    return row >= 0 && row < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row)].link : QString();
+}
+
+void TimeRecordScreenWidget::ShowState() {
+    TTimeScr& m = *m_model;
+    const int row = SelectedRow();
+    m_rows->clear();
+    const std::vector<TimeListColumnInfo> columns = m.Columns();
+    QStringList header;
+    for (const TimeListColumnInfo& c : columns) header << c.caption;
+    m_rows->setHorizontalHeaderLabels(header);
+    for (const TimeRecordLine& line : m.Lines()) {
+        QList<QStandardItem*> items;
+        for (const QString& text : line.texts) items << new QStandardItem(text);
+        m_rows->appendRow(items);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) List()->setColumnHidden(static_cast<int>(i), !columns[i].visible);
+    if (row >= 0 && row < m_rows->rowCount()) List()->selectRow(row);
+    const bool editing = m.IsEditing();
+    ShowPage(editing);
+    if (editing) {
+        // The pay rates and the item code show only where they may be typed; the rest shows read only.
+        const auto shown = [&m](int field) {
+            const bool rightBound = field == Times::PayRate || field == Times::OTRate || field == Times::DTRate ||
+                                    field == Times::InWS;
+            return !rightBound || m.IsTypeable(field);
+        };
+        Page().Fill(m.Image(), shown, [&m](int field) { return m.IsEditable() && m.IsTypeable(field); });
+        m_hours->setReadOnly(!m.IsEditable());
+        m_hours->setText(QString::number(m.Hours(), 'f', 2));
+    }
+    Button(QStringLiteral("Save"))->setVisible(editing);
+    Button(QStringLiteral("Edit"))->setVisible(!editing);
+    Button(QStringLiteral("Cancel"))->setText(editing ? tr("Cancel") : tr("Close"));
+    Q_EMIT captionChanged(m.Caption());
+}
+
+void TimeRecordScreenWidget::PostEdit() {
+    TTimeScr& m = *m_model;
+    if (!m.IsEditing()) return;
+    const QString hoursShown = QString::number(m.Hours(), 'f', 2);
+    PushAndPost(
+        m_context.Ui(),
+        [&m](int field, const Value& value) {
+            switch (field) {
+                case Times::InDate:
+                    m.SetIn(value.ToDateTime());
+                    break;
+                case Times::OutDate:
+                    m.SetOut(value.ToDateTime());
+                    break;
+                case Times::Emp:
+                    m.SetEmployee(value.ToString());
+                    break;
+                case Times::Job:
+                    m.SetJob(value.ToString());
+                    break;
+                case Times::Phase:
+                    m.SetPhase(value.ToString());
+                    break;
+                case Times::TimeHT:
+                    m.SetType(static_cast<HoursType>(value.ToInteger()));
+                    break;
+                default:
+                    (void)m.SetField(field, value);
+                    break;
+            }
+        },
+        [this, &m, hoursShown] {
+            if (m_hours->text() != hoursShown) m.SetHours(m_hours->text().toDouble());
+            return m.Post();
+        });
+}
+
+InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, QWidget* parent)
+    : TimeScreenFrame(context.Data().In(), QStringLiteral("TInScr"), parent),
+      m_model(std::move(model)),
+      m_context(context),
+      m_table(context.Data().In()) {
+    m_rows = new RecordListModel(m_table, [this]() -> const std::vector<Record>& { return m_records; }, this);
+    List()->setModel(m_rows);
+    TInScr& m = *m_model;
+    AddButton(QStringLiteral("Add"), tr("Add"), [this, &m] {
+        (void)m.Add();
+        ShowState();
+    });
+    AddButton(QStringLiteral("Edit"), tr("Edit"), [this, &m] {
+        const int row = SelectedRow();
+        if (row >= 0 && row < static_cast<int>(m_records.size()))
+            (void)m.Edit(m_records[static_cast<std::size_t>(row)].Text(m_table.LinkPosition()));
+        ShowState();
+    });
+    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
+    AddButton(QStringLiteral("Cancel"), tr("Close"), [this, &m] {
+        if (!m.IsEditing()) {
+            Q_EMIT closeRequested();
+            return;
+        }
+        m.Cancel();
+        ShowState();
+    });
+    connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
+}
+
+void InScreenWidget::ShowState() {
+    TInScr& m = *m_model;
+    m_records = m_table.Select(Query());
+    m_rows->Reload();
+    const bool editing = m.IsEditing();
+    ShowPage(editing);
+    if (editing) {
+        Page().Fill(
+            m.Image(), [](int) { return true; }, [&m](int field) { return m.IsTypeable(field); });
+    }
+    Button(QStringLiteral("Save"))->setVisible(editing);
+    Button(QStringLiteral("Edit"))->setVisible(!editing);
+    Button(QStringLiteral("Cancel"))->setText(editing ? tr("Cancel") : tr("Close"));
+    Q_EMIT captionChanged(editing ? m.Caption() : QString::fromLatin1(kClockedInCaption));
+}
+
+void InScreenWidget::PostEdit() {
+    TInScr& m = *m_model;
+    if (!m.IsEditing()) return;
+    PushAndPost(
+        m_context.Ui(),
+        [&m](int field, const Value& value) {
+            if (field == In::Emp) {
+                (void)m.SetEmployee(value.ToString());
+            } else {
+                (void)m.SetField(field, value);
+            }
+        },
+        [&m] { return m.Post(); });
+}
+
+}  // namespace horvik::ui

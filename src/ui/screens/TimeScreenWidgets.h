@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/Value.h"
+#include "timeclock/InScreen.h"
+#include "timeclock/TimeRecordScreen.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QStackedWidget;
+class QTableView;
+
+namespace horvik {
+class Tdb;
+}
+
+namespace horvik::ui {
+
+// An edit page of a table's fields, each input widget named "d" + field identifier. It reports what was
+// typed since it was last filled, so that only those fields go through the screen's rules.
+class FieldEditPage final : public QWidget {
+    Q_OBJECT
+public:
+    FieldEditPage(const Tdb& table, QWidget* parent = nullptr);
+
+    [[nodiscard]] QWidget* Editor(const QString& name) const;
+    // shown: whether the field's widget shows at all; typeable: whether it may be changed.
+    void Fill(const Record& image, const std::function<bool(int)>& shown, const std::function<bool(int)>& typeable);
+    // The changed fields with their typed values; throws when one does not read.
+    [[nodiscard]] std::vector<std::pair<int, Value>> Changes() const;
+
+private:
+    const Tdb& m_table;
+    std::map<QString, std::pair<int, QWidget*>> m_editors;  // by object name: field, widget
+    std::map<int, Value> m_shown;
+};
+
+// The shared frame of the time screens: command buttons, the list and the edit page, Ctrl+Enter posts.
+class TimeScreenFrame : public QWidget {
+    Q_OBJECT
+public:
+    [[nodiscard]] QWidget* Editor(const QString& name) const { return m_page->Editor(name); }
+    [[nodiscard]] QPushButton* Button(const QString& name) const;
+    [[nodiscard]] QTableView* List() const { return m_list; }
+    [[nodiscard]] FieldEditPage& Page() const { return *m_page; }
+    virtual void ShowState() = 0;
+
+Q_SIGNALS:
+    void captionChanged(const QString& caption);
+    void closeRequested();
+
+protected:
+    TimeScreenFrame(const Tdb& table, const QString& name, QWidget* parent);
+    void AddButton(const QString& name, const QString& caption, std::function<void()> run);
+    void ShowPage(bool editing);
+    // Pushes the typed changes through apply, then posts; messages go through the interaction.
+    void PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
+                     const std::function<bool()>& post);
+    [[nodiscard]] int SelectedRow() const;
+
+private:
+    std::map<QString, QPushButton*> m_buttons;
+    QWidget* m_bar = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QTableView* m_list = nullptr;
+    FieldEditPage* m_page = nullptr;
+    virtual void PostEdit() = 0;
+};
+
+// The time records screen (fvTimes) over its model.
+class TimeRecordScreenWidget final : public TimeScreenFrame {
+    Q_OBJECT
+public:
+    TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context, QWidget* parent = nullptr);
+    [[nodiscard]] TTimeScr& Model() const { return *m_model; }
+    void ShowState() override;
+
+private:
+    void PostEdit() override;
+    [[nodiscard]] QString SelectedLink() const;
+    std::unique_ptr<TTimeScr> m_model;
+    PunchContext& m_context;
+    QStandardItemModel* m_rows = nullptr;
+    QLineEdit* m_hours = nullptr;
+};
+
+// The clocked-in rows screen (feIn): the rows of the In table and the edit of one through its model.
+class InScreenWidget final : public TimeScreenFrame {
+    Q_OBJECT
+public:
+    InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, QWidget* parent = nullptr);
+    [[nodiscard]] TInScr& Model() const { return *m_model; }
+    void ShowState() override;
+
+private:
+    void PostEdit() override;
+    std::unique_ptr<TInScr> m_model;
+    PunchContext& m_context;
+    Tdb& m_table;
+    std::vector<Record> m_records;
+    class RecordListModel* m_rows = nullptr;
+};
+
+}  // namespace horvik::ui
