@@ -73,6 +73,8 @@ TEST_F(CtlConversion, RefusalsAndDamage) {
         {"no folder", true, {QStringLiteral("convert-legacy")}, 2, "convert-legacy needs FOLDER"},
         {"two folders", true, {QStringLiteral("convert-legacy"), Old(), Old()}, 2, "convert-legacy needs FOLDER"},
         {"logged out", false, {QStringLiteral("convert-legacy"), Old()}, 1, ""},
+        {"missing folder", true, {QStringLiteral("convert-legacy"), Old() + QStringLiteral("gone")}, 1,
+         "No folder "},
     };
     for (const Case& c : cases) {
         const CtlResult r = c.admin ? m_ctl.Admin(Args(c.args)) : m_ctl.Run(Args(c.args));

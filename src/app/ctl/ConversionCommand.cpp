@@ -3,6 +3,8 @@
 #include "interchange/legacy/LegacyConversion.h"
 #include "maintenance/Backup.h"
 
+#include <QFileInfo>
+
 namespace horvik::ctl {
 
 namespace {
@@ -12,6 +14,11 @@ int ConvertLegacy(CtlContext& ctx) {
         throw UsageError{QStringLiteral("convert-legacy needs FOLDER")};
     }
     RequireRight(ctx, "cmImportfromHorvik");
+    // A mistyped folder would back up the database and then find nothing to convert.
+    if (!QFileInfo(ctx.args.front()).isDir()) {
+        ctx.interaction->ShowError(QStringLiteral("No folder ") + ctx.args.front());
+        return 1;
+    }
     Session& s = ctx.Open();
     const LegacyConversionPorts ports{
         s.Data(),
@@ -35,7 +42,8 @@ void AddConversionCommands(std::vector<CtlCommand>& commands) {
     commands.push_back({"convert-legacy", "convert-legacy FOLDER",
                         "as the --user (needs cmImportfromHorvik): backs up the database, then adds or updates the "
                         "records of the old-version table files (.str and .dat) in FOLDER and prints the closing "
-                        "lines; exit 1 when the backup fails or an old file cannot be read",
+                        "lines; exit 1 when FOLDER is no folder (nothing is backed up), the backup fails or an old file "
+                        "cannot be read",
                         ConvertLegacy, "horvikctl --data DIR --user ADMIN convert-legacy /old/horvik4"});
 }
 
