@@ -114,6 +114,20 @@ void TimeScreenFrame::AddButton(const QString& name, const QString& caption, std
     m_buttons[name] = button;
 }
 
+void TimeScreenFrame::AddSaveAndClose(std::function<bool()> isEditing, std::function<void()> cancel) {
+    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
+    auto close = [this, isEditing = std::move(isEditing), cancel = std::move(cancel)] {
+        if (!isEditing()) {
+            Q_EMIT closeRequested();
+            return;
+        }
+        cancel();
+        ShowState();
+    };
+    AddButton(QStringLiteral("Cancel"), tr("Close"), std::move(close));
+    connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
+}
+
 void TimeScreenFrame::ShowPage(bool editing) { m_pages->setCurrentIndex(editing ? 1 : 0); }
 
 void TimeScreenFrame::PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
@@ -153,20 +167,11 @@ TimeRecordScreenWidget::TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, 
         if (!SelectedLink().isEmpty()) (void)m.Delete(SelectedLink());
         ShowState();
     });
-    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
-    AddButton(QStringLiteral("Cancel"), tr("Close"), [this, &m] {
-        if (!m.IsEditing()) {
-            Q_EMIT closeRequested();
-            return;
-        }
-        m.Cancel();
-        ShowState();
-    });
+    AddSaveAndClose([&m] { return m.IsEditing(); }, [&m] { m.Cancel(); });
     AddButton(QStringLiteral("Refresh"), tr("Refresh Data"), [this, &m] {
         m.RefreshList();
         ShowState();
     });
-    connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
     // The hours box moves the out time; it is no field of the record.
     m_hours = new QLineEdit(&Page());
     m_hours->setObjectName(QStringLiteral("dHours"));
@@ -268,16 +273,7 @@ InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& cont
             (void)m.Edit(m_records[static_cast<std::size_t>(row)].Text(m_table.LinkPosition()));
         ShowState();
     });
-    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
-    AddButton(QStringLiteral("Cancel"), tr("Close"), [this, &m] {
-        if (!m.IsEditing()) {
-            Q_EMIT closeRequested();
-            return;
-        }
-        m.Cancel();
-        ShowState();
-    });
-    connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
+    AddSaveAndClose([&m] { return m.IsEditing(); }, [&m] { m.Cancel(); });
 }
 
 void InScreenWidget::ShowState() {

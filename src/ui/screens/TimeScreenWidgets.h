@@ -60,6 +60,9 @@ Q_SIGNALS:
 protected:
     TimeScreenFrame(const Tdb& table, const QString& name, QWidget* parent);
     void AddButton(const QString& name, const QString& caption, std::function<void()> run);
+    // Save posts the edit page; Close cancels an edit, or closes the screen when nothing is edited. A
+    // double click on the list presses Edit.
+    void AddSaveAndClose(std::function<bool()> isEditing, std::function<void()> cancel);
     void ShowPage(bool editing);
     // Pushes the typed changes through apply, then posts; messages go through the interaction.
     void PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
