@@ -62,7 +62,9 @@ void CurrentUser::LoadRights(const std::optional<Record>& employee) {
 }
 
 void CurrentUser::LogIn(const QString& link) {
-    if (m_startupComplete && closeAllScreens) closeAllScreens();
+    if (m_startupComplete) {
+        for (const std::function<void()>& close : m_screenClosers) close();
+    }
     if (clearMessage) clearMessage();
 
     const QString previous = m_link;

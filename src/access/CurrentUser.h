@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 #include <map>
 #include <optional>
 
@@ -84,7 +85,8 @@ public:
 
     // From here on a log-in first closes every open screen, so that none keeps an earlier user's rights.
     void MarkStartupComplete() { m_startupComplete = true; }
-    std::function<void()> closeAllScreens;
+    // Each group of screens adds how it closes its own; a log-in closes them all.
+    void AddScreenCloser(std::function<void()> close) { m_screenClosers.push_back(std::move(close)); }
     std::function<void()> clearMessage;
 
     // Grants rights in memory only, as the current profile's record was changed elsewhere.
@@ -116,6 +118,7 @@ private:
     bool m_taskbarHidden = false;
     bool m_startupComplete = false;
     std::map<QString, bool> m_commandStates;
+    std::vector<std::function<void()>> m_screenClosers;
 };
 
 }  // namespace horvik

@@ -309,7 +309,7 @@ TEST_F(CurrentUserTest, EventScriptsGetTheLinksInTheirDisplayForm) {
 TEST_F(CurrentUserTest, ScreensAreClosedAtLogInOnceStartUpIsComplete) {
     int closed = 0;
     int cleared = 0;
-    m_user->closeAllScreens = [&closed] { ++closed; };
+    m_user->AddScreenCloser([&closed] { ++closed; });
     m_user->clearMessage = [&cleared] { ++cleared; };
     const QString mary = AddEmployee(QStringLiteral("MARY"));
     m_user->LogIn(mary);

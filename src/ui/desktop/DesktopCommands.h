@@ -35,5 +35,7 @@ void AddMailCommands(DesktopProgram& program);
 // Once the time clock is built: the new-mail questions of log-in, punches and the clock tick open the
 // mail screen.
 void ConnectDesktopMail(DesktopProgram& program, AutomaticTaskHooks& hooks);
+// Once the time clock is built: a log-in closes the record screens' tabs.
+void ConnectRecordScreens(DesktopProgram& program);
 
 }  // namespace horvik::ui

@@ -233,6 +233,7 @@ void DesktopProgram::ReadStartupData() {
     taskHooks.reloadClockedIn = [this] { ReloadList(); };
     taskHooks.reloadCaches = [this] { m_session->Copies().ReloadCaches(); };
     ConnectDesktopMail(*this, taskHooks);
+    ConnectRecordScreens(*this);
     m_tasks = session.MakeAutomaticTasks(m_station->Punches(), m_settings.noAlarms, *m_interaction, *m_progress,
                                          std::move(taskHooks));
     session.Copies().claimAutoWorkstation = [this] { (void)m_tasks->ClaimAutoWorkstation(); };

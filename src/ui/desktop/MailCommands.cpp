@@ -65,15 +65,14 @@ void ConnectDesktopMail(DesktopProgram& program, AutomaticTaskHooks& hooks) {
     // A log-in closes the mail screens, which show the previous owner's mail under his rights, and asks
     // about new mail again even if it was declined before.
     CurrentUser& user = station.User();
-    user.closeAllScreens = [previous = user.closeAllScreens, notice, &program] {
-        if (previous) previous();
+    user.AddScreenCloser([notice, &program] {
         for (QWidget* screen : program.Window()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (qobject_cast<MailWindow*>(screen) != nullptr || qobject_cast<MailArchiveWindow*>(screen) != nullptr) {
                 screen->close();
             }
         }
         notice->LoggedIn();
-    };
+    });
     hooks.newMailNotice = [notice, &program] {
         TimeClockStation& s = *program.Station();
         (void)notice->Tick(program.TheSession()->Location().Configuration().Bool(Loc::ShowMail), s.User().Link());

@@ -25,19 +25,6 @@ ScreenContext ContextOf(DesktopProgram& program, ScreenRights& rights) {
     return {program.TheInteraction(), rights, LogDisplay(data.Per(), data.Loc())};
 }
 
-// A log-in closes every screen, so that none keeps the rights of the user before. Other groups close
-// their own windows on the same hook: the closer joins them once.
-void CloseScreensAtLogIn(DesktopProgram& program) {
-    CurrentUser& user = program.Station()->User();
-    static const char* const kJoined = "recordScreensClose";
-    if (program.property(kJoined).toBool()) return;
-    program.setProperty(kJoined, true);
-    user.closeAllScreens = [previous = user.closeAllScreens, &program] {
-        if (previous) previous();
-        program.Window()->CloseScreenTabs();
-    };
-}
-
 void OpenLogViewer(DesktopProgram& program, const QString& table, const QString& key) {
     DataModule& data = program.TheSession()->Data();
     auto viewer = std::make_unique<TChgLogForm>(data.Log(), data.Tables(), LogDisplay(data.Per(), data.Loc()));
@@ -52,7 +39,6 @@ void OpenLogViewer(DesktopProgram& program, const QString& table, const QString&
 }
 
 void OpenScreen(DesktopProgram& program, const QString& command) {
-    CloseScreensAtLogIn(program);
     Session& session = *program.TheSession();
     TimeClockStation& station = *program.Station();
     const RecordScreenWidget::ModelMaker make = [&program, &session, command](ScreenRights& rights) {
@@ -87,7 +73,6 @@ RightsQuery CheckRightOf(DesktopProgram& program) {
 }
 
 void OpenTimeRecords(DesktopProgram& program) {
-    CloseScreensAtLogIn(program);
     PunchContext& punches = program.Station()->Punches();
     auto model = std::make_unique<TTimeScr>(punches, CheckRightOf(program));
     if (!model->Open(TimeRecordFilter{})) return;
@@ -95,7 +80,6 @@ void OpenTimeRecords(DesktopProgram& program) {
 }
 
 void OpenClockedInRows(DesktopProgram& program) {
-    CloseScreensAtLogIn(program);
     PunchContext& punches = program.Station()->Punches();
     AddTimeScreenTab(program, new InScreenWidget(std::make_unique<TInScr>(punches, CheckRightOf(program)), punches));
 }
@@ -110,7 +94,6 @@ void AddRecordScreenCommands(DesktopProgram& program) {
     program.AddCommand(QStringLiteral("fvTimes"), [&program] { OpenTimeRecords(program); });
     program.AddCommand(QStringLiteral("feIn"), [&program] { OpenClockedInRows(program); });
     program.AddCommand(QStringLiteral("fvLog"), [&program] {
-        CloseScreensAtLogIn(program);
         OpenLogViewer(program, QString(), QString());
     });
     program.AddCommand(QStringLiteral("NextWindow"), [&program] { program.Window()->CycleTabs(1); });
@@ -120,6 +103,11 @@ void AddRecordScreenCommands(DesktopProgram& program) {
         if (changes == nullptr) return std::nullopt;
         return ExecAndFree(new SaveChgForm(*changes, parent));
     });
+}
+
+// A log-in closes every screen, so that none keeps the rights of the user before.
+void ConnectRecordScreens(DesktopProgram& program) {
+    program.Station()->User().AddScreenCloser([&program] { program.Window()->CloseScreenTabs(); });
 }
 
 }  // namespace horvik::ui
