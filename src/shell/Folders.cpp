@@ -42,6 +42,10 @@ QStringList Folders::CreateMissing() const {
     return failed;
 }
 
+void Folders::ChooseExport(const QString& folder) {
+    if (!folder.isEmpty()) m_chosenExport = WithSeparator(folder);
+}
+
 bool Folders::UseTemporaryFolder(const QString& folder) {
     if (folder.trimmed().isEmpty()) return false;
     QString path = WithSeparator(folder);

@@ -19,6 +19,13 @@ public:
     [[nodiscard]] const QString& Backup() const { return m_backup; }
     [[nodiscard]] const QString& Sample() const { return m_sample; }
     [[nodiscard]] const QString& Export() const { return m_export; }
+    // The folder of the last export file or folder chosen in this run, where later file dialogs start
+    // until the program ends; empty until one is chosen. The export folder itself stays as it is,
+    // since the location's defaults are made of it.
+    [[nodiscard]] const QString& ChosenExport() const { return m_chosenExport; }
+    void ChooseExport(const QString& folder);
+    // The chosen export folder, else the export folder.
+    [[nodiscard]] const QString& CurrentExport() const { return m_chosenExport.isEmpty() ? m_export : m_chosenExport; }
     [[nodiscard]] const QString& Temporary() const { return m_temporary; }
     [[nodiscard]] const QString& Data() const { return m_data; }
     [[nodiscard]] const QString& Desktop() const { return m_desktop; }
@@ -44,6 +51,7 @@ private:
     QString m_backup;
     QString m_sample;
     QString m_export;
+    QString m_chosenExport;
     QString m_temporary;
     QString m_data;
     QString m_desktop;

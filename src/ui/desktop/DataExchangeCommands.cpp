@@ -39,7 +39,7 @@ DataExchangeContext ContextOf(DesktopProgram& program) {
                                session.Copies(),
                                program.TheInteraction(),
                                program.TheProgress(),
-                               session.TheFolders().Export(),
+                               session.TheFolders().CurrentExport(),
                                session.TheClock().NowLocal().Date()};
 }
 
@@ -73,12 +73,13 @@ void RunOk(DesktopProgram& program, QDialog& dialog, const std::function<bool()>
     }
 }
 
-// "Export / Delete Data" over TExpForm: the controls write into the model as they change and show the
-// path the model makes of them.
+// "Export / Delete Data" over TExpForm, on the shared period pair: the controls write into the model as
+// they change and show the path the model makes of them. An export that ran stores its dates into the
+// pair and its folder as the export folder.
 void RunExportDialog(DesktopProgram& program) {
     Session& session = *program.TheSession();
-    const QDate today = session.TheClock().NowLocal().Date();
-    TExpForm model(ContextOf(program), QDate(today.year(), today.month(), 1), today);
+    const auto [periodStart, periodEnd] = ExportPeriod(program);
+    TExpForm model(ContextOf(program), periodStart, periodEnd);
     QDialog dialog(program.Window());
     dialog.setObjectName(QStringLiteral("TExpForm"));
     dialog.setWindowTitle(model.DialogName());
@@ -157,7 +158,12 @@ void RunExportDialog(DesktopProgram& program) {
             link = e.Text(Per::Link);
         }
         model.SetEmpLookup(link);
-        RunOk(program, dialog, [&model] { return model.BitBtn1Click(); });
+        RunOk(program, dialog, [&] {
+            if (!model.BitBtn1Click()) return false;
+            KeepExportPeriod(program, model.StartDate(), model.EndDate());
+            session.TheFolders().ChooseExport(model.ChosenFolder());
+            return true;
+        });
     });
     dialog.exec();
 }

@@ -1,6 +1,8 @@
 #include "ui/desktop/DesktopCommands.h"
 
+#include "shell/ViewState.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/windows/MainWindow.h"
 
 namespace horvik::ui {
 
@@ -13,6 +15,17 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddConversionCommands(program);
     AddMailCommands(program);
     AddDeviceCommands(program);
+}
+
+std::pair<QDate, QDate> ExportPeriod(const DesktopProgram& program) {
+    const ViewState& state = program.Window()->ViewKeeper().State();
+    return {state.startDate, state.endDate};
+}
+
+void KeepExportPeriod(DesktopProgram& program, QDate start, QDate end) {
+    ViewState& state = program.Window()->ViewKeeper().State();
+    state.startDate = start;
+    state.endDate = end;
 }
 
 }  // namespace horvik::ui

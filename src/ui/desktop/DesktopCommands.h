@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDate>
+
+#include <utility>
+
 namespace horvik::ui {
 
 class DesktopProgram;
@@ -37,5 +41,10 @@ void AddMailCommands(DesktopProgram& program);
 void ConnectDesktopMail(DesktopProgram& program, AutomaticTaskHooks& hooks);
 // Once the time clock is built: a log-in closes the record screens' tabs.
 void ConnectRecordScreens(DesktopProgram& program);
+
+// The period pair of the view state, shared by the export dialogs: they open on it, and their OK
+// stores theirs.
+[[nodiscard]] std::pair<QDate, QDate> ExportPeriod(const DesktopProgram& program);
+void KeepExportPeriod(DesktopProgram& program, QDate start, QDate end);
 
 }  // namespace horvik::ui

@@ -6,7 +6,6 @@
 #include "interchange/payroll/SharpExport.h"
 #include "shell/PayrollSetup.h"
 #include "shell/Session.h"
-#include "shell/ViewState.h"
 #include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/DialogSupport.h"
@@ -21,12 +20,6 @@ namespace horvik::ui {
 
 namespace {
 
-// The export folder: the folder of the last export's file, where the save dialogs start until the
-// program ends.
-struct PayrollDesk {
-    QString exportFolder;
-};
-
 using MakeExport = std::function<std::unique_ptr<PayrollExport>(PayrollContext, QDate, QDate)>;
 
 template <class Model>
@@ -38,36 +31,32 @@ MakeExport Make() {
 
 // Each press of OK stores the dialog's dates into the shared period pair and its file's folder as the
 // export folder, even when the dialog stays open.
-void KeepChoices(DesktopProgram& program, PayrollDesk& desk, const PayrollExport& model) {
-    ViewState& period = program.Window()->ViewKeeper().State();
-    period.startDate = model.StartDate();
-    period.endDate = model.EndDate();
-    if (!model.ChosenFolder().isEmpty()) desk.exportFolder = model.ChosenFolder();
+void KeepChoices(DesktopProgram& program, const PayrollExport& model) {
+    KeepExportPeriod(program, model.StartDate(), model.EndDate());
+    program.TheSession()->TheFolders().ChooseExport(model.ChosenFolder());
 }
 
 // A run of an export command: its dialog over the shared period pair.
 void RunExport(DesktopProgram& program, const MakeExport& make) {
-    const ViewState& period = program.Window()->ViewKeeper().State();
+    const auto [start, end] = ExportPeriod(program);
     const std::unique_ptr<PayrollExport> model = make(PayrollContextOf(*program.TheSession(), program.TheInteraction(),
                                                                        program.TheProgress(), OpenWithDefaultProgram),
-                                                      period.startDate, period.endDate);
+                                                      start, end);
     (void)program.TheInteraction().RunDialog(*model);
 }
 
 }  // namespace
 
 void AddPayrollCommands(DesktopProgram& program) {
-    auto desk = std::make_shared<PayrollDesk>();
-    program.TheInteraction().AddDialogRunner([&program, desk](DialogModel& dialog,
+    program.TheInteraction().AddDialogRunner([&program](DialogModel& dialog,
                                                               QWidget* parent) -> std::optional<bool> {
         auto* model = dynamic_cast<PayrollExport*>(&dialog);
         if (model == nullptr) return std::nullopt;
         Session& session = *program.TheSession();
         auto* form =
             new PayrollForm(*model, session.Copies().PerMem(), session.Data().Per(), program.TheInteraction(), parent);
-        form->SetStartFolder(desk->exportFolder);
-        QObject::connect(form, &PayrollForm::okRun, form,
-                         [&program, desk, model] { KeepChoices(program, *desk, *model); });
+        form->SetStartFolder(session.TheFolders().ChosenExport());
+        QObject::connect(form, &PayrollForm::okRun, form, [&program, model] { KeepChoices(program, *model); });
         return ExecAndFree(form);
     });
     const std::pair<const char*, MakeExport> commands[] = {

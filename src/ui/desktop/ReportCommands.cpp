@@ -14,7 +14,7 @@ namespace {
 
 void LoadSavedReport(DesktopProgram& program) {
     Session& session = *program.TheSession();
-    const QString folder = session.TheFolders().Export();
+    const QString folder = session.TheFolders().CurrentExport();
     std::optional<PageFile> pages = ChooseReportFile(program.TheInteraction(), folder);
     if (!pages) return;
     const bool canPrint = program.Station()->User().IsGranted(QStringLiteral("PrintReports"));
