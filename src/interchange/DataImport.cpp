@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace horvik {
 
 namespace {
@@ -26,6 +28,25 @@ Tdb* TableNamed(DataModule& data, const QString& name) {
         if (t->TableName().toUpper() == name.toUpper()) return const_cast<Tdb*>(t);
     }
     return nullptr;
+}
+
+// dBase columns carry date-times and times to the second. A stored value that the file shows as its
+// whole second is kept, so an unchanged record with a fraction of a second in its stamps (every
+// record stamped by a real clock) is not offered as changed.
+void KeepSubSecondParts(const TableDef& def, const Record& stored, Record& image) {
+    for (int f = 0; f < def.FieldCount(); ++f) {
+        const FieldKind kind = def.Field(f).kind;
+        if (kind != FieldKind::DateTime && kind != FieldKind::Time) continue;
+        const Value& read = image.Get(f);
+        const Value& kept = stored.Get(f);
+        if (read.Kind() != ValueKind::DateTime || kept.Kind() != ValueKind::DateTime) continue;
+        const double readMs = read.ToDateTime().LinearDays() * static_cast<double>(DateTime::kMsPerDay);
+        const double keptMs = kept.ToDateTime().LinearDays() * static_cast<double>(DateTime::kMsPerDay);
+        const double wholeSecond = std::round(readMs / 1000.0) * 1000.0;
+        if (std::abs(readMs - wholeSecond) < 0.5 && keptMs - wholeSecond > -0.5 && keptMs - wholeSecond < 999.5) {
+            image.Set(f, kept);
+        }
+    }
 }
 
 }  // namespace
@@ -175,7 +196,9 @@ void TImpForm::ImportDBase(const QString& path, const QString& name) {
                 if (result == DBaseFile::kNumberError) stopped = true;
                 if (stopped) break;
             }
-            if (stopped || !Offer(*table, stored, found, image)) break;
+            if (stopped) break;
+            if (found) KeepSubSecondParts(table->Def(), stored, image);
+            if (!Offer(*table, stored, found, image)) break;
         }
     }
     Finish(path, QStringLiteral("%1 dBase records read.  %2 records replaced.  %3 records added.")

@@ -14,11 +14,12 @@
 #include <memory>
 #include <vector>
 
+#include "support/EngineChoice.h"
 #include "support/ScriptedInteraction.h"
 
 namespace horvik::test {
 
-// The program's tables on SQLite with a fortnight of time records for two employees, the tables they
+// The program's tables (on SQLite, or on the PostgreSQL server for the "pg" build) with a fortnight of time records for two employees, the tables they
 // refer to and one record in each other exported table, and the doors of an export or import.
 class DataExchangeFixture : public TimeclockFixture {
 protected:
@@ -60,6 +61,12 @@ protected:
         AddLogEntry(At(9, 12), 2);
     }
 
+    std::unique_ptr<Engine> NewEngine() override {
+        if (kBuiltEngine == EngineKind::Sqlite) return TimeclockFixture::NewEngine();
+        OpenTestStore(kBuiltEngine, m_store);
+        return m_store ? m_store->Open() : nullptr;
+    }
+
     // A log entry stamped at a moment of the past, as the log would hold it.
     void AddLogEntry(DateTime when, int code) {
         Record entry = m_data->Log().NewImage();
@@ -96,6 +103,7 @@ protected:
     // The files of a folder, sorted.
     static QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
+    std::unique_ptr<TestStore> m_store;
     ReadyCounter m_ready;
     ScriptedInteraction m_ui{m_ready};
     NoProgress m_progress;

@@ -136,6 +136,22 @@ TEST_P(DataRoundTrip, EveryTableArrivesInAnotherDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Types, DataRoundTrip, kTypes, kTypeName);
 
+// dBase files hold date-times to the second; records stamped with a fraction of a second come back
+// unchanged all the same.
+TEST_F(DataImport, ADBaseFileOfUnchangedRecordsStampedWithinASecondChangesNothing) {
+    m_clock.Set(QDateTime(QDate(2026, 12, 16), QTime(11, 30, 5, 678)));
+    for (Record r : All(m_data->Times())) {
+        r.Set(Times::Notes, QStringLiteral("seen"));
+        m_data->Times().LocateForEdit(m_data->Times().KeyOf(r));
+        ASSERT_TRUE(m_data->Times().UpdateImage(r));
+    }
+    const QString times = Export(TableFileType::DBase).front();
+    const TImpForm::Counts counts = Import(times, TableFileType::DBase);
+    EXPECT_EQ(counts.read, 10);
+    EXPECT_EQ(counts.replaced, 0);
+    EXPECT_TRUE(m_ui.Changes().empty());
+}
+
 TEST_F(DataImport, TimesImportedTwiceFindsEveryRecordEqualTheSecondTime) {
     const QString times = Export(TableFileType::Native).front();
     std::vector<Record> all = All(m_data->Times());
@@ -177,8 +193,11 @@ TEST_P(DataImportAll, AllAtTheFirstChangeReplacesTheRestWithoutAsking) {
     ASSERT_EQ(m_ui.Changes().size(), 1U);
     EXPECT_EQ(m_ui.Changes()[0].title,
               QStringLiteral("Replace ") + m_data->Times().InfoText(edited[0]) + QStringLiteral(" ?"));
-    // The file holds the records as they were before the edit.
-    EXPECT_EQ(m_ui.Changes()[0].rows, QStringList{QStringLiteral("Production|7.25|0.00")});
+    // The file holds the records as they were before the edit. A database stamped by the server's
+    // clock (PostgreSQL) shows the edit's stamp too.
+    QStringList rows = m_ui.Changes()[0].rows;
+    rows.removeIf([](const QString& row) { return row.startsWith(QStringLiteral("UpdDate|")); });
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Production|7.25|0.00")});
     const QString closing = type == TableFileType::Native
                                 ? QStringLiteral("10 source records read.  3 records replaced.  0 records added.")
                                 : QStringLiteral("10 dBase records read.  3 records replaced.  0 records added.");
