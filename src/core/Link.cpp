@@ -1,24 +1,29 @@
 #include "core/Link.h"
 
+#include <charconv>
+
 namespace horvik {
 
 namespace {
 
-bool IsHexDigits(const QString& text) {
-    for (QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
-              (c >= QLatin1Char('a') && c <= QLatin1Char('f')))) {
-            return false;
-        }
-    }
-    return true;
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
 }
 
-std::optional<std::uint32_t> ParseHex(const QString& text) {
-    if (text.isEmpty() || !IsHexDigits(text)) return std::nullopt;
-    bool ok = false;
-    auto v = text.toULongLong(&ok, 16);
-    if (!ok || v > 0xFFFFFFFFULL) return std::nullopt;
+// Read in place: exports turn every record's links into their display form.
+std::optional<std::uint32_t> ParseHex(QStringView text) {
+    if (text.isEmpty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (QChar c : text) {
+        const int digit = HexDigit(c);
+        if (digit < 0) return std::nullopt;
+        v = v * 16 + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFULL) return std::nullopt;
+    }
     return static_cast<std::uint32_t>(v);
 }
 
@@ -63,19 +68,25 @@ QString Link::Make(std::uint32_t location, std::uint32_t counter) {
 
 std::optional<std::uint32_t> Link::LocationOf(const QString& link) {
     if (link.size() != kLength) return std::nullopt;
-    return ParseHex(link.left(4));
+    return ParseHex(QStringView(link).first(4));
 }
 
 std::optional<std::uint32_t> Link::CounterOf(const QString& link) {
     if (link.size() != kLength) return std::nullopt;
-    return ParseHex(link.mid(4));
+    return ParseHex(QStringView(link).sliced(4));
 }
 
 QString Link::Display(const QString& stored) {
-    if (stored.contains(QLatin1Char('-'))) return stored;
-    if (stored.size() != kLength || !IsHexDigits(stored)) return stored;
-    if (IsEmpty(stored)) return QString();
-    return QString::number(*LocationOf(stored)) + QLatin1Char('-') + QString::number(*CounterOf(stored));
+    if (stored.size() != kLength) return stored;
+    const std::optional<std::uint32_t> location = LocationOf(stored);
+    const std::optional<std::uint32_t> counter = CounterOf(stored);
+    if (!location || !counter) return stored;
+    if (*location == 0 && *counter == 0) return QString();
+    char text[24];
+    char* end = std::to_chars(text, text + sizeof text, *location).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, *counter).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString Link::FromEntry(const QString& typed) {

@@ -97,10 +97,11 @@ TEST_P(DataRoundTrip, EveryTableArrivesInAnotherDatabase) {
     }
     ASSERT_EQ(tables.size(), 12);
     m_target = std::make_unique<TargetStore>(m_clock);
-    m_ui.QueueFour(FourAnswer::All);
-    m_ui.QueueChanges(FourAnswer::All);
     for (const QString& f : files) {
         if (f.endsWith(QStringLiteral(".DBT"))) continue;
+        // All holds for one import; the target's own location record differs where its clock did.
+        m_ui.QueueFour(FourAnswer::All);
+        m_ui.QueueChanges(FourAnswer::All);
         Import(f, type, m_target->data.get());
     }
     for (const QString& f : files) {
@@ -126,6 +127,13 @@ TEST_P(DataRoundTrip, EveryTableArrivesInAnotherDatabase) {
                     continue;
                 if (type == TableFileType::DBase &&
                     (def.kind == FieldKind::Blob || def.name == QStringLiteral("Password"))) {
+                    continue;
+                }
+                if (type == TableFileType::DBase && def.kind == FieldKind::DateTime) {
+                    // dBase carries date-times to the second; a server's clock stamps fractions too.
+                    EXPECT_EQ(arrived.Get(field).ToDateTime().ToLocal().toSecsSinceEpoch(),
+                              r.Get(field).ToDateTime().ToLocal().toSecsSinceEpoch())
+                        << name.toStdString() << "." << def.name.toStdString();
                     continue;
                 }
                 EXPECT_EQ(arrived.Get(field), r.Get(field)) << name.toStdString() << "." << def.name.toStdString();

@@ -246,6 +246,14 @@ QByteArray DBaseFile::SingleBytes(const QString& text) {
 }
 
 void DBaseFile::PutText(const QString& text, int width, char* out) {
+    // Plain ASCII goes straight into the record: no text of its own for every column of every record.
+    const qsizetype shown = std::min<qsizetype>(text.size(), width);
+    qsizetype i = 0;
+    for (; i < shown && text[i].unicode() < 0x80; ++i) out[i] = static_cast<char>(text[i].unicode());
+    if (i == shown) {
+        std::memset(out + shown, ' ', static_cast<std::size_t>(width - shown));
+        return;
+    }
     const QByteArray bytes = SingleBytes(text);
     const qsizetype n = std::min<qsizetype>(bytes.size(), width);
     std::memcpy(out, bytes.constData(), static_cast<std::size_t>(n));
