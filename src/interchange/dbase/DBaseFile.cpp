@@ -149,13 +149,15 @@ void DBaseFile::WriteHeader() {
 }
 
 QString DBaseFile::WriteMemo(const QString& text) {
-    QByteArray bytes = SingleBytes(text);
-    bytes.append(kEndOfFile);
-    const qsizetype blocks = (bytes.size() + kMemoBlock - 1) / kMemoBlock;
-    bytes.append(QByteArray(blocks * kMemoBlock - bytes.size(), '\0'));
+    static const char kZeros[kMemoBlock] = {};
+    const QByteArray bytes = SingleBytes(text);
+    const qsizetype used = bytes.size() + 1;
+    const qsizetype blocks = (used + kMemoBlock - 1) / kMemoBlock;
+    const qsizetype padding = blocks * kMemoBlock - used;
     const std::uint32_t first = m_nextBlock;
     // Memos are written one after the other, so each starts where the file ends.
-    if (m_memoOut->write(bytes) != bytes.size()) {
+    if (m_memoOut->write(bytes) != bytes.size() || !m_memoOut->putChar(kEndOfFile) ||
+        m_memoOut->write(kZeros, padding) != padding) {
         throw HorvikError(QStringLiteral("Memo write error"), kMemoWriteError);
     }
     m_nextBlock += static_cast<std::uint32_t>(blocks);
