@@ -21,6 +21,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -117,9 +118,12 @@ void RunExportDialog(DesktopProgram& program) {
     pathRow->addWidget(file);
     pathRow->addWidget(select);
     auto* pathForm = new QFormLayout;
-    pathForm->addRow(TExpForm::FileEditCaption(), pathRow);
+    auto* pathLabel = new QLabel(TExpForm::FileEditCaption(), &dialog);
+    pathLabel->setBuddy(file);
+    pathForm->addRow(pathLabel, pathRow);
     layout->addLayout(pathForm);
     QDialogButtonBox* buttons = AddOkCancel(dialog);
+    layout->addWidget(buttons);
 
     const auto show = [&] { file->setText(model.FileEdit()); };
     QObject::connect(start, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
@@ -179,6 +183,7 @@ void RunImportDialog(DesktopProgram& program) {
         AddTypeGroup(dialog, *layout, TImpForm::RadioGroup1Caption(), TImpForm::TypeCaption(TableFileType::Native),
                      TImpForm::TypeCaption(TableFileType::DBase));
     QDialogButtonBox* buttons = AddOkCancel(dialog);
+    layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         model.SetRadioGroup1(type.dbase->isChecked() ? TableFileType::DBase : TableFileType::Native);
         RunOk(program, dialog, [&model] { return model.BitBtn1Click(); });

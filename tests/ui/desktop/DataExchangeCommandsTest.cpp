@@ -30,12 +30,7 @@ using test::DialogScript;
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
 
-QPushButton& Ok(QDialog& dialog) {
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) return *button;
-    }
-    qFatal("%s has no OK button", qPrintable(dialog.objectName()));
-}
+QPushButton& Ok(QDialog& dialog) { return Child<QPushButton>(dialog, "ok"); }
 
 // Export Data and Import Data on the demo data, as its administrator runs them.
 class DataExchangeCommandsTest : public ::testing::Test {
