@@ -30,9 +30,7 @@
 
 namespace horvik::ui {
 
-namespace {
-
-DataExchangeContext ContextOf(DesktopProgram& program) {
+DataExchangeContext DataExchangeContextOf(DesktopProgram& program) {
     Session& session = *program.TheSession();
     return DataExchangeContext{session.Data(),
                                session.Location(),
@@ -42,6 +40,8 @@ DataExchangeContext ContextOf(DesktopProgram& program) {
                                session.TheFolders().Export(),
                                session.TheClock().NowLocal().Date()};
 }
+
+namespace {
 
 // The two radio buttons of a file type, inside a titled group.
 struct TypeButtons {
@@ -78,7 +78,7 @@ void RunOk(DesktopProgram& program, QDialog& dialog, const std::function<bool()>
 void RunExportDialog(DesktopProgram& program) {
     Session& session = *program.TheSession();
     const QDate today = session.TheClock().NowLocal().Date();
-    TExpForm model(ContextOf(program), QDate(today.year(), today.month(), 1), today);
+    TExpForm model(DataExchangeContextOf(program), QDate(today.year(), today.month(), 1), today);
     QDialog dialog(program.Window());
     dialog.setObjectName(QStringLiteral("TExpForm"));
     dialog.setWindowTitle(model.DialogName());
@@ -164,7 +164,7 @@ void RunExportDialog(DesktopProgram& program) {
 
 // "Import Data" over TImpForm: the file type, then OK asks for the file.
 void RunImportDialog(DesktopProgram& program) {
-    TImpForm model(ContextOf(program));
+    TImpForm model(DataExchangeContextOf(program));
     QDialog dialog(program.Window());
     dialog.setObjectName(QStringLiteral("TImpForm"));
     dialog.setWindowTitle(model.DialogName());
