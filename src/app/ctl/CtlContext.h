@@ -103,6 +103,7 @@ int TestReportScript(CtlContext& ctx, const QStringList& args, const QString& na
 [[nodiscard]] bool NeedsGuiApplication(const QStringList& arguments);
 void AddDataExchangeCommands(std::vector<CtlCommand>& commands);
 void AddConversionCommands(std::vector<CtlCommand>& commands);
+void AddChangeExchangeCommands(std::vector<CtlCommand>& commands);
 void AddMailCommands(std::vector<CtlCommand>& commands);
 void AddDeviceCommands(std::vector<CtlCommand>& commands);
 

@@ -53,6 +53,7 @@ const std::vector<CtlCommand>& Commands() {
         AddReportCommands(list);
         AddDataExchangeCommands(list);
         AddConversionCommands(list);
+        AddChangeExchangeCommands(list);
         AddMailCommands(list);
         AddDeviceCommands(list);
         AddReportLibraryCommands(list);

@@ -1,5 +1,6 @@
 #include "access/ProcessLauncher.h"
 #include "app/ctl/ConsoleInteraction.h"
+#include "app/ctl/CtlAnswers.h"
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlOptions.h"
 #include "interchange/DataExport.h"
@@ -16,9 +17,6 @@
 
 namespace horvik::ctl {
 
-namespace {
-
-// --answer yes|no|cancel|all: the answer of every question and change dialog of the run.
 FourAnswer AnswerOption(const QString& text) {
     const QString t = text.toLower();
     if (t == QStringLiteral("yes")) return FourAnswer::Yes;
@@ -28,14 +26,13 @@ FourAnswer AnswerOption(const QString& text) {
     throw UsageError{QStringLiteral("--answer takes yes, no, cancel or all")};
 }
 
-// The Yes/No questions of these commands follow --answer too: Yes and All say Yes, the rest No.
 void SetAnswers(CtlContext& ctx, std::optional<FourAnswer> answer) {
     ctx.interaction->SetFourAnswer(answer);
     ctx.interaction->SetAnswer(answer ? std::optional<bool>(*answer == FourAnswer::Yes || *answer == FourAnswer::All)
                                       : std::optional<bool>(false));
 }
 
-DataExchangeContext ContextOf(CtlContext& ctx, Session& session) {
+DataExchangeContext DataExchangeContextOf(CtlContext& ctx, Session& session) {
     return DataExchangeContext{session.Data(),
                                session.Location(),
                                session.Copies(),
@@ -44,6 +41,8 @@ DataExchangeContext ContextOf(CtlContext& ctx, Session& session) {
                                session.TheFolders().Export(),
                                session.TheClock().NowLocal().Date()};
 }
+
+namespace {
 
 int ExportData(CtlContext& ctx) {
     std::optional<QDate> from;
@@ -77,7 +76,7 @@ int ExportData(CtlContext& ctx) {
     RequireRight(ctx, "cmBackupData");
     SetAnswers(ctx, answer);
     Session& session = ctx.Open();
-    TExpForm form(ContextOf(ctx, session), *from, *to);
+    TExpForm form(DataExchangeContextOf(ctx, session), *from, *to);
     form.SetEmpLookup(EmployeeLink(session.Data(), employee));
     form.SetExpType(dbase ? TableFileType::DBase : TableFileType::Native);
     if (!path.isEmpty()) form.SetFileEdit(path);
@@ -104,7 +103,7 @@ int ImportData(CtlContext& ctx) {
     RequireRight(ctx, "cmImportData");
     SetAnswers(ctx, answer);
     Session& session = ctx.Open();
-    TImpForm form(ContextOf(ctx, session));
+    TImpForm form(DataExchangeContextOf(ctx, session));
     form.SetRadioGroup1(suffix == QStringLiteral("hvt") ? TableFileType::Native : TableFileType::DBase);
     form.Import(QFileInfo(file).absoluteFilePath());
     return form.ClosingMessage().isEmpty() ? 1 : 0;

@@ -31,9 +31,7 @@
 
 namespace horvik::ui {
 
-namespace {
-
-DataExchangeContext ContextOf(DesktopProgram& program) {
+DataExchangeContext DataExchangeContextOf(DesktopProgram& program) {
     Session& session = *program.TheSession();
     return DataExchangeContext{session.Data(),
                                session.Location(),
@@ -43,6 +41,8 @@ DataExchangeContext ContextOf(DesktopProgram& program) {
                                session.TheFolders().CurrentExport(),
                                session.TheClock().NowLocal().Date()};
 }
+
+namespace {
 
 // The two radio buttons of a file type, inside a titled group.
 struct TypeButtons {
@@ -80,7 +80,7 @@ void RunOk(DesktopProgram& program, QDialog& dialog, const std::function<bool()>
 void RunExportDialog(DesktopProgram& program) {
     Session& session = *program.TheSession();
     const auto [periodStart, periodEnd] = ExportPeriod(program);
-    TExpForm model(ContextOf(program), periodStart, periodEnd);
+    TExpForm model(DataExchangeContextOf(program), periodStart, periodEnd);
     QDialog dialog(program.Window());
     dialog.setObjectName(QStringLiteral("TExpForm"));
     dialog.setWindowTitle(model.DialogName());
@@ -174,7 +174,7 @@ void RunExportDialog(DesktopProgram& program) {
 
 // "Import Data" over TImpForm: the file type, then OK asks for the file.
 void RunImportDialog(DesktopProgram& program) {
-    TImpForm model(ContextOf(program));
+    TImpForm model(DataExchangeContextOf(program));
     QDialog dialog(program.Window());
     dialog.setObjectName(QStringLiteral("TImpForm"));
     dialog.setWindowTitle(model.DialogName());

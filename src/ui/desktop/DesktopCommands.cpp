@@ -13,6 +13,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddRecordScreenCommands(program);
     AddDataExchangeCommands(program);
     AddConversionCommands(program);
+    AddChangeExchangeCommands(program);
     AddMailCommands(program);
     AddDeviceCommands(program);
 }

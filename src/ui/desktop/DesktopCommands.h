@@ -11,6 +11,7 @@ class DesktopProgram;
 
 namespace horvik {
 struct AutomaticTaskHooks;
+struct DataExchangeContext;
 }
 
 namespace horvik::ui {
@@ -32,6 +33,10 @@ void AddReportCommands(DesktopProgram& program);
 void AddRecordScreenCommands(DesktopProgram& program);
 // Export, deletion and import of table data, and the US Telepunch exchange.
 void AddDataExchangeCommands(DesktopProgram& program);
+// The doors and folders of the table-data exchange for the program's session.
+[[nodiscard]] DataExchangeContext DataExchangeContextOf(DesktopProgram& program);
+// Export Changed, Import Changed and Update Data from Remote Server.
+void AddChangeExchangeCommands(DesktopProgram& program);
 // Import from Horvik version 4 or earlier.
 void AddConversionCommands(DesktopProgram& program);
 // Email (F11) and Email Archive.
