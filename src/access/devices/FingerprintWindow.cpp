@@ -150,9 +150,7 @@ QString TfpFrm::TakeIdentifiedLink() {
 int TfpFrm::TemplateField() const { return m_ports.family == 2 ? Per::FptDP : Per::FPT; }
 
 bool TfpFrm::HasEnrolled(const Record& employee) const {
-    const QByteArray print = employee.Bytes(TemplateField());
-    if (print.size() <= 1) return false;
-    return m_ports.reader == nullptr || m_ports.reader->Loads(print);
+    return IsEnrolledOn(m_ports.reader, employee.Bytes(TemplateField()));
 }
 
 std::vector<const Record*> TfpFrm::CandidateRecords() const {

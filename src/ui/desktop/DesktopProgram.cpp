@@ -264,6 +264,12 @@ bool DesktopProgram::FinishStartup() {
     }
     inputs.sampleJustRefreshed = m_sampleRefreshed;
     inputs.workstationLoginLink = m_settings.loginLink;
+    if (m_settings.useFP > 0) {
+        // The administrator counts as enrolled with a print this reader loads.
+        if (!m_reader) m_reader = std::make_unique<FprintReader>();
+        const FingerprintReader* reader = m_reader->ReaderCount() > 0 ? m_reader.get() : nullptr;
+        inputs.enrolled = [reader](const QByteArray& print) { return IsEnrolledOn(reader, print); };
+    }
     const StartupLogin login =
         ChooseStartupLogin(session.Data(), session.Administrator(), inputs, m_station->Passwords());
     for (const QString& message : login.messages) m_interaction->ShowError(message);
@@ -310,7 +316,7 @@ void DesktopProgram::BuildWindow() {
 void DesktopProgram::StartClock() {
     m_idle = std::make_unique<X11IdleSource>();
     OpenScanner();
-    OpenFingerprintReader();
+    if (!m_finger) OpenFingerprintReader();
     m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, m_finger.get());
     m_clockSetter = std::make_unique<SystemClockSetter>();
     TickView view;
@@ -360,7 +366,7 @@ void DesktopProgram::ApplyWorkstationSettings(const WorkstationSettings& saved) 
 
 void DesktopProgram::OpenFingerprintReader() {
     if (m_settings.useFP <= 0) return;
-    m_reader = std::make_unique<FprintReader>();
+    if (!m_reader) m_reader = std::make_unique<FprintReader>();
     FingerprintPorts ports{m_session->Data(), m_session->Copies().PerMem(), *m_interaction,
                            m_session->Location().Configuration()};
     ports.family = m_settings.useFP;
