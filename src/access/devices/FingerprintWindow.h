@@ -91,6 +91,7 @@ public:
     // The employee box's list: link and info text of every employee of the copy, by Link.
     [[nodiscard]] std::vector<std::pair<QString, QString>> EmployeeChoices() const;
     void SetPassword(const QString& typed) { m_password = typed; }
+    [[nodiscard]] const QString& Password() const { return m_password; }
     [[nodiscard]] const QString& MessageLine() const { return m_message; }
     [[nodiscard]] const QStringList& LogLines() const { return m_log; }
     [[nodiscard]] int PressCounter() const { return m_presses; }
