@@ -41,6 +41,8 @@ void AddDeviceCommands(DesktopProgram& program) {
     program.AddCommand(QStringLiteral("cmWS"), [&program] {
         Session& session = *program.TheSession();
         Twscfg screen(session.Store(), session.Location().Configuration(), program.Workstation());
+        screen.employees = LookupChoices(session.Copies().PerMem(), session.Data().Per());
+        screen.departments = LookupChoices(session.Copies().DeptMem(), session.Data().Dept());
         if (!program.TheInteraction().RunDialog(screen)) return;
         program.ApplyWorkstationSettings(screen.Saved());
     });
