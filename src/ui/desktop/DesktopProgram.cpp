@@ -341,7 +341,11 @@ void DesktopProgram::StartClock() {
 }
 
 void DesktopProgram::OpenScanner() {
-    m_serial = std::make_unique<QtSerialPort>();
+    if (m_options.makeSerialPort) {
+        m_serial = m_options.makeSerialPort();
+    } else {
+        m_serial = std::make_unique<QtSerialPort>();
+    }
     m_scanner = std::make_unique<BadgeScanner>(*m_serial);
     const QString device = ScannerDevice(m_settings.scanPort, m_settings.scanDevice);
     if (device.isEmpty()) return;

@@ -27,7 +27,7 @@ class IdentifyDialogModel;
 class FprintReader;
 class TfpFrm;
 class DeviceTickInput;
-class QtSerialPort;
+class SerialPort;
 class ClockedInListWidget;
 class Session;
 class SystemClockSetter;
@@ -57,6 +57,8 @@ struct DesktopOptions {
     std::optional<QDateTime> fixedLocalNow;
     // The once-a-second timer; tests call Tick() themselves.
     bool startTimer = true;
+    // The badge scanner's line; unset: the machine's serial port.
+    std::function<std::unique_ptr<SerialPort>()> makeSerialPort;
 };
 
 // The desktop program: the start-up sequence from the single-instance rule and the command line to the
@@ -169,7 +171,7 @@ private:
     bool m_newSample = false;
     bool m_sampleRefreshed = false;
     std::unique_ptr<X11IdleSource> m_idle;
-    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<SerialPort> m_serial;
     std::unique_ptr<BadgeScanner> m_scanner;
     std::unique_ptr<FprintReader> m_reader;
     std::unique_ptr<TfpFrm> m_finger;
