@@ -287,6 +287,66 @@ TEST_F(FingerprintWindowTest, ModesSetTheCaptionTheEmployeeBoxAndThePressCounter
     }
 }
 
+// A timer the test fires by hand.
+class ManualTimer final : public RepeatingTimer {
+public:
+    void Start(int intervalMs, std::function<void()> timeout) override {
+        interval = intervalMs;
+        m_timeout = std::move(timeout);
+    }
+    void Stop() override { m_timeout = nullptr; }
+    void Fire() {
+        if (m_timeout) m_timeout();
+    }
+    int interval = 0;
+
+private:
+    std::function<void()> m_timeout;
+};
+
+// A print enrolled at another workstation reaches the copy of Per with its refresh: the timer restarts
+// the running identification with it, so the employee's first finger matches. Nothing changed: no
+// restart. While the reader enrols here it is left alone, and the enrolment's end takes up the change.
+TEST_F(FingerprintWindowTest, TheTimerTakesUpPrintsEnrolledElsewhere) {
+    Enrolled(m_ann, "print:ann");
+    ManualTimer timer;
+    m_window.reset();
+    FingerprintPorts ports{*m_data, m_per, m_ui, Config()};
+    ports.reader = &m_reader;
+    ports.candidateTimer = &timer;
+    m_window = std::make_unique<TfpFrm>(std::move(ports));
+    TfpFrm& w = *m_window;
+    EXPECT_EQ(timer.interval, kCandidateCheckMs);
+    const int started = m_reader.identifications;
+
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started) << "nothing changed";
+    SetEmployee(m_cat, {{Per::Title, QStringLiteral("Chef")}});
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started) << "a change that leaves the candidates as they were";
+
+    Enrolled(m_bob, "print:bob");  // as the refresh brings it
+    EXPECT_EQ(m_reader.candidates->size(), 1u) << "nobody told the window yet";
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started + 1);
+    m_reader.Finger("print:bob");
+    w.ProcessFingerImage();
+    EXPECT_EQ(w.TakeIdentifiedLink(), m_bob);
+
+    w.SetMode(FingerMode::Enroll);
+    const int enrolments = m_reader.enrolments;
+    Enrolled(m_cat, "print:cat");
+    timer.Fire();
+    EXPECT_EQ(m_reader.enrolments, enrolments) << "the enrolment here goes on";
+    EXPECT_FALSE(m_reader.candidates.has_value());
+    w.SetMode(FingerMode::Verify);
+    ASSERT_TRUE(m_reader.candidates.has_value());
+    EXPECT_EQ(m_reader.candidates->size(), 3u);
+
+    m_window.reset();
+    timer.Fire();  // stopped with the window: nothing to call
+}
+
 // While the configured reader holds no print of the administrator's, start-up reminds of it and goes on
 // with the command line and the workstation's employee: a print too short for the old reader's measure
 // is enrolled when this reader loads it, and the reminder never logs anybody in without a password.

@@ -37,9 +37,15 @@ TfpFrm::TfpFrm(FingerprintPorts ports) : m_ports(std::move(ports)) {
     m_readers = reader->ReaderCount();
     Log(QStringLiteral("**Fingerprint scanner initialization successfull**"));
     StartReader();
+    if (m_ports.candidateTimer != nullptr) {
+        m_ports.candidateTimer->Start(kCandidateCheckMs, [this] {
+            if (m_ports.employees.Changes() != m_candidatesAt) SyncCandidates();
+        });
+    }
 }
 
 TfpFrm::~TfpFrm() {
+    if (m_ports.candidateTimer != nullptr) m_ports.candidateTimer->Stop();
     if (m_ports.reader != nullptr) {
         m_ports.reader->SetListener(nullptr);
         m_ports.reader->Cancel();
@@ -171,6 +177,7 @@ std::vector<const Record*> TfpFrm::CandidateRecords() const {
 void TfpFrm::SyncCandidates() {
     FingerprintReader* reader = m_ports.reader;
     if (reader == nullptr || m_mode == FingerMode::Enroll) return;
+    m_candidatesAt = m_ports.employees.Changes();
     std::vector<QString> links;
     std::vector<QByteArray> prints;
     for (const Record* e : CandidateRecords()) {

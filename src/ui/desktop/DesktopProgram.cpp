@@ -385,6 +385,8 @@ void DesktopProgram::OpenFingerprintReader() {
         m_fingerIdentify->SetPassword(password);
         return m_fingerIdentify->Accept();
     };
+    m_candidateTimer = std::make_unique<QtRepeatingTimer>();
+    ports.candidateTimer = m_candidateTimer.get();
     m_finger = std::make_unique<TfpFrm>(std::move(ports));
     // Who punches or logs in is told by a finger wherever the identification would ask.
     m_interaction->AddDialogRunner([this](DialogModel& dialog, QWidget*) -> std::optional<bool> {

@@ -25,6 +25,7 @@ class AutomaticTasks;
 class BadgeScanner;
 class IdentifyDialogModel;
 class FprintReader;
+class QtRepeatingTimer;
 class TfpFrm;
 class DeviceTickInput;
 class SerialPort;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<SerialPort> m_serial;
     std::unique_ptr<BadgeScanner> m_scanner;
     std::unique_ptr<FprintReader> m_reader;
+    std::unique_ptr<QtRepeatingTimer> m_candidateTimer;
     std::unique_ptr<TfpFrm> m_finger;
     // The identification the fingerprint window answers while it is on screen.
     IdentifyDialogModel* m_fingerIdentify = nullptr;
