@@ -12,8 +12,6 @@ namespace horvik {
 
 namespace {
 
-constexpr qsizetype kEnrolledTemplateLength = 100;
-
 bool SameLink(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
@@ -74,15 +72,11 @@ AdministratorCheck EnsureAdministrator(DataModule& data, const BuiltInProfiles& 
     return check;
 }
 
-StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& administrator,
-                                const StartupLoginInputs& inputs, const PasswordSettings& passwords) {
-    if (EmployeeCount(data) <= 1) return {administrator.link, {}};
-    if (inputs.fingerprintReader != 0) {
-        const QByteArray& finger = inputs.fingerprintReader == 1 ? administrator.fpt : administrator.fptDp;
-        if (finger.size() < kEnrolledTemplateLength) {
-            return {administrator.link, {QString::fromLatin1(kEnrollAdminFingerprint)}};
-        }
-    }
+namespace {
+
+// Who the data and the command line log in: the L parameter, else the workstation's employee.
+StartupLogin ChooseLoginOfTheData(DataModule& data, const StartupLoginInputs& inputs,
+                                  const PasswordSettings& passwords) {
     if (inputs.commandLineId) {
         const QString id = inputs.commandLineId->toUpper();
         const QString fallback = inputs.sampleJustRefreshed ? QString::fromLatin1(kDemoEmployeeLink) : QString();
@@ -100,6 +94,20 @@ StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& admi
         return {link, {}};
     }
     return {inputs.workstationLoginLink, {}};
+}
+
+}  // namespace
+
+StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& administrator,
+                                const StartupLoginInputs& inputs, const PasswordSettings& passwords) {
+    if (EmployeeCount(data) <= 1) return {administrator.link, {}};
+    StartupLogin login = ChooseLoginOfTheData(data, inputs, passwords);
+    if (inputs.fingerprintReader != 0) {
+        const QByteArray& finger = inputs.fingerprintReader == 1 ? administrator.fpt : administrator.fptDp;
+        const bool enrolled = inputs.enrolled ? inputs.enrolled(finger) : finger.size() > 1;
+        if (!enrolled) login.messages.prepend(QString::fromLatin1(kEnrollAdminFingerprint));
+    }
+    return login;
 }
 
 }  // namespace horvik

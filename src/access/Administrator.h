@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace horvik {
@@ -50,6 +51,9 @@ struct StartupLoginInputs {
     QString commandLinePassword;
     bool sampleJustRefreshed = false;  // the demo data was rebuilt at this start
     QString workstationLoginLink;      // "Auto Log in this employee at startup"
+    // Whether a print counts as enrolled on the configured reader: one it loads. Unset: any print of
+    // more than one byte.
+    std::function<bool(const QByteArray& print)> enrolled;
 };
 
 struct StartupLogin {
@@ -61,8 +65,9 @@ inline constexpr const char* kEnrollAdminFingerprint = "Please enroll the Admini
 inline constexpr const char* kDemoEmployeeLink = "000000000001";
 
 // The log-in at start-up, first match wins: the administrator on a database of at most one employee; the
-// administrator while a configured reader has no template of theirs; the L parameter; the workstation's
-// log-in employee. A password of an older stored form that passes is replaced by its hash.
+// L parameter; the workstation's log-in employee. While a configured reader has no print of the
+// administrator's, the enrolment notice comes first, and nobody is logged in for it without a password.
+// A password of an older stored form that passes is replaced by its hash.
 StartupLogin ChooseStartupLogin(DataModule& data, const AdministratorCheck& administrator,
                                 const StartupLoginInputs& inputs, const PasswordSettings& passwords);
 

@@ -3,12 +3,21 @@
 #include "core/Interaction.h"
 #include "core/Settings.h"
 #include "shell/WorkstationSettings.h"
+#include "store/LookupChoices.h"
 #include "store/Record.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace horvik {
+
+class MemTable;
+class Tdb;
+
+// Every record of an in-memory copy of the table, ordered by info text.
+[[nodiscard]] std::vector<LookupChoice> LookupChoices(const MemTable& copy, const Tdb& table);
 
 inline constexpr const char* kScannerSettingsNote = "You must run Horvik as Administrator to change scanner settings.";
 
@@ -28,6 +37,13 @@ public:
 
     // The controls' values; the widget edits them.
     WorkstationSettings values;
+    // The lists of the log-in, clock-in and always-in boxes, and of the default department box.
+    std::vector<LookupChoice> employees;
+    std::vector<LookupChoice> departments;
+    // A box's entries for the link it holds: none first, then the list. A stored link the list lacks
+    // (its record deleted since) keeps an entry of its own, shown as the link, so that OK does not drop it.
+    [[nodiscard]] static std::vector<LookupChoice> BoxEntries(const std::vector<LookupChoice>& list,
+                                                              const QString& held);
 
     [[nodiscard]] bool IsAllowPasswordEnabled() const { return values.useFP != 0; }
     [[nodiscard]] bool IsDefaultDepartmentEnabled() const { return !values.ignoreDept; }

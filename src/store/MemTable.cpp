@@ -145,6 +145,7 @@ MemTable::MemTable(QString name) : m_name(std::move(name)), m_def(m_name) {}
 MemTable::~MemTable() = default;
 
 void MemTable::Close() {
+    ++m_changes;
     m_open = false;
     m_source = nullptr;
     m_rows.clear();
@@ -202,6 +203,7 @@ void MemTable::Open(TableDef def, const QString& keyField) {
         m_indexes.push_back(Index{ix.name, std::move(nodes), std::move(rows)});
     }
     m_fieldMaps.clear();
+    ++m_changes;
     m_rows.clear();
     m_byKey.Clear();
     m_keysPlaced = 0;
@@ -316,6 +318,7 @@ bool MemTable::RowOrder::operator()(int row, const Probe& p) const { return Comp
 bool MemTable::RowOrder::operator()(const Probe& p, int row) const { return CompareProbe(row, p) > 0; }
 
 void MemTable::InsertRow(Record record) {
+    ++m_changes;
     PlaceKeys();
     const int pos = static_cast<int>(m_rows.size());
     m_rows.push_back(Row{std::move(record), m_nextSeq++});
@@ -327,6 +330,7 @@ void MemTable::InsertRow(Record record) {
 }
 
 void MemTable::ReplaceRow(int pos, Record record) {
+    ++m_changes;
     PlaceKeys();
     // The sets find a row by its values: it leaves them before the values change.
     for (Index& ix : m_indexes) {
@@ -348,6 +352,7 @@ void MemTable::ReplaceRow(int pos, Record record) {
 }
 
 void MemTable::RemoveRow(int pos) {
+    ++m_changes;
     PlaceKeys();
     const int last = static_cast<int>(m_rows.size()) - 1;
     for (Index& ix : m_indexes) {
@@ -506,6 +511,7 @@ CopyLoadResult MemTable::LoadCopy() {
     }
 
     // Only a complete read replaces the copy's records.
+    ++m_changes;
     m_rows.clear();
     m_rows.reserve(loaded.size());
     for (Record& r : loaded) m_rows.push_back(Row{std::move(r), m_nextSeq++});
@@ -636,6 +642,7 @@ bool MemTable::Edit(const Record& record) {
 }
 
 void MemTable::AppendMany(std::vector<Record> records) {
+    ++m_changes;
     PlaceKeys();
     const std::size_t before = m_rows.size();
     m_rows.reserve(before + records.size());
@@ -667,6 +674,7 @@ void MemTable::AppendMany(std::vector<Record> records) {
 }
 
 void MemTable::AppendUnique(std::vector<Record> records) {
+    ++m_changes;
     const std::size_t before = m_rows.size();
     m_rows.reserve(before + records.size());
     for (Record& record : records) {
@@ -768,6 +776,7 @@ bool MemTable::Delete(const Value& key) {
 }
 
 void MemTable::EmptyTable() {
+    ++m_changes;
     m_rows.clear();
     m_byKey.Clear();
     m_keysPlaced = 0;

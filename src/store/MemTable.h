@@ -115,6 +115,9 @@ public:
 
     // ---- records ----
     [[nodiscard]] int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    // Counts every change of the records (a load, a write, a refresh), so that whoever keeps something
+    // made from them can tell cheaply whether to make it again.
+    [[nodiscard]] std::uint64_t Changes() const { return m_changes; }
     // The record with that key, in constant time; none when absent or the copy has no key field.
     [[nodiscard]] const Record* FindByKey(const Value& key) const;
     // Records in storage order (the order they were added, while none were deleted).
@@ -249,6 +252,7 @@ private:
     // Indexes are built on first use, by const walks too.
     mutable std::vector<Index> m_indexes;
     std::uint64_t m_nextSeq = 0;
+    std::uint64_t m_changes = 0;
     // While an empty index is built from sorted rows: each row's place in that order (see InsertSorted).
     mutable std::vector<std::size_t> m_buildRanks;
     int m_current = -1;

@@ -85,7 +85,7 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
         QStringList messages;
     };
     const QByteArray enrolled(120, 'x');
-    const QByteArray shortTemplate(99, 'x');
+    const QByteArray shortTemplate(1, 'x');
     const Case cases[] = {
         {"the workstation's employee", 0, {}, {}, std::nullopt, QString(), false, autoLogin, {}},
         {"a reader without the administrator's finger",
@@ -95,7 +95,7 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
          std::nullopt,
          QString(),
          false,
-         admin.link,
+         autoLogin,
          {enroll}},
         {"the second reader reads the other template",
          2,
@@ -106,7 +106,7 @@ TEST_F(AdministratorTest, StartUpLogsInByTheFirstRuleThatMatches) {
          false,
          autoLogin,
          {}},
-        {"the second reader without a template", 2, enrolled, {}, std::nullopt, QString(), false, admin.link, {enroll}},
+        {"the second reader without a template", 2, enrolled, {}, std::nullopt, QString(), false, autoLogin, {enroll}},
         {"L with the password in another case",
          0,
          {},

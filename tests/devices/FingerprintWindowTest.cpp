@@ -1,44 +1,14 @@
 #include "access/devices/FingerprintWindow.h"
 
+#include "access/Administrator.h"
+
 #include <gtest/gtest.h>
 
 #include "devices/DeviceFixture.h"
+#include "devices/ScriptedReader.h"
 
 namespace horvik::test {
 namespace {
-
-// A reader driven by the test: it records what it is asked to do, and a finger put on it matches the
-// first candidate with the same print, as a real one would.
-class ScriptedReader final : public FingerprintReader {
-public:
-    [[nodiscard]] int ReaderCount() const override { return 1; }
-    [[nodiscard]] int EnrollStages() const override { return stages; }
-    [[nodiscard]] bool Loads(const QByteArray& print) const override { return print.startsWith("print:"); }
-    void StartEnroll() override {
-        ++enrolments;
-        candidates.reset();
-    }
-    void StartIdentify(const std::vector<QByteArray>& c) override {
-        candidates = c;
-        ++identifications;
-    }
-    void Cancel() override {}
-
-    void Finger(const QByteArray& print) {
-        ASSERT_TRUE(candidates.has_value()) << "no identification runs";
-        std::optional<std::size_t> found;
-        for (std::size_t i = 0; i < candidates->size() && !found; ++i) {
-            if (Loads((*candidates)[i]) && (*candidates)[i] == print) found = i;
-        }
-        Listener()->Identified(found);
-    }
-    FingerListener& Hear() { return *Listener(); }
-
-    int stages = 3;
-    int enrolments = 0;
-    int identifications = 0;
-    std::optional<std::vector<QByteArray>> candidates;
-};
 
 class FingerprintWindowTest : public DeviceFixture {
 protected:
@@ -314,6 +284,107 @@ TEST_F(FingerprintWindowTest, ModesSetTheCaptionTheEmployeeBoxAndThePressCounter
         EXPECT_EQ(w.Caption(), QString::fromLatin1(c.caption));
         EXPECT_EQ(w.IsEmployeeBoxEnabled(), c.boxEnabled);
         EXPECT_EQ(w.PressCounter(), 1);
+    }
+}
+
+// A timer the test fires by hand.
+class ManualTimer final : public RepeatingTimer {
+public:
+    void Start(int intervalMs, std::function<void()> timeout) override {
+        interval = intervalMs;
+        m_timeout = std::move(timeout);
+    }
+    void Stop() override { m_timeout = nullptr; }
+    void Fire() {
+        if (m_timeout) m_timeout();
+    }
+    int interval = 0;
+
+private:
+    std::function<void()> m_timeout;
+};
+
+// A print enrolled at another workstation reaches the copy of Per with its refresh: the timer restarts
+// the running identification with it, so the employee's first finger matches. Nothing changed: no
+// restart. While the reader enrols here it is left alone, and the enrolment's end takes up the change.
+TEST_F(FingerprintWindowTest, TheTimerTakesUpPrintsEnrolledElsewhere) {
+    Enrolled(m_ann, "print:ann");
+    ManualTimer timer;
+    m_window.reset();
+    FingerprintPorts ports{*m_data, m_per, m_ui, Config()};
+    ports.reader = &m_reader;
+    ports.candidateTimer = &timer;
+    m_window = std::make_unique<TfpFrm>(std::move(ports));
+    TfpFrm& w = *m_window;
+    EXPECT_EQ(timer.interval, kCandidateCheckMs);
+    const int started = m_reader.identifications;
+
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started) << "nothing changed";
+    SetEmployee(m_cat, {{Per::Title, QStringLiteral("Chef")}});
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started) << "a change that leaves the candidates as they were";
+
+    Enrolled(m_bob, "print:bob");  // as the refresh brings it
+    EXPECT_EQ(m_reader.candidates->size(), 1u) << "nobody told the window yet";
+    timer.Fire();
+    EXPECT_EQ(m_reader.identifications, started + 1);
+    m_reader.Finger("print:bob");
+    w.ProcessFingerImage();
+    EXPECT_EQ(w.TakeIdentifiedLink(), m_bob);
+
+    w.SetMode(FingerMode::Enroll);
+    const int enrolments = m_reader.enrolments;
+    Enrolled(m_cat, "print:cat");
+    timer.Fire();
+    EXPECT_EQ(m_reader.enrolments, enrolments) << "the enrolment here goes on";
+    EXPECT_FALSE(m_reader.candidates.has_value());
+    w.SetMode(FingerMode::Verify);
+    ASSERT_TRUE(m_reader.candidates.has_value());
+    EXPECT_EQ(m_reader.candidates->size(), 3u);
+
+    m_window.reset();
+    timer.Fire();  // stopped with the window: nothing to call
+}
+
+// While the configured reader holds no print of the administrator's, start-up reminds of it and goes on
+// with the command line and the workstation's employee: a print too short for the old reader's measure
+// is enrolled when this reader loads it, and the reminder never logs anybody in without a password.
+TEST_F(FingerprintWindowTest, StartUpRemindsOfTheAdministratorsPrintAndLogsInAsWithoutOne) {
+    const QString admin = AddEmployee(QStringLiteral("ADMIN"), QStringLiteral("Administrator"));
+    const QString enroll = QString::fromLatin1(kEnrollAdminFingerprint);
+    struct Case {
+        const char* label;
+        int family;
+        QByteArray fpt;
+        QByteArray fptDp;
+        bool readerStarted;
+        std::optional<QString> loginId;
+        QString link;
+        QStringList messages;
+    };
+    const QByteArray loads = "print:admin";  // far under 100 bytes, as a real reader's print may be
+    const QByteArray foreign(300, 'g');       // long, but no print of this reader
+    const Case cases[] = {
+        {"a short print this reader loads", 1, loads, {}, true, std::nullopt, m_cat, {}},
+        {"the other family's field", 2, loads, {}, true, std::nullopt, m_cat, {enroll}},
+        {"a long print it does not load", 2, {}, foreign, true, std::nullopt, m_cat, {enroll}},
+        {"no print and the L parameter", 1, {}, {}, true, QStringLiteral("bob"), m_bob, {enroll}},
+        {"a reader that did not start cannot tell", 1, foreign, {}, false, std::nullopt, m_cat, {}},
+        {"no reader configured", 0, {}, {}, true, std::nullopt, m_cat, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        StartupLoginInputs in;
+        in.fingerprintReader = c.family;
+        in.workstationLoginLink = m_cat;
+        in.commandLineId = c.loginId;
+        const FingerprintReader* reader = c.readerStarted ? &m_reader : nullptr;
+        in.enrolled = [reader](const QByteArray& print) { return IsEnrolledOn(reader, print); };
+        const AdministratorCheck check{admin, false, c.fpt, c.fptDp};
+        const StartupLogin got = ChooseStartupLogin(*m_data, check, in, PasswordSettings{});
+        EXPECT_EQ(got.link, c.link);
+        EXPECT_EQ(got.messages, c.messages);
     }
 }
 

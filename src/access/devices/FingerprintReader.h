@@ -51,4 +51,10 @@ private:
     FingerListener* m_listener = nullptr;
 };
 
+// Whether the bytes are a print enrolled for that reader: more than one byte, and bytes it loads. Without
+// a reader that started nothing can tell, and any such bytes count.
+[[nodiscard]] inline bool IsEnrolledOn(const FingerprintReader* reader, const QByteArray& print) {
+    return print.size() > 1 && (reader == nullptr || reader->Loads(print));
+}
+
 }  // namespace horvik

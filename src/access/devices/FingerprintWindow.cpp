@@ -37,9 +37,15 @@ TfpFrm::TfpFrm(FingerprintPorts ports) : m_ports(std::move(ports)) {
     m_readers = reader->ReaderCount();
     Log(QStringLiteral("**Fingerprint scanner initialization successfull**"));
     StartReader();
+    if (m_ports.candidateTimer != nullptr) {
+        m_ports.candidateTimer->Start(kCandidateCheckMs, [this] {
+            if (m_ports.employees.Changes() != m_candidatesAt) SyncCandidates();
+        });
+    }
 }
 
 TfpFrm::~TfpFrm() {
+    if (m_ports.candidateTimer != nullptr) m_ports.candidateTimer->Stop();
     if (m_ports.reader != nullptr) {
         m_ports.reader->SetListener(nullptr);
         m_ports.reader->Cancel();
@@ -150,9 +156,7 @@ QString TfpFrm::TakeIdentifiedLink() {
 int TfpFrm::TemplateField() const { return m_ports.family == 2 ? Per::FptDP : Per::FPT; }
 
 bool TfpFrm::HasEnrolled(const Record& employee) const {
-    const QByteArray print = employee.Bytes(TemplateField());
-    if (print.size() <= 1) return false;
-    return m_ports.reader == nullptr || m_ports.reader->Loads(print);
+    return IsEnrolledOn(m_ports.reader, employee.Bytes(TemplateField()));
 }
 
 std::vector<const Record*> TfpFrm::CandidateRecords() const {
@@ -173,6 +177,7 @@ std::vector<const Record*> TfpFrm::CandidateRecords() const {
 void TfpFrm::SyncCandidates() {
     FingerprintReader* reader = m_ports.reader;
     if (reader == nullptr || m_mode == FingerMode::Enroll) return;
+    m_candidatesAt = m_ports.employees.Changes();
     std::vector<QString> links;
     std::vector<QByteArray> prints;
     for (const Record* e : CandidateRecords()) {

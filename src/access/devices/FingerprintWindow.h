@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/devices/FingerprintReader.h"
+#include "access/devices/RepeatingTimer.h"
 #include "core/Interaction.h"
 #include "store/Record.h"
 
@@ -31,6 +32,8 @@ inline constexpr const char* kEnrolledFor = "Enrolled fingerprint for ";
 inline constexpr const char* kEnterYourEmployeeId = "You must enter your employee ID.";
 inline constexpr const char* kMustScanFinger = "You must scan your fingerprint to access this function.";
 inline constexpr int kMaxPresses = 10;
+// How often the window looks whether the in-memory copy of Per changed under a running identification.
+inline constexpr int kCandidateCheckMs = 1000;
 
 // What the fingerprint window works on.
 struct FingerprintPorts {
@@ -50,6 +53,10 @@ struct FingerprintPorts {
     FingerprintReader* reader = nullptr;
     // The identity dialog's password check for an employee: the refusals, empty when accepted.
     std::function<QStringList(const QString& employee, const QString& password)> checkPassword{};
+    // Drives the look for changed candidates: a print enrolled at another workstation reaches the copy
+    // of Per with its refresh, and the running identification takes it up without waiting for a
+    // finger. None: the candidates change only with this window's own events.
+    RepeatingTimer* candidateTimer = nullptr;
 };
 
 // The fingerprint window ("Fingerprint Verification") as a model on the reader port: the mode, the
@@ -91,6 +98,7 @@ public:
     // The employee box's list: link and info text of every employee of the copy, by Link.
     [[nodiscard]] std::vector<std::pair<QString, QString>> EmployeeChoices() const;
     void SetPassword(const QString& typed) { m_password = typed; }
+    [[nodiscard]] const QString& Password() const { return m_password; }
     [[nodiscard]] const QString& MessageLine() const { return m_message; }
     [[nodiscard]] const QStringList& LogLines() const { return m_log; }
     [[nodiscard]] int PressCounter() const { return m_presses; }
@@ -109,7 +117,7 @@ public:
     // Whether the employee holds a print this reader loads.
     [[nodiscard]] bool HasEnrolled(const Record& employee) const;
     // Starts the reader's identification again when the candidates changed (an enrolment, a new filter,
-    // another workstation's change of Per).
+    // another workstation's change of Per). Never while the reader enrols.
     void SyncCandidates();
 
     // FingerListener: each report waits for ProcessFingerImage.
@@ -159,6 +167,8 @@ private:
     std::vector<QString> m_candidateLinks;
     std::vector<QByteArray> m_candidatePrints;
     bool m_identifying = false;
+    // The copy's change count the candidates were last taken at.
+    std::uint64_t m_candidatesAt = 0;
 };
 
 }  // namespace horvik

@@ -97,6 +97,7 @@ void BadgeCapture::Take(const QByteArray& frame) {
         return;
     }
     m_code = code;
+    if (taken) taken();
 }
 
 }  // namespace horvik

@@ -73,6 +73,8 @@ public:
     [[nodiscard]] QString DialogName() const override { return QString::fromLatin1(kScanCardNow); }
     // The code taken; none while the question waits.
     [[nodiscard]] const std::optional<QString>& Code() const { return m_code; }
+    // Told once, when the code is taken: the question closes.
+    std::function<void()> taken;
 
 private:
     void Take(const QByteArray& frame);

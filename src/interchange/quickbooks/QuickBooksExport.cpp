@@ -75,30 +75,14 @@ bool TExpQBForm::CheckStamp() {
     return false;
 }
 
-namespace {
-
-std::vector<LookupChoice> ChoicesOf(const MemTable& copy, const std::function<QString(const Record&)>& text) {
-    std::vector<LookupChoice> choices;
-    copy.ForEach(QString(), [&](const Record& r) {
-        choices.push_back({r.Text(copy.KeyPosition()), text(r)});
-        return true;
-    });
-    std::sort(choices.begin(), choices.end(), [](const LookupChoice& a, const LookupChoice& b) {
-        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
-    });
-    return choices;
-}
-
-}  // namespace
-
 std::vector<LookupChoice> TExpQBForm::EmployeeChoices() const {
-    return ChoicesOf(m_context.caches.PerMem(), [](const Record& r) {
+    return LookupChoicesOf(m_context.caches.PerMem(), [](const Record& r) {
         return r.Text(Per::ID) + QStringLiteral(" - ") + r.Text(Per::Name);
     });
 }
 
 std::vector<LookupChoice> TExpQBForm::DepartmentChoices() const {
-    return ChoicesOf(m_context.caches.DeptMem(), [](const Record& r) { return r.Text(Dept::ID); });
+    return LookupChoicesOf(m_context.caches.DeptMem(), [](const Record& r) { return r.Text(Dept::ID); });
 }
 
 std::optional<QString> TExpQBForm::Validate() const {

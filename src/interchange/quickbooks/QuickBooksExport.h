@@ -2,6 +2,7 @@
 
 #include "core/Interaction.h"
 #include "interchange/payroll/PayrollExport.h"
+#include "store/LookupChoices.h"
 #include "store/schema/TimesTables.h"
 
 #include <QDate>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace horvik {
-
-// One entry of a lookup list: the record's link and the text a person picks it by.
-struct LookupChoice {
-    QString link;
-    QString text;
-};
 
 // The payroll item of an hours type in the PITEM column; empty for the types QuickBooks has none for.
 [[nodiscard]] QString QuickBooksPayrollItem(HoursType type);

@@ -7,6 +7,7 @@
 namespace horvik::ui {
 
 class DesktopProgram;
+class RecordScreenWidget;
 }  // namespace horvik::ui
 
 namespace horvik {
@@ -21,6 +22,8 @@ namespace horvik::ui {
 void AddOfficeCommands(DesktopProgram& program);
 // Enroll Fingerprint.
 void AddDeviceCommands(DesktopProgram& program);
+// The employee screen's "Scan" of a badge code through the workstation's scanner.
+void AddBadgeScan(DesktopProgram& program, RecordScreenWidget& employeeScreen);
 
 // The payroll exports: ADP, PayChex, Millennium, Payroll CS, EasyPay and DataTel.
 void AddPayrollCommands(DesktopProgram& program);

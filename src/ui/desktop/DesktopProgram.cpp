@@ -264,6 +264,12 @@ bool DesktopProgram::FinishStartup() {
     }
     inputs.sampleJustRefreshed = m_sampleRefreshed;
     inputs.workstationLoginLink = m_settings.loginLink;
+    if (m_settings.useFP > 0) {
+        // The administrator counts as enrolled with a print this reader loads.
+        if (!m_reader) m_reader = std::make_unique<FprintReader>();
+        const FingerprintReader* reader = m_reader->ReaderCount() > 0 ? m_reader.get() : nullptr;
+        inputs.enrolled = [reader](const QByteArray& print) { return IsEnrolledOn(reader, print); };
+    }
     const StartupLogin login =
         ChooseStartupLogin(session.Data(), session.Administrator(), inputs, m_station->Passwords());
     for (const QString& message : login.messages) m_interaction->ShowError(message);
@@ -310,7 +316,7 @@ void DesktopProgram::BuildWindow() {
 void DesktopProgram::StartClock() {
     m_idle = std::make_unique<X11IdleSource>();
     OpenScanner();
-    OpenFingerprintReader();
+    if (!m_finger) OpenFingerprintReader();
     m_input = std::make_unique<DeviceTickInput>(m_scanner->IsOpen() ? m_scanner.get() : nullptr, m_finger.get());
     m_clockSetter = std::make_unique<SystemClockSetter>();
     TickView view;
@@ -335,7 +341,11 @@ void DesktopProgram::StartClock() {
 }
 
 void DesktopProgram::OpenScanner() {
-    m_serial = std::make_unique<QtSerialPort>();
+    if (m_options.makeSerialPort) {
+        m_serial = m_options.makeSerialPort();
+    } else {
+        m_serial = std::make_unique<QtSerialPort>();
+    }
     m_scanner = std::make_unique<BadgeScanner>(*m_serial);
     const QString device = ScannerDevice(m_settings.scanPort, m_settings.scanDevice);
     if (device.isEmpty()) return;
@@ -360,7 +370,7 @@ void DesktopProgram::ApplyWorkstationSettings(const WorkstationSettings& saved) 
 
 void DesktopProgram::OpenFingerprintReader() {
     if (m_settings.useFP <= 0) return;
-    m_reader = std::make_unique<FprintReader>();
+    if (!m_reader) m_reader = std::make_unique<FprintReader>();
     FingerprintPorts ports{m_session->Data(), m_session->Copies().PerMem(), *m_interaction,
                            m_session->Location().Configuration()};
     ports.family = m_settings.useFP;
@@ -375,6 +385,8 @@ void DesktopProgram::OpenFingerprintReader() {
         m_fingerIdentify->SetPassword(password);
         return m_fingerIdentify->Accept();
     };
+    m_candidateTimer = std::make_unique<QtRepeatingTimer>();
+    ports.candidateTimer = m_candidateTimer.get();
     m_finger = std::make_unique<TfpFrm>(std::move(ports));
     // Who punches or logs in is told by a finger wherever the identification would ask.
     m_interaction->AddDialogRunner([this](DialogModel& dialog, QWidget*) -> std::optional<bool> {

@@ -25,9 +25,10 @@ class AutomaticTasks;
 class BadgeScanner;
 class IdentifyDialogModel;
 class FprintReader;
+class QtRepeatingTimer;
 class TfpFrm;
 class DeviceTickInput;
-class QtSerialPort;
+class SerialPort;
 class ClockedInListWidget;
 class Session;
 class SystemClockSetter;
@@ -57,6 +58,8 @@ struct DesktopOptions {
     std::optional<QDateTime> fixedLocalNow;
     // The once-a-second timer; tests call Tick() themselves.
     bool startTimer = true;
+    // The badge scanner's line; unset: the machine's serial port.
+    std::function<std::unique_ptr<SerialPort>()> makeSerialPort;
 };
 
 // The desktop program: the start-up sequence from the single-instance rule and the command line to the
@@ -169,9 +172,10 @@ private:
     bool m_newSample = false;
     bool m_sampleRefreshed = false;
     std::unique_ptr<X11IdleSource> m_idle;
-    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<SerialPort> m_serial;
     std::unique_ptr<BadgeScanner> m_scanner;
     std::unique_ptr<FprintReader> m_reader;
+    std::unique_ptr<QtRepeatingTimer> m_candidateTimer;
     std::unique_ptr<TfpFrm> m_finger;
     // The identification the fingerprint window answers while it is on screen.
     IdentifyDialogModel* m_fingerIdentify = nullptr;

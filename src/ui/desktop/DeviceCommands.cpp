@@ -7,9 +7,11 @@
 #include "store/DataModule.h"
 #include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/dialogs/BadgeCaptureForm.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
 #include "ui/dialogs/WorkstationSettingsForm.h"
+#include "ui/screens/BadgeScanButton.h"
 
 #include <QFileInfo>
 
@@ -30,7 +32,19 @@ std::optional<int> SetUpScanner(DesktopProgram& program, int port) {
 
 }  // namespace
 
+void AddBadgeScan(DesktopProgram& program, RecordScreenWidget& employeeScreen) {
+    Session& session = *program.TheSession();
+    AddBadgeScanButton(
+        employeeScreen, [&program] { return program.Scanner(); },
+        ScanLookup{session.Copies().PerMem(), session.Data().Per()}, program.TheInteraction());
+}
+
 void AddDeviceCommands(DesktopProgram& program) {
+    program.TheInteraction().AddDialogRunner([](DialogModel& dialog, QWidget* parent) -> std::optional<bool> {
+        auto* capture = dynamic_cast<BadgeCapture*>(&dialog);
+        if (capture == nullptr) return std::nullopt;
+        return ExecAndFree(new BadgeCaptureForm(*capture, parent));
+    });
     program.TheInteraction().AddDialogRunner([&program](DialogModel& dialog, QWidget* parent) -> std::optional<bool> {
         auto* settings = dynamic_cast<Twscfg*>(&dialog);
         if (settings == nullptr) return std::nullopt;
@@ -41,6 +55,8 @@ void AddDeviceCommands(DesktopProgram& program) {
     program.AddCommand(QStringLiteral("cmWS"), [&program] {
         Session& session = *program.TheSession();
         Twscfg screen(session.Store(), session.Location().Configuration(), program.Workstation());
+        screen.employees = LookupChoices(session.Copies().PerMem(), session.Data().Per());
+        screen.departments = LookupChoices(session.Copies().DeptMem(), session.Data().Dept());
         if (!program.TheInteraction().RunDialog(screen)) return;
         program.ApplyWorkstationSettings(screen.Saved());
     });

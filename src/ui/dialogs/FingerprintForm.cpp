@@ -84,6 +84,8 @@ void FingerprintForm::Refresh() {
     m_employee->setEnabled(m_model.IsEmployeeBoxEnabled());
     const int at = m_employee->findData(m_model.SelectedEmployee());
     m_employee->setCurrentIndex(at < 0 ? 0 : at);
+    // A finger without a match empties the boxes; the box shows what OK would check.
+    if (m_password->text() != m_model.Password()) m_password->setText(m_model.Password());
     m_password->setVisible(m_model.ShowsPasswordBox());
     const bool enrolling = m_model.Mode() != FingerMode::Verify;
     m_enroll->setVisible(enrolling);

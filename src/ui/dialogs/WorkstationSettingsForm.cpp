@@ -8,18 +8,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace horvik::ui {
-
-namespace {
-
-constexpr int kLinkLength = 20;
-
-}  // namespace
 
 WorkstationSettingsForm::WorkstationSettingsForm(Twscfg& model, Interaction& ui, ScannerSetup setUpScanner,
                                                  QWidget* parent)
@@ -32,10 +27,12 @@ WorkstationSettingsForm::WorkstationSettingsForm(Twscfg& model, Interaction& ui,
 
     QCheckBox* overrideLoc = Check("OverrideLoc", "Override Location Settings", &WorkstationSettings::overrideLoc);
     form->addRow(overrideLoc);
-    form->addRow(QStringLiteral("Auto Log in this employee at startup"), Link("LoginLink", &WorkstationSettings::loginLink));
+    const std::vector<LookupChoice>& employees = model.employees;
+    form->addRow(QStringLiteral("Auto Log in this employee at startup"),
+                 Lookup("LoginLink", employees, &WorkstationSettings::loginLink));
     form->addRow(QStringLiteral("Auto Clock in this employee at startup"),
-                 Link("ClockinLink", &WorkstationSettings::clockinLink));
-    form->addRow(QStringLiteral("Default clock in employee"), Link("AlwaysIn", &WorkstationSettings::alwaysIn));
+                 Lookup("ClockinLink", employees, &WorkstationSettings::clockinLink));
+    form->addRow(QStringLiteral("Default clock in employee"), Lookup("AlwaysIn", employees, &WorkstationSettings::alwaysIn));
 
     // The ten values the location gives unless this workstation overrides them.
     auto overridable = [this](QWidget* w) {
@@ -93,7 +90,7 @@ WorkstationSettingsForm::WorkstationSettingsForm(Twscfg& model, Interaction& ui,
     form->addRow(PlainLabel(QString::fromLatin1(kScannerSettingsNote), QStringLiteral("scannerNote"), this));
 
     form->addRow(Check("IgnoreDept", "Show All Departments", &WorkstationSettings::ignoreDept));
-    m_defDept = Link("DefDept", &WorkstationSettings::defDept);
+    m_defDept = Lookup("DefDept", model.departments, &WorkstationSettings::defDept);
     form->addRow(QStringLiteral("Default Department"), m_defDept);
     form->addRow(Check("RestrictIn", "Restrict clocked in list view to this employee", &WorkstationSettings::restrictIn));
     form->addRow(Check("NoAlarms", "Don't sound alarms on this computer", &WorkstationSettings::noAlarms));
@@ -127,11 +124,16 @@ QSpinBox* WorkstationSettingsForm::Minutes(const char* name, int WorkstationSett
     return box;
 }
 
-QLineEdit* WorkstationSettingsForm::Link(const char* name, QString WorkstationSettings::*field) {
-    auto* box = new QLineEdit(m_model.values.*field, this);
+QComboBox* WorkstationSettingsForm::Lookup(const char* name, const std::vector<LookupChoice>& list,
+                                          QString WorkstationSettings::*field) {
+    auto* box = new QComboBox(this);
     box->setObjectName(QString::fromLatin1(name));
-    box->setMaxLength(kLinkLength);
-    connect(box, &QLineEdit::textChanged, this, [this, field](const QString& text) { m_model.values.*field = text; });
+    const QString held = m_model.values.*field;
+    for (const LookupChoice& c : Twscfg::BoxEntries(list, held)) box->addItem(c.text, c.link);
+    box->setCurrentIndex(std::max(0, box->findData(held)));
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box, field](int index) {
+        if (index >= 0) m_model.values.*field = box->itemData(index).toString();
+    });
     return box;
 }
 

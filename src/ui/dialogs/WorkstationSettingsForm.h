@@ -6,10 +6,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QSpinBox;
 
 namespace horvik::ui {
@@ -30,14 +30,15 @@ public:
 private:
     QCheckBox* Check(const char* name, const char* caption, bool WorkstationSettings::*field);
     QSpinBox* Minutes(const char* name, int WorkstationSettings::*field);
-    QLineEdit* Link(const char* name, QString WorkstationSettings::*field);
+    // A lookup box over the list that holds a link of the settings.
+    QComboBox* Lookup(const char* name, const std::vector<LookupChoice>& list, QString WorkstationSettings::*field);
     void ShowPort(int port);
     void UpdateEnabled();
 
     Twscfg& m_model;
     QComboBox* m_port = nullptr;
     QCheckBox* m_allowPwd = nullptr;
-    QLineEdit* m_defDept = nullptr;
+    QComboBox* m_defDept = nullptr;
     std::vector<QWidget*> m_overridable;
 };
 

@@ -133,6 +133,26 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
 
 RecordScreenWidget::~RecordScreenWidget() = default;
 
+QPushButton* RecordScreenWidget::AddFieldButton(const QString& editorName, const QString& caption,
+                                                const QString& objectName) {
+    QWidget* editor = Editor(editorName);
+    auto* form = editor != nullptr ? qobject_cast<QFormLayout*>(editor->parentWidget()->layout()) : nullptr;
+    if (form == nullptr) return nullptr;
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::FieldRole;
+    form->getWidgetPosition(editor, &row, &role);
+    if (row < 0) return nullptr;
+    auto* button = new QPushButton(caption, editor->parentWidget());
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    form->removeWidget(editor);
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(editor, 1);
+    pair->addWidget(button);
+    form->setLayout(row, QFormLayout::FieldRole, pair);
+    return button;
+}
+
 QWidget* RecordScreenWidget::Editor(const QString& name) const {
     auto it = m_editors.find(name);
     return it == m_editors.end() ? nullptr : it->second;

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] QWidget* Editor(const QString& name) const;
     [[nodiscard]] QPushButton* Button(const QString& name) const;
     [[nodiscard]] QTableView* List() const { return m_list; }
+    // A button of the screen's own beside a field's box on the edit page (objectName must not start
+    // with "d", which binds a box to a field); null when the screen has no such box.
+    QPushButton* AddFieldButton(const QString& editorName, const QString& caption, const QString& objectName);
     // Shows the model's present state: page, values, enabled states, buttons, caption.
     void ShowState();
 

@@ -6,6 +6,11 @@
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/ScanSetupForm.h"
 #include "ui/dialogs/WorkstationSettingsForm.h"
+#include "core/Link.h"
+#include "store/Caches.h"
+#include "store/DataModule.h"
+#include "store/MemTable.h"
+#include "store/schema/TimesTables.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <algorithm>
 
 #include "support/DialogScript.h"
 #include "support/TempDir.h"
@@ -107,6 +114,73 @@ TEST(WorkstationSettingsCommandTest, CancelChangesNothing) {
     EXPECT_FALSE(program.Workstation().overrideLoc);
     EXPECT_FALSE(program.TheSession()->Store().Read(SettingsScope::User, QStringLiteral("Startup"),
                                                     QStringLiteral("OverrideLoc")));
+}
+
+// The employee and department boxes choose from the in-memory copies by info text; the default
+// department is open only while not every department is shown; a stored link whose record is gone stays
+// as it was when OK saves without touching its box.
+TEST(WorkstationSettingsCommandTest, TheEmployeeAndDepartmentBoxesChooseFromTheCopies) {
+    test::TempDir dir;
+    MessageCloser messages;
+    DesktopProgram program(PrivateDesktop(dir, {QStringLiteral("demo")}, QDateTime(QDate(2026, 3, 10), QTime(10, 0))));
+    ASSERT_TRUE(program.Start());
+    Session& session = *program.TheSession();
+    const QString gone = QStringLiteral("0000000FFFFF");
+    WorkstationSettings stale = program.Workstation();
+    stale.alwaysIn = gone;
+    program.ApplyWorkstationSettings(stale);
+
+    QString deptLink, deptText;
+    session.Copies().DeptMem().ForEach(QString(), [&](const Record& d) {
+        deptLink = d.Text(Dept::Link);
+        deptText = session.Data().Dept().InfoText(d);
+        return false;
+    });
+    ASSERT_FALSE(deptLink.isEmpty()) << "the demo data has departments";
+    QString chosenEmployee;
+    QStringList loginTexts, deptTexts;
+    QString alwaysInShown;
+    bool deptEnabledBefore = true, deptEnabledAfter = false;
+    DialogScript script;
+    script.On<WorkstationSettingsForm>("the settings screen", [&](WorkstationSettingsForm& window) {
+        auto& login = Child<QComboBox>(window, "LoginLink");
+        for (int i = 0; i < login.count(); ++i) loginTexts << login.itemText(i);
+        login.setCurrentIndex(2);
+        chosenEmployee = login.currentData().toString();
+        alwaysInShown = Child<QComboBox>(window, "AlwaysIn").currentText();
+        auto& dept = Child<QComboBox>(window, "DefDept");
+        for (int i = 0; i < dept.count(); ++i) deptTexts << dept.itemText(i);
+        deptEnabledBefore = dept.isEnabled();
+        Child<QCheckBox>(window, "IgnoreDept").setChecked(false);
+        deptEnabledAfter = dept.isEnabled();
+        dept.setCurrentIndex(dept.findData(deptLink));
+        Child<QPushButton>(window, "ok").click();
+    });
+    program.RunCommand(QStringLiteral("cmWS"));
+    ASSERT_TRUE(script.Done());
+
+    const MemTable& per = session.Copies().PerMem();
+    ASSERT_EQ(loginTexts.size(), per.RecordCount() + 1);
+    EXPECT_TRUE(loginTexts.front().isEmpty()) << "nobody first";
+    QStringList sorted = loginTexts.mid(1);
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(loginTexts.mid(1), sorted);
+    const Record* employee = per.FindByKey(chosenEmployee);
+    ASSERT_NE(employee, nullptr);
+    EXPECT_EQ(loginTexts[2], session.Data().Per().InfoText(*employee));
+    EXPECT_EQ(deptTexts.size(), session.Copies().DeptMem().RecordCount() + 1);
+    EXPECT_TRUE(deptTexts.contains(deptText));
+    EXPECT_EQ(alwaysInShown, Link::Display(gone));
+    EXPECT_FALSE(deptEnabledBefore) << "Show All Departments is on";
+    EXPECT_TRUE(deptEnabledAfter);
+
+    EXPECT_EQ(program.Workstation().loginLink, chosenEmployee);
+    EXPECT_EQ(program.Workstation().defDept, deptLink);
+    EXPECT_EQ(program.Workstation().alwaysIn, gone);
+    EXPECT_EQ(session.Store().Read(SettingsScope::User, QStringLiteral("Startup"), QStringLiteral("LoginLink")).value_or(QVariant()).toString(),
+              chosenEmployee);
 }
 
 }  // namespace
