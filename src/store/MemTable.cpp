@@ -451,14 +451,14 @@ bool MemTable::HasIndex(const QString& indexName) const {
 // ---- notifications ----
 
 void MemTable::NotifyChanged(const Record& record) {
-    if (m_hooks == nullptr || !m_hooks->recordChanged) return;
+    if (m_hooks == nullptr || m_hooks->IsEmpty()) return;
     // A copy of the key: the hook may change the copy.
     const Value key = m_keyPosition >= 0 ? record.Get(m_keyPosition) : Value();
-    m_hooks->recordChanged(*this, m_keyField, key);
+    m_hooks->RecordChanged(*this, m_keyField, key);
 }
 
 void MemTable::NotifyDeleted(const Value& key) {
-    if (m_hooks != nullptr && m_hooks->recordDeleted) m_hooks->recordDeleted(*this, key);
+    if (m_hooks != nullptr) m_hooks->RecordDeleted(*this, key);
 }
 
 // ---- loading and keeping in step ----
@@ -518,7 +518,7 @@ CopyLoadResult MemTable::LoadCopy() {
     m_current = -1;
     RebuildIndexes();
     result.records = static_cast<int>(m_rows.size());
-    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+    if (m_hooks != nullptr) m_hooks->Reloaded(*this);
     return result;
 }
 
@@ -670,7 +670,7 @@ void MemTable::AppendMany(std::vector<Record> records) {
     }
     if (m_rows.size() == before) return;
     IndexNewRows(before);
-    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+    if (m_hooks != nullptr) m_hooks->Reloaded(*this);
 }
 
 void MemTable::AppendUnique(std::vector<Record> records) {
@@ -682,7 +682,7 @@ void MemTable::AppendUnique(std::vector<Record> records) {
     }
     if (m_rows.size() == before) return;
     IndexNewRows(before);
-    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+    if (m_hooks != nullptr) m_hooks->Reloaded(*this);
 }
 
 void MemTable::SortNewRows(const RowOrder& order, std::size_t from, std::vector<int>& sorted) const {
@@ -785,7 +785,7 @@ void MemTable::EmptyTable() {
         ix.built = false;
     }
     m_current = -1;
-    if (m_hooks != nullptr && m_hooks->reloaded) m_hooks->reloaded(*this);
+    if (m_hooks != nullptr) m_hooks->Reloaded(*this);
 }
 
 // ---- navigation ----

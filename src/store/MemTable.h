@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Value.h"
+#include "store/CopyHooks.h"
 #include "store/Hooks.h"
 #include "store/Record.h"
 #include "store/TableDef.h"
@@ -42,14 +43,6 @@ public:
 private:
     QHash<std::uint64_t, int> m_links;
     QHash<QString, int> m_texts;
-};
-
-// The process-wide notifications of copy updates; list views follow them to add, update or remove rows.
-struct CopyHooks {
-    std::function<void(MemTable& copy, const QString& keyField, const Value& key)> recordChanged;
-    std::function<void(MemTable& copy, const Value& key)> recordDeleted;
-    // The copy's records were replaced in full (a load): views rebuild from it.
-    std::function<void(MemTable& copy)> reloaded;
 };
 
 // How a load went: the records read and the batches they came in.

@@ -496,9 +496,12 @@ TEST_F(DemoDataTest, TwoEmployeesAreClockedInNow) {
 
 TEST_F(DemoDataTest, SwitchesAreOffWhileTheTablesAreFilledAndOnAfterwards) {
     std::map<QString, int> copyChanges;
-    m_caches->Hooks().recordChanged = [&copyChanges](MemTable& copy, const QString&, const Value&) {
-        ++copyChanges[copy.Name()];
-    };
+    const CopySubscription counting(m_caches->Hooks(),
+                                    {[&copyChanges](MemTable& copy, const QString&, const Value&) {
+                                         ++copyChanges[copy.Name()];
+                                     },
+                                     {},
+                                     {}});
     ASSERT_EQ(Build(), DemoBuild::Built);
     // Only the clocked-in rows reached a copy as they were written; the rest came with the reloads.
     EXPECT_EQ(copyChanges, (std::map<QString, int>{{QStringLiteral("InMem"), 2}}));

@@ -26,11 +26,13 @@ struct CopyEvents {
     std::map<QString, int> reloaded;
     int listLoads = 0;
     int claims = 0;
+    CopySubscription subscription;
 
     void Follow(Caches& caches) {
-        caches.Hooks().recordChanged = [this](MemTable& copy, const QString&, const Value&) { ++changed[copy.Name()]; };
-        caches.Hooks().recordDeleted = [this](MemTable& copy, const Value&) { ++deleted[copy.Name()]; };
-        caches.Hooks().reloaded = [this](MemTable& copy) { ++reloaded[copy.Name()]; };
+        subscription = CopySubscription(
+            caches.Hooks(), {[this](MemTable& copy, const QString&, const Value&) { ++changed[copy.Name()]; },
+                             [this](MemTable& copy, const Value&) { ++deleted[copy.Name()]; },
+                             [this](MemTable& copy) { ++reloaded[copy.Name()]; }});
         caches.clockedInListLoaded = [this] { ++listLoads; };
         caches.claimAutoWorkstation = [this] { ++claims; };
     }

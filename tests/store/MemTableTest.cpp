@@ -55,18 +55,20 @@ struct Notifications {
     int reloaded = 0;
     QStringList keys;
     QString keyField;
+    CopySubscription subscription;
 
     Notifications() {
-        hooks.recordChanged = [this](MemTable&, const QString& field, const Value& key) {
-            ++changed;
-            keyField = field;
-            keys << key.ToString();
-        };
-        hooks.recordDeleted = [this](MemTable&, const Value& key) {
-            ++deleted;
-            keys << key.ToString();
-        };
-        hooks.reloaded = [this](MemTable&) { ++reloaded; };
+        subscription = CopySubscription(
+            hooks, {[this](MemTable&, const QString& field, const Value& key) {
+                        ++changed;
+                        keyField = field;
+                        keys << key.ToString();
+                    },
+                    [this](MemTable&, const Value& key) {
+                        ++deleted;
+                        keys << key.ToString();
+                    },
+                    [this](MemTable&) { ++reloaded; }});
     }
     Notifications(const Notifications&) = delete;
     Notifications& operator=(const Notifications&) = delete;
@@ -755,6 +757,43 @@ TEST(MemTableWork, AppendManyConvertsByFieldNameAndTellsViewsOnce) {
 
     work.AppendMany({});
     EXPECT_EQ(notes.reloaded, 1);
+}
+
+
+// Every open list follows the copies: each subscriber is told, and one that ends a subscription while it
+// is told (a list closing on a change) neither stops the others nor is told after it ended.
+TEST(CopyHooksList, EverySubscriberIsToldUntilItsSubscriptionEnds) {
+    MemTable work(QStringLiteral("Work"));
+    work.Define(BulkDef(), QStringLiteral("N"));
+    CopyHooks hooks;
+    work.SetHooks(&hooks);
+    QStringList told;
+    CopySubscription second;
+    CopySubscription first(hooks, {[&](MemTable&, const QString&, const Value& key) {
+                                       told << QStringLiteral("first ") + key.ToString();
+                                       second.End();
+                                   },
+                                   {},
+                                   {}});
+    second = CopySubscription(hooks, {[&](MemTable&, const QString&, const Value&) { told << QStringLiteral("second"); },
+                                      [&](MemTable&, const Value&) { told << QStringLiteral("second deleted"); },
+                                      {}});
+    auto third = std::make_unique<CopySubscription>(
+        hooks, CopyHooks::Subscriber{[&](MemTable&, const QString&, const Value&) { told << QStringLiteral("third"); },
+                                     [&](MemTable&, const Value& key) { told << QStringLiteral("third deleted ") + key.ToString(); },
+                                     [&](MemTable&) { told << QStringLiteral("third reloaded"); }});
+    Record r(&work.Def());
+    r.Set(0, Value(7));
+    work.Post(r);
+    work.Delete(Value(7));
+    work.AppendMany({r});
+    third.reset();
+    work.Delete(Value(7));
+    EXPECT_EQ(told, QStringList({QStringLiteral("first 7"), QStringLiteral("third"), QStringLiteral("third deleted 7"),
+                                 QStringLiteral("third reloaded")}));
+    EXPECT_FALSE(hooks.IsEmpty());
+    first.End();
+    EXPECT_TRUE(hooks.IsEmpty());
 }
 
 }  // namespace

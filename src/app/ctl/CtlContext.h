@@ -81,6 +81,7 @@ const std::vector<CtlCommand>& Commands();
 // Each room's subcommands, registered by Commands().
 void AddBasicCommands(std::vector<CtlCommand>& commands);
 void AddTableCommands(std::vector<CtlCommand>& commands);
+void AddListCommands(std::vector<CtlCommand>& commands);
 void AddRecordCommands(std::vector<CtlCommand>& commands);
 void AddWorkstationCommands(std::vector<CtlCommand>& commands);
 void AddMaintenanceCommands(std::vector<CtlCommand>& commands);

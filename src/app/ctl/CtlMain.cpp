@@ -37,6 +37,7 @@ const std::vector<CtlCommand>& Commands() {
         std::vector<CtlCommand> list;
         AddBasicCommands(list);
         AddTableCommands(list);
+        AddListCommands(list);
         AddRecordCommands(list);
         AddWorkstationCommands(list);
         AddMaintenanceCommands(list);

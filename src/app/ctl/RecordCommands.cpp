@@ -3,6 +3,7 @@
 #include "access/screens/RecordScreens.h"
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlOptions.h"
+#include "app/ctl/CtlScreens.h"
 #include "core/Csv.h"
 #include "core/HorvikError.h"
 #include "store/ChangeText.h"
@@ -14,31 +15,15 @@
 
 namespace horvik::ctl {
 
+std::unique_ptr<TBrowScr> ScreenOf(CtlContext& ctx, Tdb& table, ScreenRights& rights) {
+    Session& session = ctx.Open();
+    ScreenContext context{*ctx.interaction, rights, LogDisplay(session.Data().Per(), session.Data().Loc())};
+    auto screen = MakeTableScreen(table.TableName(), {session.Data(), session.Location(), {}}, std::move(context));
+    screen->OpenBrowsing();
+    return screen;
+}
+
 namespace {
-
-// The run's user's rights as the screens ask them. Nobody can log in here, so the offer to log in is
-// printed and answered No.
-class CtlScreenRights final : public ScreenRights {
-public:
-    CtlScreenRights(const CurrentUser& user, QTextStream& err) : m_user(user), m_err(err) {}
-
-    bool CheckRight(const QString& name) override {
-        // A table right that no profile field answers is allowed elsewhere; only the system writes such a
-        // table (the log's entries, the link counters).
-        const bool write = name.startsWith(QStringLiteral("FA"), Qt::CaseInsensitive) ||
-                           name.startsWith(QStringLiteral("FE"), Qt::CaseInsensitive) ||
-                           name.startsWith(QStringLiteral("FD"), Qt::CaseInsensitive);
-        if (HasRight(name) && (!write || m_user.HasRight(name).exists)) return true;
-        const char* question = m_user.IsLoggedIn() ? kNoSecurityQuestion : kMustLogInQuestion;
-        m_err << PlainText(QString::fromLatin1(question)) << QStringLiteral(" No") << Qt::endl;
-        return false;
-    }
-    bool HasRight(const QString& name) const override { return m_user.IsGranted(name); }
-
-private:
-    const CurrentUser& m_user;
-    QTextStream& m_err;
-};
 
 // One run's screen of a table, as the run's user.
 struct ScreenRun {
@@ -108,13 +93,6 @@ void AssignDirect(const Tdb& table, const std::vector<Assignment>& assignments, 
     }
 }
 
-std::unique_ptr<TBrowScr> ScreenOf(CtlContext& ctx, Tdb& table, ScreenRights& rights) {
-    Session& session = ctx.Open();
-    ScreenContext context{*ctx.interaction, rights, LogDisplay(session.Data().Per(), session.Data().Loc())};
-    auto screen = MakeTableScreen(table.TableName(), {session.Data(), session.Location(), {}}, std::move(context));
-    screen->OpenBrowsing();
-    return screen;
-}
 
 Value KeyOfText(const Tdb& table, const QString& text) {
     if (table.KeyPosition() < 0) throw UsageError{table.TableName() + QStringLiteral(" has no key field")};

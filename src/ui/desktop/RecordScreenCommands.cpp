@@ -7,6 +7,7 @@
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
+#include "ui/screens/ListViewModel.h"
 #include "ui/screens/LogViewerWidget.h"
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
@@ -44,7 +45,8 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     const RecordScreenWidget::ModelMaker make = [&program, &session, command](ScreenRights& rights) {
         return OpenCommandScreen(command, {session.Data(), session.Location(), {}}, ContextOf(program, rights));
     };
-    auto* widget = new RecordScreenWidget(std::make_unique<AccessScreenRights>(station.Access(), station.User()), make);
+    auto* widget = new RecordScreenWidget(std::make_unique<AccessScreenRights>(station.Access(), station.User()), make,
+                                          ListSources{session.Formulas(), &session.Store(), &session.Copies()});
     TBrowScr& model = widget->Model();
     model.showRecordLog = [&program](const QString& table, const QString& key) { OpenLogViewer(program, table, key); };
     model.printScreen = [widget] { PrintScreen(*widget); };
@@ -82,7 +84,9 @@ void OpenTimeRecords(DesktopProgram& program) {
 
 void OpenClockedInRows(DesktopProgram& program) {
     PunchContext& punches = program.Station()->Punches();
-    AddTimeScreenTab(program, new InScreenWidget(std::make_unique<TInScr>(punches, CheckRightOf(program)), punches));
+    Session& session = *program.TheSession();
+    AddTimeScreenTab(program, new InScreenWidget(std::make_unique<TInScr>(punches, CheckRightOf(program)), punches,
+                                                 ListSources{session.Formulas(), &session.Store(), &session.Copies()}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "store/schema/TimesTables.h"
 #include "store/screens/TableScreens.h"
 #include "ui/screens/FieldEditors.h"
-#include "ui/screens/RecordListModel.h"
+#include "ui/screens/ListViewModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +41,8 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, const ModelMaker& make, QWidget* parent)
+RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, const ModelMaker& make,
+                                       const ListSources& lists, QWidget* parent)
     : QWidget(parent), m_rights(std::move(rights)), m_model(make(*m_rights)) {
     setObjectName(m_model->Table().screenClass.isEmpty() ? m_model->Table().TableName() : m_model->Table().screenClass);
     auto* layout = new QVBoxLayout(this);
@@ -64,9 +65,9 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listModel = new RecordListModel(
-        m_model->Table(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }, this);
-    m_list->setModel(m_listModel);
+    m_listPane = new ListPane(
+        *m_list, RecordListView(lists, m_model->Table(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }),
+        lists.store);
     m_pages->addWidget(m_list);
     auto* scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
@@ -120,7 +121,7 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
             pick([&m] { return m.RefreshData(); }, false));
     connect(m_list, &QTableView::doubleClicked, this, pick([&m] { return m.Edit(); }, false));
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
-        if (!m_showing) m_model->SelectRow(index.row());
+        if (!m_showing) m_model->SelectRow(ScreenRow(m_listPane->ViewRow(index.row())));
     });
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* post = new QShortcut(keys, this);
@@ -248,10 +249,22 @@ void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirs
     ShowState();
 }
 
+int RecordScreenWidget::ScreenRow(int viewRow) const {
+    if (viewRow < 0 || viewRow >= m_listPane->View().RowCount()) return -1;
+    const QString& key = m_listPane->View().Row(viewRow).key;
+    const std::vector<Record>& rows = m_model->Rows();
+    const Tdb& table = m_model->Table();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (table.KeyOf(rows[i]).ToString() == key) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void RecordScreenWidget::ShowState() {
     m_showing = true;
-    m_listModel->Reload();
-    if (m_model->CurrentRow() >= 0) m_list->selectRow(m_model->CurrentRow());
+    m_listPane->Fill();
+    const int row = m_listPane->TableRow(m_listPane->View().RowOfKey(m_model->CurrentKey()));
+    if (row >= 0) m_list->selectRow(row);
     const bool editing = m_model->IsEditing();
     m_pages->setCurrentIndex(editing ? 1 : 0);
     if (editing) {

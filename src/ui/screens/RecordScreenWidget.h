@@ -16,7 +16,8 @@ class QTableView;
 
 namespace horvik::ui {
 
-class RecordListModel;
+class ListPane;
+struct ListSources;
 
 // A record screen's window: the buttons of its commands, the list and the edit page, whose input
 // widgets are bound to the model by their object names ("d" + field identifier). Ctrl+Enter posts.
@@ -24,7 +25,8 @@ class RecordScreenWidget final : public QWidget {
     Q_OBJECT
 public:
     using ModelMaker = std::function<std::unique_ptr<TBrowScr>(ScreenRights& rights)>;
-    RecordScreenWidget(std::unique_ptr<ScreenRights> rights, const ModelMaker& make, QWidget* parent = nullptr);
+    RecordScreenWidget(std::unique_ptr<ScreenRights> rights, const ModelMaker& make, const ListSources& lists,
+                       QWidget* parent = nullptr);
     ~RecordScreenWidget() override;
 
     [[nodiscard]] TBrowScr& Model() const { return *m_model; }
@@ -49,6 +51,8 @@ private:
     void Run(const std::function<bool()>& command, bool pushFirst, bool lenient = false);
     void FillWidget(QWidget* editor, const BoundControl& control);
     void ShowEstimates();
+    // The screen's row of a row of the list (which may be sorted otherwise); -1 for none.
+    [[nodiscard]] int ScreenRow(int viewRow) const;
 
     std::unique_ptr<ScreenRights> m_rights;
     std::unique_ptr<TBrowScr> m_model;
@@ -56,7 +60,7 @@ private:
     std::map<QString, QPushButton*> m_buttons;
     QStackedWidget* m_pages = nullptr;
     QTableView* m_list = nullptr;
-    RecordListModel* m_listModel = nullptr;
+    ListPane* m_listPane = nullptr;
     QLabel* m_updateInfo = nullptr;
     QTableView* m_estimates = nullptr;  // a job's time estimates, on the job screen
     QStandardItemModel* m_estimateRows = nullptr;

@@ -5,7 +5,7 @@
 #include "store/DataModule.h"
 #include "store/Tdb.h"
 #include "ui/screens/FieldEditors.h"
-#include "ui/screens/RecordListModel.h"
+#include "ui/screens/ListViewModel.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -255,22 +255,23 @@ void TimeRecordScreenWidget::PostEdit() {
         });
 }
 
-InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, QWidget* parent)
+InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, const ListSources& lists,
+                               QWidget* parent)
     : TimeScreenFrame(context.Data().In(), QStringLiteral("TInScr"), parent),
       m_model(std::move(model)),
       m_context(context),
       m_table(context.Data().In()) {
-    m_rows = new RecordListModel(m_table, [this]() -> const std::vector<Record>& { return m_records; }, this);
-    List()->setModel(m_rows);
+    m_rows = new ListPane(
+        *List(), RecordListView(lists, m_table, [this]() -> const std::vector<Record>& { return m_records; }),
+        lists.store);
     TInScr& m = *m_model;
     AddButton(QStringLiteral("Add"), tr("Add"), [this, &m] {
         (void)m.Add();
         ShowState();
     });
     AddButton(QStringLiteral("Edit"), tr("Edit"), [this, &m] {
-        const int row = SelectedRow();
-        if (row >= 0 && row < static_cast<int>(m_records.size()))
-            (void)m.Edit(m_records[static_cast<std::size_t>(row)].Text(m_table.LinkPosition()));
+        const int row = m_rows->ViewRow(SelectedRow());
+        if (row >= 0) (void)m.Edit(m_rows->View().Row(row).key);
         ShowState();
     });
     AddSaveAndClose([&m] { return m.IsEditing(); }, [&m] { m.Cancel(); });
@@ -279,7 +280,7 @@ InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& cont
 void InScreenWidget::ShowState() {
     TInScr& m = *m_model;
     m_records = m_table.Select(Query());
-    m_rows->Reload();
+    m_rows->Fill();
     const bool editing = m.IsEditing();
     ShowPage(editing);
     if (editing) {

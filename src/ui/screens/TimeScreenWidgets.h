@@ -99,7 +99,8 @@ private:
 class InScreenWidget final : public TimeScreenFrame {
     Q_OBJECT
 public:
-    InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, QWidget* parent = nullptr);
+    InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, const struct ListSources& lists,
+                   QWidget* parent = nullptr);
     [[nodiscard]] TInScr& Model() const { return *m_model; }
     void ShowState() override;
 
@@ -109,7 +110,7 @@ private:
     PunchContext& m_context;
     Tdb& m_table;
     std::vector<Record> m_records;
-    class RecordListModel* m_rows = nullptr;
+    class ListPane* m_rows = nullptr;
 };
 
 }  // namespace horvik::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace horvik {
+
+class FormulaRegistry;
+class TRView;
+class Tdb;
+
+// The object name of a record screen's list; with the screen class it names the stored layout.
+inline constexpr const char* kRecordListName = "List";
+
+// Whether a record screen's list shows a field: not the audit block, a memo, a blob or a secret.
+[[nodiscard]] bool ShowsInRecordList(const Tdb& table, int field);
+// The form a list's layout is stored under: the table's screen class.
+[[nodiscard]] QString ListFormName(const Tdb& table);
+// The designed list of a record screen in its MainView: one column a shown field, captioned with the
+// field's name; a link field with a relation shows the linked record's info text.
+void DesignRecordList(TRView& view, const Tdb& table, const FormulaRegistry& registry);
+
+}  // namespace horvik
