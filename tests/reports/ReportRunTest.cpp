@@ -1,5 +1,8 @@
 #include "core/Progress.h"
 #include "reports/formula/FormulaEnvironment.h"
+#include "reports/library/ReportLibrary.h"
+
+#include <QFile>
 
 #include "reports/ReportFixture.h"
 
@@ -81,6 +84,28 @@ TEST_F(ReportRunTest, TheJobFilterComparesTheJobLink) {
     EXPECT_EQ(RunText(QStringLiteral("DATA Times\nBAND DETAIL\nFIELD [per.id] + \" \" + [job.id]")),
               QStringLiteral("CY J1\n\f\n"));
     m_module.Choices().selJob.clear();
+}
+
+// The shipped report of overtime lists the overtime and double time the calculation found, not the regular
+// time of the same day.
+TEST_F(ReportRunTest, TheShippedOvertimeReportListsOnlyOvertimeAndDoubleTime) {
+    QFile file(QStringLiteral(HORVIK_SYSTEM_REPORTS));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SystemReportsText shipped = ReadSystemReportsText(QString::fromUtf8(file.readAll()));
+    const auto entry = std::find_if(shipped.reports.begin(), shipped.reports.end(), [](const ReportEntry& e) {
+        return e.description == QStringLiteral("OVERTIME AND DOUBLE TIME");
+    });
+    ASSERT_NE(entry, shipped.reports.end());
+    Record ann = *m_caches->PerMem().FindByKey(m_ann);
+    ann.Set(Per::DailyOTTH, 8.0);
+    ann.Set(Per::DailyDTTH, 10.0);
+    m_data->Per().SetCurrent(*m_data->Per().First(Query().Equals(Per::Link, m_ann)));
+    ASSERT_TRUE(m_data->Per().UpdateImage(ann));
+    Worked(m_ann, m_shop, DecAt(17, 7), DecAt(17, 19), 10);
+    const QString text = RunText(entry->script);
+    EXPECT_TRUE(text.contains(QStringLiteral("Overtime\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DoubleTime\t")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Regular\t"))) << text.toStdString();
 }
 
 TEST_F(ReportRunTest, EmptySelectionEndsWith6155AndNoPages) {
