@@ -254,6 +254,7 @@ void ReportRun::Status() {
 RunOutcome ReportRun::Run() {
     Prepare();
     if (m_rows.empty()) return {6155, QStringLiteral("No records in selected range.")};
+    if (m_r.mode == OutputMode::DataGrid) return m_outcome;
     m_r.pageNr = 1;
     if (m_s.progress != nullptr) m_s.progress->Show(QStringLiteral("Report Status"), QStringLiteral("Processing report page: 1"), 0);
     m_pages.Start(m_r.name, m_r.pageWidth, m_r.pageHeight);
@@ -363,6 +364,14 @@ bool ReportRun::Chain() {
     if (!error.Ok()) {
         m_outcome = {error.code, error.Shown()};
         return false;
+    }
+    if (m_s.chainedRequest) {
+        std::optional<RunRequest> request = m_s.chainedRequest(m_r);
+        if (!request) {
+            m_outcome = {6152, QString()};
+            return false;
+        }
+        m_q = std::move(*request);
     }
     // The chained report's pages follow those made so far; an empty selection ends the run as for a first report.
     Prepare();

@@ -36,7 +36,8 @@ struct THoursSum {
     double time = 0.0;
 };
 
-// How a run ended: 0 with output, 6155 when no record was selected.
+// How a run ended: 0 with output, 6155 when no record was selected, 6152 when a chained report's request
+// dialog was cancelled (no message).
 struct RunOutcome {
     int code = 0;
     QString message;
@@ -51,7 +52,11 @@ public:
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
+    // In data grid mode the run stops once the records are selected and sorted: Rows() holds them.
     [[nodiscard]] RunOutcome Run();
+
+    // The selected records in their order, owned by the report's data table (valid while the report is).
+    [[nodiscard]] const std::vector<const Record*>& Rows() const { return m_rows; }
 
     [[nodiscard]] const PageWriter& Pages() const { return m_pages; }
     // The export text's lines (export runs).

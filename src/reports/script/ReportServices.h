@@ -20,6 +20,8 @@ class Progress;
 class ReportMetrics;
 struct RequestChoices;
 struct OvertimeSources;
+struct RunRequest;
+struct TReport;
 
 // What a report reads and runs against: the formula language, the tables and copies, the Current
 // location, the request state and what the logged-in user may see. Filled by the caller (the desktop
@@ -52,6 +54,9 @@ struct ReportServices {
     std::function<bool(const QString& employeeLink)> employeeVisible;
     // The system report whose Description equals the name: its script; none until the library is there.
     std::function<std::optional<QString>(const QString& name)> systemReport;
+    // The request dialog of a chained report, shown for its own panels: what the person chose, none when
+    // the dialog was cancelled. Without it a chained report runs on the choices of the report before it.
+    std::function<std::optional<RunRequest>(const TReport& chained)> chainedRequest;
     // The status window "Report Status"; none shows nothing.
     Progress* progress = nullptr;
     // The sources of the overtime calculation that fills the time work table.
