@@ -83,16 +83,42 @@ ReportRun::ReportRun(TReport& report, ReportServices& services, RunRequest reque
 
 ReportRun::~ReportRun() = default;
 
+// Whether a formula's value depends on the record alone: no variable (report variables change during the
+// walk) and no function (some read the clock or the run's state).
+static bool DependsOnRecordOnly(const FormulaNode& node) {
+    if (node.kind == FormulaNode::Kind::Variable || node.kind == FormulaNode::Kind::Call) return false;
+    return std::all_of(node.children.begin(), node.children.end(), DependsOnRecordOnly);
+}
+
 FValue ReportRun::Evaluate(const QString& formula) {
     m_source.record = m_record;
-    return Evaluate(formula, m_source);
+    Compiled& c = CompiledOf(formula);
+    if (!c.perRecord || m_record == nullptr) return Evaluate(formula, c, m_source);
+    if (c.record != m_record) {
+        c.value = Evaluate(formula, c, m_source);
+        c.record = m_record;
+    }
+    return c.value;
 }
 
 FValue ReportRun::Evaluate(const QString& formula, const FormulaSource& source) {
+    return Evaluate(formula, CompiledOf(formula), source);
+}
+
+ReportRun::Compiled& ReportRun::CompiledOf(const QString& formula) {
     // Each formula is read from its text once per report and its steps taken for every record.
     auto it = m_parsed.find(formula);
-    if (it == m_parsed.end()) it = m_parsed.insert(formula, m_s.env->Parse(formula));
-    return *it ? m_s.env->Evaluate(**it, source).value : m_s.env->Evaluate(formula, source).value;
+    if (it == m_parsed.end()) {
+        Compiled c;
+        c.parsed = m_s.env->Parse(formula);
+        c.perRecord = c.parsed && DependsOnRecordOnly(c.parsed->root);
+        it = m_parsed.insert(formula, std::move(c));
+    }
+    return *it;
+}
+
+FValue ReportRun::Evaluate(const QString& formula, const Compiled& c, const FormulaSource& source) {
+    return c.parsed ? m_s.env->Evaluate(*c.parsed, source).value : m_s.env->Evaluate(formula, source).value;
 }
 
 bool ReportRun::IsTrue(const QString& formula) {
@@ -190,30 +216,30 @@ FValue ReportRun::GroupValue(const TRptGroup& group) {
 
 void ReportRun::SortRows() {
     if (m_r.sortKeys.isEmpty()) return;
-    struct Keyed {
-        const Record* record;
-        std::vector<FValue> keys;    // as evaluated
-        std::vector<FValue> sorted;  // in their sort form
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_rows.size());
+    // The keys of all rows in one block, a row's keys side by side: no allocation per row.
+    const std::size_t n = static_cast<std::size_t>(m_r.sortKeys.size());
+    std::vector<const Record*> records;
+    std::vector<FValue> keys;     // as evaluated
+    std::vector<FValue> sorted;   // in their sort form
+    records.reserve(m_rows.size());
+    keys.reserve(m_rows.size() * n);
+    sorted.reserve(m_rows.size() * n);
     for (const Record* r : m_rows) {
         m_record = r;
         if (!m_r.sortCondition.isEmpty() && !IsTrue(m_r.sortCondition)) continue;
-        Keyed k{r, {}, {}};
+        records.push_back(r);
         for (const QString& key : m_r.sortKeys) {
-            k.keys.push_back(Evaluate(key));
-            k.sorted.push_back(SortForm(k.keys.back()));
+            keys.push_back(Evaluate(key));
+            sorted.push_back(SortForm(keys.back()));
         }
-        keyed.push_back(std::move(k));
     }
     // The positions are sorted, not the keys, so nothing large moves while it sorts.
-    std::vector<std::size_t> order(keyed.size());
+    std::vector<std::size_t> order(records.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keyed](std::size_t a, std::size_t b) {
-        const std::vector<FValue>& x = keyed[a].sorted;
-        const std::vector<FValue>& y = keyed[b].sorted;
-        for (std::size_t i = 0; i < x.size(); ++i) {
+    std::stable_sort(order.begin(), order.end(), [&sorted, n](std::size_t a, std::size_t b) {
+        const FValue* x = &sorted[a * n];
+        const FValue* y = &sorted[b * n];
+        for (std::size_t i = 0; i < n; ++i) {
             const int c = CompareKey(x[i], y[i]);
             if (c != 0) return c < 0;
         }
@@ -222,8 +248,11 @@ void ReportRun::SortRows() {
     m_rows.clear();
     m_groupKeys.clear();
     for (std::size_t i : order) {
-        m_rows.push_back(keyed[i].record);
-        if (m_keysAreGroups) m_groupKeys.push_back(std::move(keyed[i].keys));
+        m_rows.push_back(records[i]);
+        if (m_keysAreGroups) {
+            m_groupKeys.emplace_back(std::make_move_iterator(keys.begin() + static_cast<std::ptrdiff_t>(i * n)),
+                                     std::make_move_iterator(keys.begin() + static_cast<std::ptrdiff_t>((i + 1) * n)));
+        }
     }
     m_record = nullptr;
 }

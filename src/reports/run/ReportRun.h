@@ -94,6 +94,9 @@ private:
 
     [[nodiscard]] FValue Evaluate(const QString& formula);
     [[nodiscard]] FValue Evaluate(const QString& formula, const FormulaSource& source);
+    struct Compiled;
+    [[nodiscard]] Compiled& CompiledOf(const QString& formula);
+    [[nodiscard]] FValue Evaluate(const QString& formula, const Compiled& c, const FormulaSource& source);
     [[nodiscard]] bool IsTrue(const QString& formula);
     [[nodiscard]] QString FieldText(const TRptFld& field, const FValue& value) const;
     [[nodiscard]] QString ExportValue(const TRptFld& field, const FValue& value) const;
@@ -131,8 +134,16 @@ private:
     bool m_finished = false;
     RunOutcome m_outcome;
     std::map<const TRptList*, std::vector<THoursSum>> m_paySums;
-    // The report's formulas as read once; none for a text that does not read.
-    QHash<QString, std::shared_ptr<const ParsedFormula>> m_parsed;
+    // A report's formula as read once (none for a text that does not read). A formula of fields,
+    // literals and operators alone gives one value per record: it keeps that value for the record it
+    // was taken on, as fields, accumulators and the pay summary read the same formulas again.
+    struct Compiled {
+        std::shared_ptr<const ParsedFormula> parsed;
+        bool perRecord = false;
+        const Record* record = nullptr;
+        FValue value;
+    };
+    QHash<QString, Compiled> m_parsed;
 };
 
 }  // namespace horvik
