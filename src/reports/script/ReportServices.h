@@ -47,6 +47,9 @@ struct ReportServices {
     bool canPrint = false;         // PrintReports
     bool canSetupPrinter = false;  // the printer setup's own right
     bool fingerprintReader = false;
+    // The identification dialog of the fingerprint case (a reader in use, a password to be given): the
+    // identified employee's link, none when the identification failed or was cancelled.
+    std::function<std::optional<QString>()> identifyEmployee;
     QString scrambleKey;           // for the password check of older stored forms
     // The department list of SelEmpName ("<ids> departments").
     QString userDepartments;
