@@ -177,6 +177,27 @@ TEST_F(ReportRunTest, AccumulatorsCountLoopsAndHiddenBands) {
     }
 }
 
+// An accumulator on a table of the database reads the records of its key range against the current record.
+TEST_F(ReportRunTest, AnAccumulatorOnADatabaseTableReadsItsKeyRange) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the employee's records", "\\K EDT ! [Link] ! [Link]", "ANN 4\nBOB 2\nCY 6\n\f\n"},
+        {"two key fields: one day", "\\K EDT ! [Link] | sdate + 1 ! [Link] | sdate + 1.99", "ANN 2\nBOB 1\nCY 3\n\f\n"},
+        {"a condition", "\\K EDT ! [Link] ! [Link] \\W [Hours] > 1.5", "ANN 4\nBOB 0\nCY 6\n\f\n"},
+        {"no key range: every record", "", "ANN 12\nBOB 12\nCY 12\n\f\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = QStringLiteral("DATA Per\nBAND DETAIL\nVAR [Hours] \\D Times \\S SUM \\N WORKED ") +
+                               QString::fromUtf8(c.options) + QStringLiteral("\nFIELD [ID] + \" \" + STR(WORKED, 1, 0)");
+        EXPECT_EQ(RunText(script), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(ReportRunTest, PaySummaryListsEachRateAndTheTotal) {
     RunRequest q;
     q.paySummary = true;

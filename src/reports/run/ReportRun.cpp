@@ -9,6 +9,7 @@
 #include "reports/script/ReportServices.h"
 #include "reports/script/ScriptReader.h"
 #include "store/Caches.h"
+#include "store/Database.h"
 #include "store/MemTable.h"
 #include "store/Tdb.h"
 #include "timeclock/Overtime.h"
@@ -741,22 +742,7 @@ void ReportRun::Step(TRptVar& var) {
     }
     if (!var.table.isEmpty()) {
         Reset(var);
-        MemTable* other = m_s.copies != nullptr ? m_s.copies->FindMemTable(var.table.chopped(var.table.endsWith(QStringLiteral("MEM")) ? 3 : 0)) : nullptr;
-        if (other == nullptr) return;
-        std::vector<Value> low;
-        std::vector<Value> high;
-        for (const QString& k : var.keyFrom) low.push_back(ValueOf(Evaluate(k)));
-        for (const QString& k : var.keyTo) high.push_back(ValueOf(Evaluate(k)));
-        for (const Record* r : other->Range(var.keyIndex, low, high)) {
-            const FormulaSource source = FormulaSource::Of(*other, *r);
-            if (!var.condition.isEmpty()) {
-                const FValue c = Evaluate(var.condition, source);
-                if (c.kind != FKind::Boolean || !c.b) continue;
-            }
-            FValue v = Evaluate(var.formula, source);
-            if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
-            Accumulate(var, v, 1.0);
-        }
+        StepOtherTable(var);
         return;
     }
     if (!IsTrue(var.condition)) return;
@@ -764,6 +750,67 @@ void ReportRun::Step(TRptVar& var) {
     if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
     const double weight = var.weight.isEmpty() ? 1.0 : Evaluate(var.weight).Real();
     Accumulate(var, v, weight);
+}
+
+void ReportRun::StepOtherTable(TRptVar& var) {
+    auto stepIn = [this, &var](const FormulaSource& source) {
+        if (!var.condition.isEmpty()) {
+            const FValue c = Evaluate(var.condition, source);
+            if (c.kind != FKind::Boolean || !c.b) return;
+        }
+        FValue v = Evaluate(var.formula, source);
+        if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
+        Accumulate(var, v, 1.0);
+    };
+    std::vector<Value> low;
+    std::vector<Value> high;
+    for (const QString& k : var.keyFrom) low.push_back(ValueOf(Evaluate(k)));
+    for (const QString& k : var.keyTo) high.push_back(ValueOf(Evaluate(k)));
+    const QString name = var.table.chopped(var.table.endsWith(QStringLiteral("MEM")) ? 3 : 0);
+    if (MemTable* copy = m_s.copies != nullptr ? m_s.copies->FindMemTable(name) : nullptr) {
+        for (const Record* r : copy->Range(var.keyIndex, low, high)) stepIn(FormulaSource::Of(*copy, *r));
+        return;
+    }
+    Tdb* table = m_s.db != nullptr ? m_s.db->FindTable(var.table) : nullptr;
+    if (table == nullptr) return;
+    // A table of the database is read by its index, from the from-keys to the to-keys on the index's first
+    // fields, in key order.
+    const TableDef& def = table->Def();
+    const IndexDef* index = var.keyIndex.isEmpty() ? nullptr : def.FindIndex(var.keyIndex);
+    std::vector<int> keyFields;
+    if (index != nullptr && !high.empty() && high.size() <= 5) {
+        for (qsizetype i = 0; i < index->fields.size() && keyFields.size() < high.size(); ++i) {
+            keyFields.push_back(def.FieldIndex(index->fields.at(i)));
+        }
+    }
+    // A missing from-key leaves that field open below.
+    const std::size_t from = std::min(low.size(), keyFields.size());
+    for (std::size_t i = 0; i < keyFields.size(); ++i) {
+        if (i < from) low[i] = Record::Normalize(def.Field(keyFields[i]), low[i]);
+        high[i] = Record::Normalize(def.Field(keyFields[i]), high[i]);
+    }
+    Query query;
+    if (index != nullptr) query.ByIndex(index->name);
+    if (!keyFields.empty()) {
+        if (from > 0) query.Where(keyFields[0], CompareOp::GreaterOrEqual, low[0]);
+        query.Where(keyFields[0], CompareOp::LessOrEqual, high[0]);
+    }
+    auto beyond = [&](const Record& r, const std::vector<Value>& bound, std::size_t count, int outside) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& v = r.Get(keyFields[i]);
+            const int c = Value::CompareAs(v.Kind(), v, bound[i]);
+            if (c != 0) return c == outside;
+        }
+        return false;
+    };
+    // The record's key against the bounds field by field, as an index orders it.
+    auto inRange = [&](const Record& r) {
+        return !beyond(r, low, from, -1) && !beyond(r, high, keyFields.size(), 1);
+    };
+    table->Scan(query, [&](const Record& r) {
+        if (inRange(r)) stepIn(FormulaSource::Of(*table, r));
+        return true;
+    });
 }
 
 FValue ReportRun::Shown(const TRptVar& var) const { return ShownValue(var); }

@@ -89,6 +89,8 @@ private:
     void ResetAccumulators(int level);
     void Reset(TRptVar& var);
     void Step(TRptVar& var);
+    // A D accumulator: every record of its table's key range, evaluated against the current record.
+    void StepOtherTable(TRptVar& var);
     void Accumulate(TRptVar& var, const FValue& value, double weight);
     [[nodiscard]] FValue Shown(const TRptVar& var) const;
 
