@@ -25,16 +25,14 @@ std::optional<QString> NewMemoText(const Record& image, int field, const MemoPai
 
 }  // namespace
 
-QString FieldDisplayText(const Tdb& table, int field, const Value& value) {
-    const FieldDef& f = table.Def().Field(field);
-    const DisplayFormats& formats = table.Db().Formats();
+QString FieldDisplayText(const FieldDef& f, const Value& value, const DisplayFormats& formats) {
     switch (f.kind) {
         case FieldKind::Link: return Link::Display(value.ToString());
         case FieldKind::Text: return f.IsLinkField() ? Link::Display(value.ToString()) : value.ToString();
         case FieldKind::Memo: return value.ToString();
         case FieldKind::Word:
         case FieldKind::Integer: return QString::number(value.ToInteger());
-        case FieldKind::Enum: return table.Db().Enums().Display(f.name, value.ToInteger());
+        case FieldKind::Enum: return f.enumItems.value(static_cast<qsizetype>(value.ToInteger()));
         case FieldKind::Boolean: return value.ToBool() ? QStringLiteral("Yes") : QStringLiteral("No");
         case FieldKind::Float: return QString::number(value.ToNumber(), 'f', f.decimals);
         case FieldKind::Money: return value.ToMoney().ToString(2);
@@ -44,6 +42,12 @@ QString FieldDisplayText(const Tdb& table, int field, const Value& value) {
         case FieldKind::Blob: return QString::number(value.ToBytes().size());
     }
     return value.ToString();
+}
+
+QString FieldDisplayText(const Tdb& table, int field, const Value& value) {
+    const FieldDef& f = table.Def().Field(field);
+    if (f.kind == FieldKind::Enum) return table.Db().Enums().Display(f.name, value.ToInteger());
+    return FieldDisplayText(f, value, table.Db().Formats());
 }
 
 namespace {

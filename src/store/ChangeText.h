@@ -4,12 +4,16 @@
 
 namespace horvik {
 
+class DisplayFormats;
+
 // What the log shows for a secret field (FieldDef::secret) that holds a value.
 inline constexpr const char* kSecretMask = "********";
 
 // How a field shows its value on screen: links as location-counter, enumerations as their item,
 // Boolean "Yes"/"No", Float with its decimals, Money with 2 decimals, dates in the regional forms.
 QString FieldDisplayText(const Tdb& table, int field, const Value& value);
+// The same for a field of any table, enumerations by the field's own items.
+QString FieldDisplayText(const FieldDef& field, const Value& value, const DisplayFormats& formats);
 // How an added or changed value is written into the log: as displayed, except that a link or number
 // with a registered relation shows the target's info text, other links show as stored and a secret
 // shows as kSecretMask (empty when it is empty).

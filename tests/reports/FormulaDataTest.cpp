@@ -118,6 +118,38 @@ TEST_F(FormulaDataTest, FieldReferencesFollowTheRelations) {
     EXPECT_EQ(ErrorOf(lunch, "[Per.Nofield]"), 6136);
 }
 
+// An enumerated field is a name whether a record stands there or not, so a script that compares it with a
+// name reads without a record (as a script is checked) and runs on every record.
+TEST_F(FormulaDataTest, AnEnumeratedFieldReadsAsANameWithOrWithoutARecord) {
+    Record unset = m_data->Times().NewImage();
+    unset.Set(Times::TimeHT, Value());
+    const Record stored = AddRecord(m_ann, HoursType::DoubleTime, At(15, 8), At(15, 9));
+    struct Case {
+        const char* name;
+        const Record* record;
+        const char* formula;
+        FKind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no record", nullptr, "[Time HT]", FKind::String, ""},
+        {"no record", nullptr, "[Time HT] = \"Overtime\"", FKind::Boolean, "False"},
+        {"no record", nullptr, "ENUMVAL([Time HT])", FKind::Integer, "0"},
+        {"Null stored", &unset, "[Time HT]", FKind::String, "Regular"},
+        {"Null stored", &unset, "ENUMVAL([Time HT])", FKind::Integer, "0"},
+        {"stored", &stored, "[Time HT] = \"DoubleTime\"", FKind::Boolean, "True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.formula);
+        FormulaSource source = FormulaSource::Of(m_data->Times());
+        source.record = c.record;
+        const FormulaResult r = m_env.Evaluate(QString::fromUtf8(c.formula), source);
+        ASSERT_EQ(r.code, 0) << r.message.toStdString();
+        EXPECT_EQ(FKindName(r.value.kind), FKindName(c.kind));
+        EXPECT_EQ(PlainText(r.value), QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(FormulaDataTest, MissingAndEmptyRecordsReadAsEmptyValuesOrBlank) {
     const Record nobody = AddRecord(QStringLiteral("000000009999"), HoursType::Regular, At(15, 8), At(15, 9));
     const Record bob = AddRecord(m_bob, HoursType::Regular, At(15, 8), At(15, 9));

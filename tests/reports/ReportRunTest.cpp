@@ -1,5 +1,11 @@
 #include "core/Progress.h"
 #include "reports/formula/FormulaEnvironment.h"
+#include "reports/library/ReportLibrary.h"
+#include "reports/run/DataGrid.h"
+#include "store/ChangeText.h"
+#include "store/Database.h"
+
+#include <QFile>
 
 #include "reports/ReportFixture.h"
 
@@ -11,6 +17,14 @@ protected:
     void SetUp() override {
         ReportFixture::SetUp();
         AddTwoDays();
+    }
+
+    // Changes Ann's employee record through the write path.
+    void ChangeAnn(const std::function<void(Record&)>& change) {
+        Record ann = *m_caches->PerMem().FindByKey(m_ann);
+        change(ann);
+        m_data->Per().SetCurrent(*m_data->Per().First(Query().Equals(Per::Link, m_ann)));
+        ASSERT_TRUE(m_data->Per().UpdateImage(ann));
     }
 
     static QString Lines(std::initializer_list<const char*> lines) {
@@ -83,6 +97,45 @@ TEST_F(ReportRunTest, TheJobFilterComparesTheJobLink) {
     m_module.Choices().selJob.clear();
 }
 
+// The shipped report of overtime lists the overtime and double time the calculation found, not the regular
+// time of the same day.
+TEST_F(ReportRunTest, TheShippedOvertimeReportListsOnlyOvertimeAndDoubleTime) {
+    QFile file(QStringLiteral(HORVIK_SYSTEM_REPORTS));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SystemReportsText shipped = ReadSystemReportsText(QString::fromUtf8(file.readAll()));
+    const auto entry = std::find_if(shipped.reports.begin(), shipped.reports.end(), [](const ReportEntry& e) {
+        return e.description == QStringLiteral("OVERTIME AND DOUBLE TIME");
+    });
+    ASSERT_NE(entry, shipped.reports.end());
+    ChangeAnn([](Record& ann) {
+        ann.Set(Per::DailyOTTH, 8.0);
+        ann.Set(Per::DailyDTTH, 10.0);
+    });
+    Worked(m_ann, m_shop, DecAt(17, 7), DecAt(17, 19), 10);
+    const QString text = RunText(entry->script);
+    EXPECT_TRUE(text.contains(QStringLiteral("Overtime\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DoubleTime\t")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Regular\t"))) << text.toStdString();
+}
+
+// A data grid run stops at the selected, sorted records: no pages, and the grid shows a secret masked.
+TEST_F(ReportRunTest, ADataGridRunSelectsAndSortsTheRecordsWithoutPages) {
+    ChangeAnn([](Record& ann) { ann.Set(Per::Password, QStringLiteral("stored-secret")); });
+    Read(QStringLiteral("DATA Per\nWHEN [ID] <> \"BOB\"\nSORT [Name] \\ 1 = 1\nBAND DETAIL\nFIELD [ID]"));
+    m_report->mode = OutputMode::DataGrid;
+    ReportRun run(*m_report, m_s, {});
+    ASSERT_EQ(run.Run().code, 0);
+    EXPECT_TRUE(run.Pages().Bytes().isEmpty());
+    const DataGrid grid = DataGridOf(m_data->Per().Def(), run.Rows(), m_db->Formats());
+    const int id = static_cast<int>(grid.headers.indexOf(QStringLiteral("ID")));
+    const int password = static_cast<int>(grid.headers.indexOf(QStringLiteral("Password")));
+    ASSERT_EQ(grid.rows.size(), 2U);
+    EXPECT_EQ(grid.rows[0].value(id), QStringLiteral("ANN"));
+    EXPECT_EQ(grid.rows[1].value(id), QStringLiteral("CY"));
+    EXPECT_EQ(grid.rows[0].value(password), QString::fromLatin1(kSecretMask));
+    EXPECT_EQ(grid.rows[1].value(password), QString());
+}
+
 TEST_F(ReportRunTest, EmptySelectionEndsWith6155AndNoPages) {
     m_module.Choices().sdate = DecAt(1, 0);
     m_module.Choices().edate = DecAt(2, 0);
@@ -121,6 +174,27 @@ TEST_F(ReportRunTest, AccumulatorsCountLoopsAndHiddenBands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RunText(QString::fromUtf8(c.script)), QString::fromUtf8(c.expected));
+    }
+}
+
+// An accumulator on a table of the database reads the records of its key range against the current record.
+TEST_F(ReportRunTest, AnAccumulatorOnADatabaseTableReadsItsKeyRange) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the employee's records", "\\K EDT ! [Link] ! [Link]", "ANN 4\nBOB 2\nCY 6\n\f\n"},
+        {"two key fields: one day", "\\K EDT ! [Link] | sdate + 1 ! [Link] | sdate + 1.99", "ANN 2\nBOB 1\nCY 3\n\f\n"},
+        {"a condition", "\\K EDT ! [Link] ! [Link] \\W [Hours] > 1.5", "ANN 4\nBOB 0\nCY 6\n\f\n"},
+        {"no key range: every record", "", "ANN 12\nBOB 12\nCY 12\n\f\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = QStringLiteral("DATA Per\nBAND DETAIL\nVAR [Hours] \\D Times \\S SUM \\N WORKED ") +
+                               QString::fromUtf8(c.options) + QStringLiteral("\nFIELD [ID] + \" \" + STR(WORKED, 1, 0)");
+        EXPECT_EQ(RunText(script), QString::fromUtf8(c.expected));
     }
 }
 
@@ -183,6 +257,34 @@ TEST_F(ReportRunTest, ChainedReportsFollowInTheSameOutputAndTheStatusCountsPages
     (void)RunText(QStringLiteral("DATA Per\nPAGE 8 1\nBAND DETAIL\nFIELD [ID] \\;;;"));
     EXPECT_TRUE(progress.texts.contains(QStringLiteral("Processing report page: 2")));
     m_s.progress = nullptr;
+}
+
+// A chained report asks its own choices: the first report's department does not limit it, and a
+// cancelled dialog ends the run.
+TEST_F(ReportRunTest, AChainedReportRunsOnItsOwnRequest) {
+    m_s.systemReport = [](const QString&) -> std::optional<QString> {
+        return QStringLiteral("DATA Times\nASK CUREMP\nBAND DETAIL\nFIELD \"C \" + [per.id]");
+    };
+    const QString first = QStringLiteral("DATA Times\nCHAINTO next\nBAND DETAIL\nFIELD [per.id]");
+    RunRequest yard;
+    yard.department = m_yard;
+    QStringList asked;
+    m_s.chainedRequest = [&](const TReport& chained) -> std::optional<RunRequest> {
+        asked << chained.name;
+        RunRequest own;
+        own.allEmployees = false;
+        m_module.Choices().curEmp = m_bob;
+        return own;
+    };
+    EXPECT_EQ(RunText(first, yard), QStringLiteral("CY\nCY\nC BOB\nC BOB\n\f\n"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("NEXT")});
+
+    m_s.chainedRequest = [](const TReport&) { return std::optional<RunRequest>(); };
+    Read(first);
+    ReportRun run(*m_report, m_s, yard);
+    EXPECT_EQ(run.Run().code, 6152);
+    m_s.chainedRequest = nullptr;
+    m_s.systemReport = nullptr;
 }
 
 TEST_F(ReportRunTest, FieldsArePlacedJustifiedRuledAndWrapped) {

@@ -138,5 +138,53 @@ TEST_F(RequestModelTest, TheNextDialogShowsTheLastChoices) {
     EXPECT_TRUE(again.includeLunch);
 }
 
+// With a fingerprint reader the restricted user is identified first and the dialog keeps him: no
+// password to type, no other employee chosen in his place, and a failed identification ends the run.
+TEST_F(RequestModelTest, AFingerprintReaderIdentifiesTheEmployeeBeforeTheDialog) {
+    m_s.ownTimesOnly = true;
+    m_s.fingerprintReader = true;
+    struct Case {
+        const char* name;
+        std::optional<QString> identified;
+        bool identifies;
+    };
+    const Case cases[] = {
+        {"identified", m_bob, true},
+        {"identification failed", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        m_s.identifyEmployee = [&]() {
+            ++asked;
+            return c.identified;
+        };
+        m_model->Prepare(Read(QStringLiteral("DATA Times\nASK CUREMP")));
+        ASSERT_TRUE(m_model->NeedsIdentification());
+        EXPECT_FALSE(m_model->Visible().password);
+        EXPECT_EQ(m_model->Identify(), c.identifies);
+        EXPECT_EQ(asked, 1);
+        if (!c.identifies) continue;
+        m_model->Show();
+        EXPECT_EQ(m_model->employee, m_bob);
+        EXPECT_FALSE(m_model->EmployeeEnabled());
+        m_model->employee = m_ann;  // a changed choice does not count
+        ASSERT_EQ(m_model->Accept(OutputMode::Preview), std::nullopt);
+        EXPECT_EQ(m_module.Choices().curEmp, m_bob);
+        EXPECT_FALSE(m_model->Request().allEmployees);
+    }
+    // Without an identification nobody's time is shown.
+    m_model->Prepare(Read(QStringLiteral("DATA Times\nASK CUREMP")));
+    m_model->Show();
+    m_model->employee = m_ann;
+    EXPECT_EQ(m_model->Accept(OutputMode::Preview), QStringLiteral("Employee not found"));
+    // A report that asks no password needs no identification.
+    m_s.ownTimesOnly = false;
+    m_model->Prepare(Read(QStringLiteral("DATA Times\nASK CUREMP")));
+    EXPECT_FALSE(m_model->NeedsIdentification());
+    m_s.identifyEmployee = nullptr;
+    m_s.fingerprintReader = false;
+}
+
 }  // namespace
 }  // namespace horvik::test

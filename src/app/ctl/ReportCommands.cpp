@@ -284,10 +284,21 @@ int RunScript(CtlContext& ctx, const ReportOptions& o, const QString& name, cons
     if (!session.IsReadOnly()) WriteViewState(session.Store(), view);
 
     report.mode = exportRun ? OutputMode::Export : OutputMode::Preview;
+    // A chained report's dialog shows its own panels on the choices made so far; a refused check ends the run.
+    services.chainedRequest = [&model, &ctx, &report](const TReport& chained) -> std::optional<RunRequest> {
+        model.Prepare(chained);
+        model.Show();
+        if (model.Visible().password) model.password = qEnvironmentVariable("HORVIK_PASSWORD");
+        if (const std::optional<QString> refusal = model.Accept(report.mode)) {
+            ctx.err << *refusal << Qt::endl;
+            return std::nullopt;
+        }
+        return model.Request();
+    };
     ReportRun run(report, services, model.Request());
     const RunOutcome outcome = run.Run();
     if (outcome.code != 0) {
-        ctx.err << outcome.message << Qt::endl;
+        if (!outcome.message.isEmpty()) ctx.err << outcome.message << Qt::endl;
         return 1;
     }
     if (exportRun) {

@@ -13,11 +13,12 @@ namespace horvik {
 
 namespace {
 
-// The empty value of a field kind, for a Null field or a walk that found no record.
+// The empty value of a field kind, for a walk that found no record or a check without one. An enumerated
+// field reads as a name, so its empty value is the empty name: a formula that compares it with a name is of
+// the same kind when a script is read as when it runs on a record.
 FValue EmptyOf(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Word:
-        case FieldKind::Enum: return FValue::Integer(0, 16);
+        case FieldKind::Word: return FValue::Integer(0, 16);
         case FieldKind::Integer: return FValue::Integer(0, 32);
         case FieldKind::Boolean: return FValue::Boolean(false);
         case FieldKind::Float:
@@ -25,11 +26,18 @@ FValue EmptyOf(FieldKind kind) {
         case FieldKind::DateTime:
         case FieldKind::Date:
         case FieldKind::Time: return FValue::Date(0.0);
+        case FieldKind::Enum:
         default: return FValue::String(QString());
     }
 }
 
 FValue StoredValue(const FieldDef& field, const Value& v) {
+    // A record's unset enumerated field holds position 0 everywhere else (ENUMVAL, the overtime rules), so it
+    // reads as the first name, not as an empty one.
+    if (field.kind == FieldKind::Enum) {
+        const qsizetype position = v.IsEmpty() || v.IsNull() ? 0 : static_cast<qsizetype>(v.ToInteger());
+        return FValue::String(field.enumItems.value(position));
+    }
     if (v.IsEmpty() || v.IsNull()) return EmptyOf(field.kind);
     // A formula shows a secret no more than the log does: that it is set, never what it holds.
     if (field.secret) return FValue::String(QString::fromLatin1(kSecretMask));
@@ -44,7 +52,7 @@ FValue StoredValue(const FieldDef& field, const Value& v) {
             text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             return FValue::String(text);
         }
-        case FieldKind::Enum: return FValue::String(field.enumItems.value(static_cast<qsizetype>(v.ToInteger())));
+        case FieldKind::Enum:  // read above
         case FieldKind::Word: return FValue::Integer(v.ToInteger(), 16);
         case FieldKind::Integer: return FValue::Integer(v.ToInteger(), 32);
         case FieldKind::Boolean: return FValue::Boolean(v.ToBool());

@@ -20,18 +20,21 @@ constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
 
 }  // namespace
 
+namespace {
+
+// One character in the export code page, "?" when it holds none for it.
+char CodePageByte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    const char16_t* hit = std::find(std::begin(kHigh), std::end(kHigh), u);
+    return hit != std::end(kHigh) && u != 0 ? static_cast<char>(0x80 + (hit - std::begin(kHigh))) : '?';
+}
+
+}  // namespace
+
 QByteArray ToCodePage(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
-            continue;
-        }
-        const char16_t* hit = std::find(std::begin(kHigh), std::end(kHigh), u);
-        out.append(hit != std::end(kHigh) && u != 0 ? static_cast<char>(0x80 + (hit - std::begin(kHigh))) : '?');
-    }
+    for (QChar c : text) out.append(CodePageByte(c.unicode()));
     return out;
 }
 
@@ -65,10 +68,10 @@ void PageWriter::Real(double v) {
 }
 
 void PageWriter::ShortString(const QString& text) {
-    // A length byte holds at most 255: longer texts are cut, never wrapped around.
-    const QByteArray bytes = ToCodePage(text).left(255);
-    m_bytes.append(static_cast<char>(bytes.size()));
-    m_bytes.append(bytes);
+    // A length byte holds at most 255: longer texts are cut, never wrapped around. One byte per character.
+    const qsizetype length = std::min<qsizetype>(text.size(), 255);
+    m_bytes.append(static_cast<char>(length));
+    for (qsizetype i = 0; i < length; ++i) m_bytes.append(CodePageByte(text.at(i).unicode()));
 }
 
 void PageWriter::Start(const QString& reportName, double pageWidth, double pageHeight) {

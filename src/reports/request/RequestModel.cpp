@@ -66,8 +66,19 @@ void RequestModel::Prepare(const TReport& report) {
     payBand = preselected.isEmpty() ? m_payBands.value(0) : preselected;
     m_panels.exportButtons = report.exportAscii;
     m_panels.dataGrid = report.mode == OutputMode::DataGrid;
-    // The employee was identified by finger before the dialog opens: no password to type.
-    if (m_panels.password && m_s.fingerprintReader) m_panels.password = false;
+    // The employee is identified by finger before the dialog opens: no password to type.
+    m_identify = m_panels.password && m_s.fingerprintReader;
+    m_identified.clear();
+    if (m_identify) m_panels.password = false;
+}
+
+bool RequestModel::Identify() {
+    if (!m_identify) return true;
+    const std::optional<QString> link = m_s.identifyEmployee ? m_s.identifyEmployee() : std::nullopt;
+    if (!link || link->isEmpty()) return false;
+    m_identified = *link;
+    m_s.choices->curEmp = m_identified;
+    return true;
 }
 
 void RequestModel::Show() {
@@ -85,10 +96,14 @@ void RequestModel::Show() {
     paySummary = m_paySummary;
     lateGrace = c.lateGrace;
     password.clear();
+    if (m_identify) {
+        employee = m_identified;
+        allEmployees = false;
+    }
 }
 
 bool RequestModel::EmployeeEnabled() const {
-    if (m_panels.employee && m_s.fingerprintReader && m_s.choices != nullptr && !m_panels.password) return false;
+    if (m_identify) return false;
     return !(allEmployees && m_panels.allEmployees);
 }
 
@@ -120,6 +135,9 @@ std::optional<QString> RequestModel::Accept(OutputMode mode) {
         c.cLoc = location;
     }
     m_department = m_panels.department ? department : QString();
+    // The identified employee is fixed: no other one is taken in his place, and without an
+    // identification there is nobody whose time may be shown.
+    if (m_identify) employee = m_identified;
     if (m_panels.employee) {
         c.curEmp = employee;
         c.allEmps = m_panels.allEmployees ? allEmployees : false;

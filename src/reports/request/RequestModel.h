@@ -52,6 +52,11 @@ public:
 
     // The panels of the report: its ASK lines and what its data table needs.
     void Prepare(const TReport& report);
+    // With a fingerprint reader in use the employee whose password the report asks is identified
+    // before the dialog opens (the identification dialog, by finger), and the dialog shows that employee
+    // fixed. False when the identification failed: the run ends as if cancelled. True when none is needed.
+    [[nodiscard]] bool Identify();
+    [[nodiscard]] bool NeedsIdentification() const { return m_identify; }
     // The choices from the shared state, the password cleared.
     void Show();
 
@@ -97,6 +102,8 @@ private:
     QString m_caption;
     QStringList m_payBands;
     bool m_onTimes = false;
+    bool m_identify = false;
+    QString m_identified;  // the employee the identification found
     OutputMode m_mode = OutputMode::Preview;
     // Shared state the formula variables do not hold.
     QString m_department;

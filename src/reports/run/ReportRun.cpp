@@ -9,6 +9,7 @@
 #include "reports/script/ReportServices.h"
 #include "reports/script/ScriptReader.h"
 #include "store/Caches.h"
+#include "store/Database.h"
 #include "store/MemTable.h"
 #include "store/Tdb.h"
 #include "timeclock/Overtime.h"
@@ -83,16 +84,42 @@ ReportRun::ReportRun(TReport& report, ReportServices& services, RunRequest reque
 
 ReportRun::~ReportRun() = default;
 
+// Whether a formula's value depends on the record alone: no variable (report variables change during the
+// walk) and no function (some read the clock or the run's state).
+static bool DependsOnRecordOnly(const FormulaNode& node) {
+    if (node.kind == FormulaNode::Kind::Variable || node.kind == FormulaNode::Kind::Call) return false;
+    return std::all_of(node.children.begin(), node.children.end(), DependsOnRecordOnly);
+}
+
 FValue ReportRun::Evaluate(const QString& formula) {
     m_source.record = m_record;
-    return Evaluate(formula, m_source);
+    Compiled& c = CompiledOf(formula);
+    if (!c.perRecord || m_record == nullptr) return Evaluate(formula, c, m_source);
+    if (c.record != m_record) {
+        c.value = Evaluate(formula, c, m_source);
+        c.record = m_record;
+    }
+    return c.value;
 }
 
 FValue ReportRun::Evaluate(const QString& formula, const FormulaSource& source) {
+    return Evaluate(formula, CompiledOf(formula), source);
+}
+
+ReportRun::Compiled& ReportRun::CompiledOf(const QString& formula) {
     // Each formula is read from its text once per report and its steps taken for every record.
     auto it = m_parsed.find(formula);
-    if (it == m_parsed.end()) it = m_parsed.insert(formula, m_s.env->Parse(formula));
-    return *it ? m_s.env->Evaluate(**it, source).value : m_s.env->Evaluate(formula, source).value;
+    if (it == m_parsed.end()) {
+        Compiled c;
+        c.parsed = m_s.env->Parse(formula);
+        c.perRecord = c.parsed && DependsOnRecordOnly(c.parsed->root);
+        it = m_parsed.insert(formula, std::move(c));
+    }
+    return *it;
+}
+
+FValue ReportRun::Evaluate(const QString& formula, const Compiled& c, const FormulaSource& source) {
+    return c.parsed ? m_s.env->Evaluate(*c.parsed, source).value : m_s.env->Evaluate(formula, source).value;
 }
 
 bool ReportRun::IsTrue(const QString& formula) {
@@ -190,30 +217,30 @@ FValue ReportRun::GroupValue(const TRptGroup& group) {
 
 void ReportRun::SortRows() {
     if (m_r.sortKeys.isEmpty()) return;
-    struct Keyed {
-        const Record* record;
-        std::vector<FValue> keys;    // as evaluated
-        std::vector<FValue> sorted;  // in their sort form
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_rows.size());
+    // The keys of all rows in one block, a row's keys side by side: no allocation per row.
+    const std::size_t n = static_cast<std::size_t>(m_r.sortKeys.size());
+    std::vector<const Record*> records;
+    std::vector<FValue> keys;     // as evaluated
+    std::vector<FValue> sorted;   // in their sort form
+    records.reserve(m_rows.size());
+    keys.reserve(m_rows.size() * n);
+    sorted.reserve(m_rows.size() * n);
     for (const Record* r : m_rows) {
         m_record = r;
         if (!m_r.sortCondition.isEmpty() && !IsTrue(m_r.sortCondition)) continue;
-        Keyed k{r, {}, {}};
+        records.push_back(r);
         for (const QString& key : m_r.sortKeys) {
-            k.keys.push_back(Evaluate(key));
-            k.sorted.push_back(SortForm(k.keys.back()));
+            keys.push_back(Evaluate(key));
+            sorted.push_back(SortForm(keys.back()));
         }
-        keyed.push_back(std::move(k));
     }
     // The positions are sorted, not the keys, so nothing large moves while it sorts.
-    std::vector<std::size_t> order(keyed.size());
+    std::vector<std::size_t> order(records.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keyed](std::size_t a, std::size_t b) {
-        const std::vector<FValue>& x = keyed[a].sorted;
-        const std::vector<FValue>& y = keyed[b].sorted;
-        for (std::size_t i = 0; i < x.size(); ++i) {
+    std::stable_sort(order.begin(), order.end(), [&sorted, n](std::size_t a, std::size_t b) {
+        const FValue* x = &sorted[a * n];
+        const FValue* y = &sorted[b * n];
+        for (std::size_t i = 0; i < n; ++i) {
             const int c = CompareKey(x[i], y[i]);
             if (c != 0) return c < 0;
         }
@@ -222,8 +249,11 @@ void ReportRun::SortRows() {
     m_rows.clear();
     m_groupKeys.clear();
     for (std::size_t i : order) {
-        m_rows.push_back(keyed[i].record);
-        if (m_keysAreGroups) m_groupKeys.push_back(std::move(keyed[i].keys));
+        m_rows.push_back(records[i]);
+        if (m_keysAreGroups) {
+            m_groupKeys.emplace_back(std::make_move_iterator(keys.begin() + static_cast<std::ptrdiff_t>(i * n)),
+                                     std::make_move_iterator(keys.begin() + static_cast<std::ptrdiff_t>((i + 1) * n)));
+        }
     }
     m_record = nullptr;
 }
@@ -254,6 +284,7 @@ void ReportRun::Status() {
 RunOutcome ReportRun::Run() {
     Prepare();
     if (m_rows.empty()) return {6155, QStringLiteral("No records in selected range.")};
+    if (m_r.mode == OutputMode::DataGrid) return m_outcome;
     m_r.pageNr = 1;
     if (m_s.progress != nullptr) m_s.progress->Show(QStringLiteral("Report Status"), QStringLiteral("Processing report page: 1"), 0);
     m_pages.Start(m_r.name, m_r.pageWidth, m_r.pageHeight);
@@ -363,6 +394,14 @@ bool ReportRun::Chain() {
     if (!error.Ok()) {
         m_outcome = {error.code, error.Shown()};
         return false;
+    }
+    if (m_s.chainedRequest) {
+        std::optional<RunRequest> request = m_s.chainedRequest(m_r);
+        if (!request) {
+            m_outcome = {6152, QString()};
+            return false;
+        }
+        m_q = std::move(*request);
     }
     // The chained report's pages follow those made so far; an empty selection ends the run as for a first report.
     Prepare();
@@ -703,22 +742,7 @@ void ReportRun::Step(TRptVar& var) {
     }
     if (!var.table.isEmpty()) {
         Reset(var);
-        MemTable* other = m_s.copies != nullptr ? m_s.copies->FindMemTable(var.table.chopped(var.table.endsWith(QStringLiteral("MEM")) ? 3 : 0)) : nullptr;
-        if (other == nullptr) return;
-        std::vector<Value> low;
-        std::vector<Value> high;
-        for (const QString& k : var.keyFrom) low.push_back(ValueOf(Evaluate(k)));
-        for (const QString& k : var.keyTo) high.push_back(ValueOf(Evaluate(k)));
-        for (const Record* r : other->Range(var.keyIndex, low, high)) {
-            const FormulaSource source = FormulaSource::Of(*other, *r);
-            if (!var.condition.isEmpty()) {
-                const FValue c = Evaluate(var.condition, source);
-                if (c.kind != FKind::Boolean || !c.b) continue;
-            }
-            FValue v = Evaluate(var.formula, source);
-            if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
-            Accumulate(var, v, 1.0);
-        }
+        StepOtherTable(var);
         return;
     }
     if (!IsTrue(var.condition)) return;
@@ -726,6 +750,67 @@ void ReportRun::Step(TRptVar& var) {
     if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
     const double weight = var.weight.isEmpty() ? 1.0 : Evaluate(var.weight).Real();
     Accumulate(var, v, weight);
+}
+
+void ReportRun::StepOtherTable(TRptVar& var) {
+    auto stepIn = [this, &var](const FormulaSource& source) {
+        if (!var.condition.isEmpty()) {
+            const FValue c = Evaluate(var.condition, source);
+            if (c.kind != FKind::Boolean || !c.b) return;
+        }
+        FValue v = Evaluate(var.formula, source);
+        if (v.kind == FKind::Number) v.d = RoundedTo(v.d, var.decimals);
+        Accumulate(var, v, 1.0);
+    };
+    std::vector<Value> low;
+    std::vector<Value> high;
+    for (const QString& k : var.keyFrom) low.push_back(ValueOf(Evaluate(k)));
+    for (const QString& k : var.keyTo) high.push_back(ValueOf(Evaluate(k)));
+    const QString name = var.table.chopped(var.table.endsWith(QStringLiteral("MEM")) ? 3 : 0);
+    if (MemTable* copy = m_s.copies != nullptr ? m_s.copies->FindMemTable(name) : nullptr) {
+        for (const Record* r : copy->Range(var.keyIndex, low, high)) stepIn(FormulaSource::Of(*copy, *r));
+        return;
+    }
+    Tdb* table = m_s.db != nullptr ? m_s.db->FindTable(var.table) : nullptr;
+    if (table == nullptr) return;
+    // A table of the database is read by its index, from the from-keys to the to-keys on the index's first
+    // fields, in key order.
+    const TableDef& def = table->Def();
+    const IndexDef* index = var.keyIndex.isEmpty() ? nullptr : def.FindIndex(var.keyIndex);
+    std::vector<int> keyFields;
+    if (index != nullptr && !high.empty() && high.size() <= 5) {
+        for (qsizetype i = 0; i < index->fields.size() && keyFields.size() < high.size(); ++i) {
+            keyFields.push_back(def.FieldIndex(index->fields.at(i)));
+        }
+    }
+    // A missing from-key leaves that field open below.
+    const std::size_t from = std::min(low.size(), keyFields.size());
+    for (std::size_t i = 0; i < keyFields.size(); ++i) {
+        if (i < from) low[i] = Record::Normalize(def.Field(keyFields[i]), low[i]);
+        high[i] = Record::Normalize(def.Field(keyFields[i]), high[i]);
+    }
+    Query query;
+    if (index != nullptr) query.ByIndex(index->name);
+    if (!keyFields.empty()) {
+        if (from > 0) query.Where(keyFields[0], CompareOp::GreaterOrEqual, low[0]);
+        query.Where(keyFields[0], CompareOp::LessOrEqual, high[0]);
+    }
+    auto beyond = [&](const Record& r, const std::vector<Value>& bound, std::size_t count, int outside) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& v = r.Get(keyFields[i]);
+            const int c = Value::CompareAs(v.Kind(), v, bound[i]);
+            if (c != 0) return c == outside;
+        }
+        return false;
+    };
+    // The record's key against the bounds field by field, as an index orders it.
+    auto inRange = [&](const Record& r) {
+        return !beyond(r, low, from, -1) && !beyond(r, high, keyFields.size(), 1);
+    };
+    table->Scan(query, [&](const Record& r) {
+        if (inRange(r)) stepIn(FormulaSource::Of(*table, r));
+        return true;
+    });
 }
 
 FValue ReportRun::Shown(const TRptVar& var) const { return ShownValue(var); }

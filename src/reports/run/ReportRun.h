@@ -36,7 +36,8 @@ struct THoursSum {
     double time = 0.0;
 };
 
-// How a run ended: 0 with output, 6155 when no record was selected.
+// How a run ended: 0 with output, 6155 when no record was selected, 6152 when a chained report's request
+// dialog was cancelled (no message).
 struct RunOutcome {
     int code = 0;
     QString message;
@@ -51,7 +52,11 @@ public:
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;
 
+    // In data grid mode the run stops once the records are selected and sorted: Rows() holds them.
     [[nodiscard]] RunOutcome Run();
+
+    // The selected records in their order, owned by the report's data table (valid while the report is).
+    [[nodiscard]] const std::vector<const Record*>& Rows() const { return m_rows; }
 
     [[nodiscard]] const PageWriter& Pages() const { return m_pages; }
     // The export text's lines (export runs).
@@ -84,11 +89,16 @@ private:
     void ResetAccumulators(int level);
     void Reset(TRptVar& var);
     void Step(TRptVar& var);
+    // A D accumulator: every record of its table's key range, evaluated against the current record.
+    void StepOtherTable(TRptVar& var);
     void Accumulate(TRptVar& var, const FValue& value, double weight);
     [[nodiscard]] FValue Shown(const TRptVar& var) const;
 
     [[nodiscard]] FValue Evaluate(const QString& formula);
     [[nodiscard]] FValue Evaluate(const QString& formula, const FormulaSource& source);
+    struct Compiled;
+    [[nodiscard]] Compiled& CompiledOf(const QString& formula);
+    [[nodiscard]] FValue Evaluate(const QString& formula, const Compiled& c, const FormulaSource& source);
     [[nodiscard]] bool IsTrue(const QString& formula);
     [[nodiscard]] QString FieldText(const TRptFld& field, const FValue& value) const;
     [[nodiscard]] QString ExportValue(const TRptFld& field, const FValue& value) const;
@@ -126,8 +136,16 @@ private:
     bool m_finished = false;
     RunOutcome m_outcome;
     std::map<const TRptList*, std::vector<THoursSum>> m_paySums;
-    // The report's formulas as read once; none for a text that does not read.
-    QHash<QString, std::shared_ptr<const ParsedFormula>> m_parsed;
+    // A report's formula as read once (none for a text that does not read). A formula of fields,
+    // literals and operators alone gives one value per record: it keeps that value for the record it
+    // was taken on, as fields, accumulators and the pay summary read the same formulas again.
+    struct Compiled {
+        std::shared_ptr<const ParsedFormula> parsed;
+        bool perRecord = false;
+        const Record* record = nullptr;
+        FValue value;
+    };
+    QHash<QString, Compiled> m_parsed;
 };
 
 }  // namespace horvik

@@ -20,6 +20,8 @@ class Progress;
 class ReportMetrics;
 struct RequestChoices;
 struct OvertimeSources;
+struct RunRequest;
+struct TReport;
 
 // What a report reads and runs against: the formula language, the tables and copies, the Current
 // location, the request state and what the logged-in user may see. Filled by the caller (the desktop
@@ -45,6 +47,9 @@ struct ReportServices {
     bool canPrint = false;         // PrintReports
     bool canSetupPrinter = false;  // the printer setup's own right
     bool fingerprintReader = false;
+    // The identification dialog of the fingerprint case (a reader in use, a password to be given): the
+    // identified employee's link, none when the identification failed or was cancelled.
+    std::function<std::optional<QString>()> identifyEmployee;
     QString scrambleKey;           // for the password check of older stored forms
     // The department list of SelEmpName ("<ids> departments").
     QString userDepartments;
@@ -52,6 +57,9 @@ struct ReportServices {
     std::function<bool(const QString& employeeLink)> employeeVisible;
     // The system report whose Description equals the name: its script; none until the library is there.
     std::function<std::optional<QString>(const QString& name)> systemReport;
+    // The request dialog of a chained report, shown for its own panels: what the person chose, none when
+    // the dialog was cancelled. Without it a chained report runs on the choices of the report before it.
+    std::function<std::optional<RunRequest>(const TReport& chained)> chainedRequest;
     // The status window "Report Status"; none shows nothing.
     Progress* progress = nullptr;
     // The sources of the overtime calculation that fills the time work table.

@@ -4,6 +4,13 @@
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "reports/pages/PageRenderer.h"
+#include "reports/run/DataGrid.h"
+#include "reports/run/ReportRun.h"
+#include "reports/script/Report.h"
+#include "reports/script/ReportServices.h"
+#include "store/Database.h"
+#include "ui/reports/DataGridWindow.h"
+#include "ui/reports/PreviewWindow.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,6 +29,11 @@
 #include <utility>
 
 namespace horvik {
+
+namespace {
+// A print-mode run for a user without the right to print reports.
+constexpr const char* kNoPrintRight = "Sorry.  You don't have required security for this option.";
+}  // namespace
 
 void PrintPages(const PageFile& pages, QPrinter& printer, int first, int last, int copies, Progress& progress) {
     const QString caption = QStringLiteral("Printing report to ") + printer.printerName();
@@ -46,6 +58,60 @@ void PrintPages(const PageFile& pages, QPrinter& printer, int first, int last, i
         painter.end();
     }
     progress.End();
+}
+
+QPrinter& ReportPrinter() {
+    // Made on first use, once the application runs; never destroyed, as it may outlive it.
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return *printer;
+}
+
+bool SetUpPrinter(QPrinter& printer, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Select / Setup Printer"));
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void PrintAll(const PageFile& pages, QPrinter& printer, Progress& progress) {
+    PrintPages(pages, printer, 1, pages.PageCount(), 1, progress);
+}
+
+void ShowRunOutput(const ReportRun& run, const TReport& report, const ReportServices& services, const OutputDoors& doors) {
+    switch (report.mode) {
+        case OutputMode::Export:
+            (void)ExportPreview::SaveExportText(report.name, run.ExportText(), doors.interaction, doors.exportFolder);
+            return;
+        case OutputMode::ExportPreview: {
+            ExportPreview preview(report.name, run.ExportText(), doors.interaction, doors.exportFolder, doors.parent);
+            preview.exec();
+            return;
+        }
+        case OutputMode::DataGrid: {
+            if (report.dataDef == nullptr || services.db == nullptr) return;
+            DataGridWindow grid(report.name, DataGridOf(*report.dataDef, run.Rows(), services.db->Formats()), doors.parent);
+            grid.exec();
+            return;
+        }
+        case OutputMode::Print: {
+            if (!services.canPrint) {
+                doors.interaction.ShowTimedMessage({QString::fromLatin1(kNoPrintRight), MessageKind::Error, kErrorSeconds});
+                return;
+            }
+            PrintAll(PageFile::Read(run.Pages().Bytes(), report.name), doors.printer != nullptr ? *doors.printer : ReportPrinter(),
+                     doors.progress);
+            return;
+        }
+        case OutputMode::Preview: {
+            auto* preview = new PreviewWindow(PageFile::Read(run.Pages().Bytes(), report.name), doors.interaction,
+                                              services.canPrint, doors.exportFolder, doors.parent);
+            preview->setWindowFlag(Qt::Window);
+            preview->setAttribute(Qt::WA_DeleteOnClose);
+            if (doors.placement != nullptr) preview->KeepPlacement(*doors.placement);
+            preview->show();
+            return;
+        }
+    }
 }
 
 bool PrintWithDialog(const PageFile& pages, QWidget* parent, Progress& progress) {

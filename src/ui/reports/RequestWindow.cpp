@@ -7,6 +7,7 @@
 #include "store/MemTable.h"
 #include "store/schema/PerTable.h"
 #include "store/schema/TimesTables.h"
+#include "ui/reports/ReportOutput.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -162,10 +164,17 @@ RequestWindow::RequestWindow(RequestModel& model, const ReportServices& services
     QWidget* rpt = Panel("RptPanel", !grid && !p.exportButtons);
     new QHBoxLayout(rpt);
     button(rpt, QStringLiteral("P&review"), [this] { Take(OutputMode::Preview); });
-    QPushButton* print = button(rpt, QStringLiteral("Pr&int to ") + printerName, [this] { Take(OutputMode::Print); });
-    print->setEnabled(model.PrintEnabled());
-    QPushButton* setup = button(rpt, QStringLiteral("Select / Set&up Printer"), [] {});
+    m_print = button(rpt, QStringLiteral("Pr&int to ") + printerName, [this] { Take(OutputMode::Print); });
+    m_print->setObjectName(QStringLiteral("PrintButton"));
+    m_print->setEnabled(model.PrintEnabled());
+    QPushButton* setup = button(rpt, QStringLiteral("Select / Set&up Printer"), [this] { SetUpThePrinter(); });
+    setup->setObjectName(QStringLiteral("PrinterSetup"));
     setup->setEnabled(model.PrinterSetupEnabled());
+    m_setup = [this]() -> std::optional<QString> {
+        QPrinter& printer = ReportPrinter();
+        if (!SetUpPrinter(printer, this)) return std::nullopt;
+        return printer.printerName();
+    };
     button(rpt, QStringLiteral("Cancel"), [this] { reject(); });
     QWidget* exp = Panel("ExportPanel", !grid && p.exportButtons);
     new QHBoxLayout(exp);
@@ -175,6 +184,11 @@ RequestWindow::RequestWindow(RequestModel& model, const ReportServices& services
 
     for (QWidget* w : m_panels) layout->addWidget(w);
     setFixedHeight(FittedHeight());
+}
+
+void RequestWindow::SetUpThePrinter() {
+    if (!m_setup) return;
+    if (const std::optional<QString> name = m_setup()) m_print->setText(QStringLiteral("Pr&int to ") + *name);
 }
 
 QWidget* RequestWindow::Panel(const char* name, bool visible) {
@@ -215,6 +229,16 @@ void RequestWindow::Take(OutputMode mode) {
         return;
     }
     accept();
+}
+
+std::optional<RunRequest> AskRunRequest(RequestModel& model, const TReport& report, const ReportServices& services,
+                                        Interaction& interaction, const QString& printerName, QWidget* parent) {
+    model.Prepare(report);
+    if (!model.Identify()) return std::nullopt;
+    model.Show();
+    RequestWindow window(model, services, interaction, printerName, parent);
+    if (window.exec() != QDialog::Accepted) return std::nullopt;
+    return model.Request();
 }
 
 }  // namespace horvik

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -11,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace horvik {
@@ -31,9 +34,14 @@ public:
     // The height the visible panels take, plus 5 pixels.
     [[nodiscard]] int FittedHeight() const;
 
+    // What "Select / Set&up Printer" opens: the printer's name after a setup, none when cancelled. By
+    // default the system printer setup on ReportPrinter().
+    void SetPrinterSetup(std::function<std::optional<QString>()> setup) { m_setup = std::move(setup); }
+
 private:
     QWidget* Panel(const char* name, bool visible);
     void Take(OutputMode mode);
+    void SetUpThePrinter();
 
     RequestModel& m_model;
     Interaction& m_interaction;
@@ -53,6 +61,15 @@ private:
     QCheckBox* m_pay = nullptr;
     QComboBox* m_payBand = nullptr;
     QSpinBox* m_late = nullptr;
+    QPushButton* m_print = nullptr;
+    std::function<std::optional<QString>()> m_setup;
 };
+
+// The request dialog of a report run: the model prepared for the report, the fingerprint identification
+// first where it applies, then the window (modal). What the run needs, none when the identification failed
+// or the dialog was cancelled; the chosen output mode is the model's Mode().
+[[nodiscard]] std::optional<RunRequest> AskRunRequest(RequestModel& model, const TReport& report,
+                                                      const ReportServices& services, Interaction& interaction,
+                                                      const QString& printerName, QWidget* parent = nullptr);
 
 }  // namespace horvik
