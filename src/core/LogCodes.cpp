@@ -42,6 +42,18 @@ constexpr std::array<const char*, 29> kTexts = {
 
 QString LogCodeText(int code) {
     if (code < 1) return QString();
+    switch (static_cast<LogCode>(code)) {
+        case LogCode::QueuedPunchSent:
+            return QStringLiteral("Queued punch sent");
+        case LogCode::QueuedPunchRefused:
+            return QStringLiteral("Queued punch refused");
+        case LogCode::QueuedPunchDiscarded:
+            return QStringLiteral("Queued punch discarded");
+        case LogCode::QueuedPunchRecorded:
+            return QStringLiteral("Queued punches made a time record");
+        default:
+            break;
+    }
     if (code > 29) code = 28;
     return QString::fromLatin1(kTexts[static_cast<std::size_t>(code - 1)]);
 }

@@ -36,9 +36,14 @@ enum class LogCode : int {
     Error = 27,
     Status = 28,
     Information = 29,
+    // The workstation's punch queue; the entries name the queued punch's id.
+    QueuedPunchSent = 40,
+    QueuedPunchRefused = 41,
+    QueuedPunchDiscarded = 42,
+    QueuedPunchRecorded = 43,
 };
 
-// The text of a code; codes above 29 read as code 28, codes below 1 have no text.
+// The text of a code; other codes above 29 read as code 28, codes below 1 have no text.
 QString LogCodeText(int code);
 
 }  // namespace horvik

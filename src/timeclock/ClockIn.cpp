@@ -86,7 +86,8 @@ bool ClockInAsks(const Record& location) {
 PunchOutcome ClockIn(PunchContext& context, const QString& employee) {
     PunchOutcome outcome;
     QString link = employee;
-    if (link.isEmpty() && !context.alwaysIn.isEmpty() && !context.StoredRow(context.alwaysIn)) {
+    if (link.isEmpty() && !context.alwaysIn.isEmpty() &&
+        !(context.IsDiverted() ? context.ListedRow(context.alwaysIn) : context.StoredRow(context.alwaysIn))) {
         link = context.alwaysIn;
     }
     if (link.isEmpty()) {
@@ -111,6 +112,7 @@ PunchOutcome ClockIn(PunchContext& context, const QString& employee) {
         row.Set(In::Job, person->Text(Per::DefaultJob));
         row.Set(In::Phase, person->Text(Per::DefaultPhase));
         row.Set(In::Dept, person->Text(Per::Dept));
+        if (context.IsDiverted()) return context.Ports().divert({PunchAction::ClockIn, *person, nullptr, row, now, now});
         return StoreClockIn(context, *person, std::move(row), QString());
     }
 
@@ -127,6 +129,10 @@ PunchOutcome ClockIn(PunchContext& context, const QString& employee) {
     row.Set(In::Phase, dialog.Phase());
     row.Set(In::Dept, dialog.Department());
     row.Set(In::AddWS, dialog.Item());
+    if (context.IsDiverted()) {
+        return context.Ports().divert(
+            {PunchAction::ClockIn, *person, &dialog, row, dialog.PunchTime(), dialog.StartTime()});
+    }
     return StoreClockIn(context, *person, std::move(row), dialog.NewNotes());
 }
 

@@ -151,6 +151,7 @@ PunchPorts CachePorts(const Caches& caches) {
     ports.account = CopyByLink(caches.AcctMem());
     ports.department = CopyByLink(caches.DeptMem());
     ports.accounts = CopyInOrder(caches.AcctMem(), QStringLiteral("ID"));
+    ports.departments = CopyInOrder(caches.DeptMem(), QString());
     ports.clockedIn = CopyInOrder(caches.InMem(), QStringLiteral("DT"));
     const MemTable& in = caches.InMem();
     ports.clockedInOf = [&in](const QString& employee) -> const Record* {
@@ -173,7 +174,7 @@ PunchPorts CachePorts(const Caches& caches) {
 PunchContext::PunchContext(DataModule& data, const Record& location, Interaction& interaction, PunchPorts ports)
     : m_data(data), m_location(location), m_interaction(interaction), m_ports(std::move(ports)) {}
 
-DateTime PunchContext::Now() const { return m_data.Db().CurrentTime(); }
+DateTime PunchContext::Now() const { return m_ports.now ? m_ports.now() : m_data.Db().CurrentTime(); }
 
 QString PunchContext::Workstation() const { return m_data.Db().Context().workstation; }
 
@@ -201,6 +202,13 @@ const Record* PunchContext::Account(const QString& link) const {
 
 bool PunchContext::DepartmentExists(const QString& link) const {
     return m_ports.department && m_ports.department(link) != nullptr;
+}
+
+std::vector<Record> PunchContext::Departments() const {
+    if (!m_ports.departments) return m_data.Dept().Select(Query());
+    std::vector<Record> departments;
+    m_ports.departments([&departments](const Record& d) { departments.push_back(d); });
+    return departments;
 }
 
 QString PunchContext::InfoText(const Record& employee) const { return m_data.Per().InfoText(employee); }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace horvik {
 
@@ -47,6 +48,29 @@ enum class PauseType : int { Lunch = 0, Break = 1, Pause = 2 };
 [[nodiscard]] std::int64_t MsOfDay(DateTime t);
 
 // Plays a sound file (a WAV file named in the location record).
+// How a punch ended: stored, cancelled by the person (or a check that cancels), or refused with a
+// message. The status text is the one the punch built; statusShown tells whether a message showed it.
+enum class PunchResult { Stored, Cancelled, Refused };
+
+struct PunchOutcome {
+    PunchResult result = PunchResult::Cancelled;
+    QString employee;
+    QString statusText;
+    bool statusShown = false;
+};
+
+// A punch ready to be written: the action, the employee as loaded, the dialog it came through (none
+// for a clock-in without questions, whose prepared row carries the employee's defaults), and the
+// clocked-in row it closes or, for a clock-in, the row to insert.
+struct PunchRequest {
+    PunchAction action = PunchAction::ClockIn;
+    const Record& employee;
+    const PunchDialogModel* dialog = nullptr;
+    const Record& row;
+    DateTime punchTime;
+    DateTime startTime;
+};
+
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
@@ -90,6 +114,14 @@ struct PunchPorts {
     const EventScripts* scripts = nullptr;
     // A whole number from 0 to 99; unset draws from the system's generator.
     std::function<int()> drawPercent;
+    // The Dept records; unset reads the table.
+    RecordWalk departments;
+    // "Now" of the punches; unset asks the database (CurrentTime).
+    std::function<DateTime()> now;
+    // Takes the punch instead of the database once its checks passed (the workstation's queue while the
+    // database is away); what needs the database is then left to whoever takes it. Unset, punches are
+    // written.
+    std::function<PunchOutcome(const PunchRequest&)> divert;
 };
 
 // The unread internal mail addressed to the employee.
@@ -134,6 +166,9 @@ public:
     [[nodiscard]] std::optional<Record> Employee(const QString& link) const;
     [[nodiscard]] const Record* Account(const QString& link) const;
     [[nodiscard]] bool DepartmentExists(const QString& link) const;
+    [[nodiscard]] std::vector<Record> Departments() const;
+    // The punch is taken by the diversion instead of the database.
+    [[nodiscard]] bool IsDiverted() const { return static_cast<bool>(m_ports.divert); }
     // "ID - Name" of an employee.
     [[nodiscard]] QString InfoText(const Record& employee) const;
     [[nodiscard]] bool HasRight(const QString& name) const;
@@ -170,17 +205,6 @@ private:
     const Record& m_location;
     Interaction& m_interaction;
     PunchPorts m_ports;
-};
-
-// How a punch ended: stored, cancelled by the person (or a check that cancels), or refused with a
-// message. The status text is the one the punch built; statusShown tells whether a message showed it.
-enum class PunchResult { Stored, Cancelled, Refused };
-
-struct PunchOutcome {
-    PunchResult result = PunchResult::Cancelled;
-    QString employee;
-    QString statusText;
-    bool statusShown = false;
 };
 
 inline constexpr int kStatusSeconds = 30;

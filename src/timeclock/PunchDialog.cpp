@@ -330,7 +330,7 @@ void PunchDialogModel::SetPhaseById(const QString& id) {
 void PunchDialogModel::SetDepartmentById(const QString& id) {
     m_department.clear();
     if (!id.isEmpty()) {
-        for (const Record& d : m_context.Data().Dept().Select(Query())) {
+        for (const Record& d : m_context.Departments()) {
             if (d.Text(Dept::ID).compare(id, Qt::CaseInsensitive) == 0) {
                 m_department = d.Text(Dept::Link);
                 break;
@@ -432,6 +432,18 @@ bool PunchDialogModel::CheckLunch(double hours) {
                   lunchBox);
 }
 
+namespace {
+
+// A diverted punch sees the workstation's list; otherwise the table tells.
+bool SomebodyClockedIn(const PunchContext& context) {
+    if (!context.IsDiverted() || !context.Ports().clockedIn) return context.Data().In().First(Query()).has_value();
+    bool any = false;
+    context.Ports().clockedIn([&any](const Record&) { any = true; });
+    return any;
+}
+
+}  // namespace
+
 PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, PunchAction action,
                             const QString& preselect) {
     PunchOutcome outcome;
@@ -439,7 +451,7 @@ PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, Punc
     QString link = employee;
     std::optional<Database::ChangeMark> mark;
     std::optional<Record> row = context.PunchRow(!link.isEmpty() ? link : context.alwaysIn, mark);
-    if (!row && context.Data().In().First(Query()) == std::nullopt) {
+    if (!row && !SomebodyClockedIn(context)) {
         context.Ui().ShowError(QString::fromLatin1(kNobodyClockedIn));
         outcome.result = PunchResult::Refused;
         return outcome;
@@ -467,6 +479,10 @@ PunchOutcome RunPunchDialog(PunchContext& context, const QString& employee, Punc
         if (!dialog.TryAccept()) return outcome;
     }
     if (action == PunchAction::Pause) context.lastPauseType = dialog.ChosenPauseType();
+    if (context.IsDiverted()) {
+        return context.Ports().divert(
+            {action, *person, &dialog, *dialog.Row(), dialog.PunchTime(), dialog.StartTime()});
+    }
     // The closing transaction reloads the row as now stored, unless nothing was committed since OK read it.
     return CloseSegment(context, {action, dialog.ChosenPauseType(), &dialog, *dialog.Row(), *person, dialog.PunchTime(),
                                   {}, true, dialog.RowMark()});

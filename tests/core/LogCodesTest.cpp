@@ -60,5 +60,24 @@ TEST(LogCodesTest, CodesOutsideTheTable) {
     }
 }
 
+TEST(LogCodesTest, TheQueueCodesAboveTheTableHaveTheirOwnTexts) {
+    const struct {
+        LogCode code;
+        const char* text;
+    } cases[] = {
+        {LogCode::QueuedPunchSent, "Queued punch sent"},
+        {LogCode::QueuedPunchRefused, "Queued punch refused"},
+        {LogCode::QueuedPunchDiscarded, "Queued punch discarded"},
+        {LogCode::QueuedPunchRecorded, "Queued punches made a time record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_GT(static_cast<int>(c.code), 29);
+        EXPECT_EQ(LogCodeText(static_cast<int>(c.code)), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(LogCodeText(39), QStringLiteral("Status"));
+    EXPECT_EQ(LogCodeText(44), QStringLiteral("Status"));
+}
+
 }  // namespace
 }  // namespace horvik

@@ -432,7 +432,7 @@ void PunchDialogWindow::BuildItem(QFormLayout* form) {
 
 void PunchDialogWindow::BuildDepartment(QFormLayout* form) {
     QComboBox* box = AddChoiceBox(form, PunchField::Department, tr("&Department"));
-    std::vector<Record> departments = m_model.Context().Data().Dept().Select(Query());
+    std::vector<Record> departments = m_model.Context().Departments();
     std::sort(departments.begin(), departments.end(), [](const Record& a, const Record& b) {
         return a.Text(Dept::ID).compare(b.Text(Dept::ID), Qt::CaseInsensitive) < 0;
     });
