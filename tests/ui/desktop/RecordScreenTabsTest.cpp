@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -335,7 +336,87 @@ TEST_F(RecordScreenTabs, TheTimeRecordsListTheWindowAndEditTheSelectedRecord) {
     // The link and the audit fields show but cannot be typed.
     EXPECT_TRUE(FrameLine(*screen, "dLink").isReadOnly());
     EXPECT_FALSE(FrameLine(*screen, "dOutDate").isReadOnly());
+}
 
+// Posting a changed out time asks about the next record of the same employee: moving the out past the
+// next in is an overlap, moving it short of a next in that met it is a consecutive-times change. Each
+// case edits a pair of its own, so the answers of one case do not reach another.
+TEST_F(RecordScreenTabs, PostingAChangedOutTimeAnswersTheNeighbourQuestion) {
+    struct Case {
+        const char* name;
+        int outShiftMinutes;
+        bool yes;
+        const char* question;
+        int nextInShiftMinutes;  // where the next record's in ends, from the pair's meeting point
+    };
+    const Case cases[] = {
+        {"overlap, moved", 10, true, "WARNING: Clock Out time for ", 10},
+        {"overlap, kept", 10, false, "WARNING: Clock Out time for ", 0},
+        {"consecutive, moved", -10, true, "You are modifying consecutive times.", -10},
+        {"consecutive, kept", -10, false, "You are modifying consecutive times.", 0},
+    };
+    DataModule& data = m_program->TheSession()->Data();
+    Tdb& times = data.Times();
+    const QString employee = data.Per().First(Query().Equals(Per::ID, Value(QStringLiteral("JOHN"))))->Text(Per::Link);
+    // Two half-hour records that meet, early in the morning of the day the clock shows, the pairs apart.
+    const auto at = [](int minutes) {
+        const QDate day = kStart.date();
+        return DateTime::FromParts(day.year(), day.month(), day.day(), minutes / 60, minutes % 60);
+    };
+    const auto shown = [](DateTime t) { return t.ToLocal().toString(Qt::ISODate).toStdString(); };
+    const auto meetingOf = [](int pair) { return 90 + 90 * pair; };
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        std::pair<QString, QString> links;
+        for (QString* link : {&links.first, &links.second}) {
+            const int start = meetingOf(i) + (link == &links.first ? -30 : 0);
+            Record r = times.NewImage();
+            r.Set(Times::Emp, employee);
+            r.Set(Times::InDate, at(start));
+            r.Set(Times::OutDate, at(start + 30));
+            times.InsertImage(r);
+            *link = r.Text(Times::Link);
+        }
+        pairs.push_back(links);
+    }
+    auto* screen = Open<TimeRecordScreenWidget>("fvTimes");
+    ASSERT_NE(screen, nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The offscreen platform gives the window back no activation when the question closes, and
+        // Ctrl+Enter reaches only an active window.
+        m_program->Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_program->Window()));
+        const int meeting = meetingOf(static_cast<int>(i));
+        const auto& lines = screen->Model().Lines();
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const TimeRecordLine& l) { return l.link == pairs[i].first; });
+        ASSERT_NE(line, lines.end());
+        screen->List()->setCurrentIndex(screen->List()->model()->index(static_cast<int>(line - lines.begin()), 0));
+        screen->Button(QStringLiteral("Edit"))->click();
+        ASSERT_TRUE(screen->Model().IsEditing());
+        ASSERT_EQ(screen->Model().Image().Text(Times::Link), pairs[i].first);
+
+        QString asked;
+        test::DialogScript script;
+        script.On<QMessageBox>("neighbour question", [&asked, yes = c.yes](QMessageBox& box) {
+            asked = box.text();
+            box.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QLineEdit& out = FrameLine(*screen, "dOutDate");
+        Type(out, FieldPlainText(times, Times::OutDate, Value(at(meeting + c.outShiftMinutes))));
+        QTest::keyClick(&out, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(script.Done());
+        EXPECT_TRUE(asked.startsWith(QString::fromLatin1(c.question))) << qPrintable(asked);
+        EXPECT_FALSE(screen->Model().IsEditing());
+
+        const Record first = *times.First(Query().Equals(Times::Link, pairs[i].first));
+        const Record next = *times.First(Query().Equals(Times::Link, pairs[i].second));
+        EXPECT_EQ(shown(first.Date(Times::OutDate)), shown(at(meeting + c.outShiftMinutes)));
+        EXPECT_EQ(shown(next.Date(Times::InDate)), shown(at(meeting + c.nextInShiftMinutes)));
+        EXPECT_EQ(shown(next.Date(Times::OutDate)), shown(at(meeting + 30))) << "only the next in moves";
+    }
 }
 
 TEST_F(RecordScreenTabs, TheClockedInRowsOpenAndPostANewRow) {
