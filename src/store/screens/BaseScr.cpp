@@ -163,6 +163,7 @@ void TBaseScr::StartEdit(const QString& key) {
     m_key = key;
     m_editing = true;
     m_lastChange.clear();
+    AfterLoad();
     FillControls();
     if (ControlNamed(m_focus) == nullptr) m_focus = m_controls.empty() ? QString() : m_controls.front().name;
     if (const BoundControl* c = ControlNamed(m_focus)) m_page = c->page;
@@ -263,7 +264,7 @@ bool TBaseScr::RefuseRequired(const Record& image) {
     for (const BoundControl& c : m_controls) {
         const FieldDef& f = m_table.Def().Field(c.field);
         // The record number is given by the write.
-        if (!f.required || c.field == m_table.LinkPosition()) continue;
+        if (!IsRequired(c.field) || c.field == m_table.LinkPosition()) continue;
         if (!IsEmptyValue(f, image.Get(c.field))) continue;
         SetFocus(c.name);
         TheInteraction().ShowError(QLatin1Char('\'') + f.name + QStringLiteral("' is required"));
@@ -285,6 +286,16 @@ bool TBaseScr::IsDuplicateId(const Record& image) const {
     return false;
 }
 
+bool TBaseScr::IsRequired(int field) const { return m_table.Def().Field(field).required; }
+
+void TBaseScr::Write(Record& image, const MemoPairs& memos, bool isNew) {
+    if (isNew) {
+        m_table.InsertImage(image, memos, true, ScreenCopy());
+    } else {
+        (void)m_table.UpdateImage(image, memos, true, ScreenCopy());
+    }
+}
+
 bool TBaseScr::Post() {
     if (!m_editing || m_readOnly) return false;
     Record image = m_image;
@@ -302,13 +313,12 @@ bool TBaseScr::Post() {
         }
         PrepareImage(image, m_new);
         if (m_new) {
-            m_table.InsertImage(image, memos, true, ScreenCopy());
             m_lastChange.clear();
         } else {
             const std::optional<Record> stored = FindByKey(m_key);
             m_lastChange = stored ? ChangeText(m_table, *stored, image, memos) : QString();
-            (void)m_table.UpdateImage(image, memos, true, ScreenCopy());
         }
+        Write(image, memos, m_new);
     } catch (const HorvikError& e) {
         TheInteraction().ShowError(e.Text());
         return false;

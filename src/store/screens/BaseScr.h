@@ -151,7 +151,14 @@ protected:
         (void)image;
         (void)isNew;
     }
+    // The write of a post: the logged insert or update into the screen's copy. A screen with writes of
+    // its own around it (or instead of it) overrides this; a refusal throws HorvikError.
+    virtual void Write(Record& image, const MemoPairs& memos, bool isNew);
     virtual void AfterSave() {}
+    // Run when StartEdit has loaded the record (or the new one with its defaults), before the controls fill.
+    virtual void AfterLoad() {}
+    // Whether a post refuses the field empty; the field's definition unless the screen's rules say otherwise.
+    [[nodiscard]] virtual bool IsRequired(int field) const;
     // The in-memory copy the screen's list shows; null: the table's own.
     [[nodiscard]] virtual CopySink* ScreenCopy() const { return nullptr; }
 
