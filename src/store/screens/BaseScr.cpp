@@ -148,14 +148,14 @@ Value TBaseScr::ControlValueOf(int field, const Value& stored) const {
     return ShownValue(field, stored);
 }
 
-void TBaseScr::StartEdit(const QString& key) {
+void TBaseScr::StartEdit(const QString& key, std::optional<Record> stored) {
     Bind();
     if (key.isEmpty()) {
         m_table.ClearImage(m_image);
         ApplyNewDefaults(m_image);
         m_new = true;
     } else {
-        std::optional<Record> found = FindByKey(key);
+        std::optional<Record> found = stored ? std::move(stored) : FindByKey(key);
         if (!found) throw HorvikError(QStringLiteral("Record with key: \"") + key + QStringLiteral("\" not found"));
         m_image = *found;
         m_new = false;
@@ -172,7 +172,12 @@ void TBaseScr::StartEdit(const QString& key) {
 void TBaseScr::FillControls() {
     for (BoundControl& c : m_controls) c.value = ControlValueOf(c.field, m_image.Get(c.field));
     SetControlStates();
-    MakeUpdateInfo();
+    m_updateInfo.reset();
+}
+
+const QString& TBaseScr::UpdateInfo() const {
+    if (!m_updateInfo) MakeUpdateInfo();
+    return *m_updateInfo;
 }
 
 void TBaseScr::SetControlStates() {
@@ -191,7 +196,7 @@ void TBaseScr::SetControlStates() {
     }
 }
 
-void TBaseScr::MakeUpdateInfo() {
+void TBaseScr::MakeUpdateInfo() const {
     const int a = m_table.AuditStart();
     if (m_new || a < 0) {
         m_updateInfo = QString::fromLatin1(kNewRecordNoUpdateInfo);
@@ -312,13 +317,9 @@ bool TBaseScr::Post() {
             return false;
         }
         PrepareImage(image, m_new);
-        if (m_new) {
-            m_lastChange.clear();
-        } else {
-            const std::optional<Record> stored = FindByKey(m_key);
-            m_lastChange = stored ? ChangeText(m_table, *stored, image, memos) : QString();
-        }
         Write(image, memos, m_new);
+        // The update compared the image with the stored record already.
+        m_lastChange = m_new ? QString() : m_table.LastChange();
     } catch (const HorvikError& e) {
         TheInteraction().ShowError(e.Text());
         return false;

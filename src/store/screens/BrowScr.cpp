@@ -130,11 +130,12 @@ bool TBrowScr::EditKey(const QString& key) {
             TheInteraction().ShowInformation(QString::fromLatin1(kNoRecordToEdit));
             return false;
         }
-        if (std::optional<QString> refusal = CheckBeforeEdit(StoredOrThrow(key))) {
+        Record stored = StoredOrThrow(key);
+        if (std::optional<QString> refusal = CheckBeforeEdit(stored)) {
             TheInteraction().ShowError(*refusal);
             return false;
         }
-        StartEdit(key);
+        StartEdit(key, std::move(stored));
         return true;
     });
 }
