@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -46,6 +47,8 @@ private:
     void Run(const std::function<bool()>& command, bool pushFirst, bool lenient = false);
     void FillWidget(QWidget* editor, const BoundControl& control);
     void ShowEstimates();
+    // Add, Edit and Delete of the job's estimate rows below their list.
+    void BuildEstimateButtons(QWidget* page);
 
     std::unique_ptr<ScreenRights> m_rights;
     std::unique_ptr<TBrowScr> m_model;
@@ -57,6 +60,8 @@ private:
     QLabel* m_updateInfo = nullptr;
     QTableView* m_estimates = nullptr;  // a job's time estimates, on the job screen
     QStandardItemModel* m_estimateRows = nullptr;
+    QWidget* m_estimateBar = nullptr;
+    std::vector<QString> m_estimateLinks;  // of the detail list's rows
     bool m_showing = false;
 };
 

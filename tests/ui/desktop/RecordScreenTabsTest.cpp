@@ -6,6 +6,7 @@
 #include "store/schema/TimesTables.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/screens/EstimateForm.h"
 #include "ui/screens/LogViewerWidget.h"
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
@@ -292,6 +293,53 @@ TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
     }
     // The demo data's four estimates all belong to jobs.
     EXPECT_EQ(shown, 4u);
+}
+
+// The job screen's detail list adds an estimate through its form and deletes one after the question.
+TEST_F(RecordScreenTabs, AJobsEstimatesAreAddedAndDeletedOnTheJobScreen) {
+    RecordScreenWidget* jobs = Open<RecordScreenWidget>("fvAcct");
+    ASSERT_NE(jobs, nullptr);
+    DataModule& data = m_program->TheSession()->Data();
+    Tdb& est = data.Est();
+    jobs->Model().SelectRow(0);
+    jobs->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(jobs->Model().IsEditing());
+    const QString job = jobs->Model().Key();
+    const auto stored = [&] { return est.Select(Query().Equals(Est::Job, Value(job)).OrderBy(Est::Position)); };
+    auto* list = jobs->findChild<QTableView*>(QStringLiteral("Estimates"));
+    ASSERT_NE(list, nullptr);
+    const std::size_t before = stored().size();
+    const std::size_t shown = m_messages.Texts().size();
+    const QString phase =
+        data.Acct().First(Query().Equals(Acct::AcctType, Value(1)).OrderBy(Acct::ID))->Text(Acct::Link);
+
+    test::DialogScript script;
+    script.On<EstimateForm>("estimate", [&](EstimateForm& form) {
+        auto* phaseBox = qobject_cast<QLineEdit*>(form.Editor(QStringLiteral("dPhase")));
+        auto* hoursBox = qobject_cast<QLineEdit*>(form.Editor(QStringLiteral("dHours")));
+        if (phaseBox == nullptr || hoursBox == nullptr) {
+            form.reject();
+            return;
+        }
+        phaseBox->setText(FieldPlainText(est, Est::Phase, Value(phase)));
+        hoursBox->setText(QStringLiteral("2.5"));
+        form.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
+    jobs->findChild<QPushButton*>(QStringLiteral("EstimateAdd"))->click();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(stored().size(), before + 1);
+    EXPECT_EQ(stored().back().Text(Est::Phase), phase);
+    EXPECT_DOUBLE_EQ(stored().back().Float(Est::Hours), 2.5);
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(before + 1));
+
+    test::DialogScript question;
+    question.On<QMessageBox>("delete question", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    list->setCurrentIndex(list->model()->index(static_cast<int>(before), 0));
+    jobs->findChild<QPushButton*>(QStringLiteral("EstimateDelete"))->click();
+    ASSERT_TRUE(question.Done());
+    EXPECT_EQ(stored().size(), before);
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(before));
+    for (std::size_t i = shown; i < m_messages.Texts().size(); ++i) ADD_FAILURE() << qPrintable(m_messages.Texts()[i]);
 }
 
 }  // namespace
