@@ -14,6 +14,14 @@ namespace {
 
 class RecordScreenTest : public ScreenFixture {
 protected:
+    // A job (type 0) or phase (type 1) on file; its link.
+    QString AddAcct(const QString& id, int type) {
+        Record r = m_data->Acct().NewImage();
+        r.Set(Acct::ID, Value(id));
+        r.Set(Acct::AcctType, Value(type));
+        m_data->Acct().InsertImage(r);
+        return r.Text(Acct::Link);
+    }
     std::unique_ptr<TBrowScr> Screen(Tdb& table, std::vector<ControlSpec> controls = {}) {
         auto s = std::make_unique<TBrowScr>(table, Context(), table.recordCaption);
         s->SetControls(std::move(controls));
@@ -507,16 +515,9 @@ TEST_F(RecordScreenTest, TheLocationScreenAppliesTheCurrentLocationOnSave) {
 }
 
 TEST_F(RecordScreenTest, JobsAndPhasesAreListedApartAndJobsShowTheirEstimates) {
-    const auto addAcct = [&](const QString& id, int type) {
-        Record r = m_data->Acct().NewImage();
-        r.Set(Acct::ID, Value(id));
-        r.Set(Acct::AcctType, Value(type));
-        m_data->Acct().InsertImage(r);
-        return r.Text(Acct::Link);
-    };
-    const QString job = addAcct(QStringLiteral("J1"), 0);
-    const QString phase = addAcct(QStringLiteral("P1"), 1);
-    addAcct(QStringLiteral("P2"), 1);
+    const QString job = AddAcct(QStringLiteral("J1"), 0);
+    const QString phase = AddAcct(QStringLiteral("P1"), 1);
+    AddAcct(QStringLiteral("P2"), 1);
     Record est = m_data->Est().NewImage();
     est.Set(Est::Job, Value(job));
     est.Set(Est::Phase, Value(phase));
@@ -542,16 +543,9 @@ TEST_F(RecordScreenTest, JobsAndPhasesAreListedApartAndJobsShowTheirEstimates) {
 // A job's estimate rows are added, changed and deleted on the job screen, each under its Est right,
 // each write logged at once; a new row follows the job's last one and a row needs its phase.
 TEST_F(RecordScreenTest, AJobsEstimatesAreEditedUnderTheEstRights) {
-    const auto addAcct = [&](const QString& id, int type) {
-        Record r = m_data->Acct().NewImage();
-        r.Set(Acct::ID, Value(id));
-        r.Set(Acct::AcctType, Value(type));
-        m_data->Acct().InsertImage(r);
-        return r.Text(Acct::Link);
-    };
-    const QString job = addAcct(QStringLiteral("J1"), 0);
-    const QString p1 = addAcct(QStringLiteral("P1"), 1);
-    const QString p2 = addAcct(QStringLiteral("P2"), 1);
+    const QString job = AddAcct(QStringLiteral("J1"), 0);
+    const QString p1 = AddAcct(QStringLiteral("P1"), 1);
+    const QString p2 = AddAcct(QStringLiteral("P2"), 1);
     Record first = m_data->Est().NewImage();
     first.Set(Est::Job, Value(job));
     first.Set(Est::Phase, Value(p1));

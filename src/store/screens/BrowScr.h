@@ -89,6 +89,8 @@ protected:
     // After the logged delete of a record.
     virtual void AfterDelete(const Record& deleted) { (void)deleted; }
     void ReloadRows();
+    // Runs a command, showing the refusal it throws; false then.
+    bool Run(const std::function<bool()>& command);
 
 private:
     [[nodiscard]] Record StoredOrThrow(const QString& key) const;
@@ -96,7 +98,6 @@ private:
     bool Check(const QString& prefix);
     void LeaveEditPage();
     void Close();
-    bool Run(const std::function<bool()>& command);
 
     std::vector<Record> m_rows;
     int m_row = -1;

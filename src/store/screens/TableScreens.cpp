@@ -65,15 +65,6 @@ std::vector<Record> TAcctScr::Estimates() const {
 
 namespace horvik {
 
-bool TAcctScr::RunEstimate(const std::function<bool()>& command) {
-    try {
-        return command();
-    } catch (const HorvikError& e) {
-        TheInteraction().ShowError(e.Text());
-        return false;
-    }
-}
-
 bool TAcctScr::PrepareEstimates(const QString& right) {
     if (!ShowsEstimates() || !Rights().CheckRight(right)) return false;
     // A job not yet saved has no link for its rows to name.
@@ -84,7 +75,7 @@ bool TAcctScr::PrepareEstimates(const QString& right) {
 }
 
 bool TAcctScr::AddEstimate() {
-    return RunEstimate([&] {
+    return Run([&] {
         if (!PrepareEstimates(QStringLiteral("FAEst"))) return false;
         m_estScreen.StartEdit(QString());
         return true;
@@ -92,7 +83,7 @@ bool TAcctScr::AddEstimate() {
 }
 
 bool TAcctScr::EditEstimate(const QString& link) {
-    return RunEstimate([&] {
+    return Run([&] {
         if (!PrepareEstimates(QStringLiteral("FEEst"))) return false;
         m_estScreen.StartEdit(link);
         return true;
@@ -100,7 +91,7 @@ bool TAcctScr::EditEstimate(const QString& link) {
 }
 
 bool TAcctScr::DeleteEstimate(const QString& link) {
-    return RunEstimate([&] {
+    return Run([&] {
         if (!PrepareEstimates(QStringLiteral("FDEst"))) return false;
         if (!m_estScreen.FindByKey(link)) {
             throw HorvikError(QStringLiteral("Record with key: \"") + link + QStringLiteral("\" not found"));

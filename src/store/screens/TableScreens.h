@@ -68,7 +68,6 @@ protected:
 private:
     // The right, then the job on file for the rows; false when either is missing.
     [[nodiscard]] bool PrepareEstimates(const QString& right);
-    bool RunEstimate(const std::function<bool()>& command);
 
     Tdb& m_est;
     Type m_type;
