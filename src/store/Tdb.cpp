@@ -723,6 +723,7 @@ void Tdb::InsertImage(Record& image, const MemoPairs& memos, bool log, CopySink*
 
 bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink* copy) {
     const Value key = KeyOf(image);
+    m_lastChange.clear();
     Transaction tx(m_db);
     LocateForEdit(key);
     const Record old = *m_current;
@@ -758,6 +759,7 @@ bool Tdb::UpdateImage(Record& image, const MemoPairs& memos, bool log, CopySink*
                            InfoText(image) + kCrLf + change);
     }
     tx.Commit();
+    m_lastChange = change;
     m_current = image;
     KeepCopyInStep(image, copy);
     return true;

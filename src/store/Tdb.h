@@ -84,6 +84,8 @@ public:
     bool FindImage(int field, const Value& value, Record& image);
 
     void InsertImage(Record& image, const MemoPairs& memos = {}, bool log = true, CopySink* copy = nullptr);
+    // The change text of the last UpdateImage, as its Log entry holds it; empty when it changed nothing.
+    [[nodiscard]] const QString& LastChange() const { return m_lastChange; }
     [[nodiscard]] bool UpdateImage(Record& image, const MemoPairs& memos = {}, bool log = true,
                                    CopySink* copy = nullptr);
     // Deletes the current record.
@@ -201,6 +203,7 @@ private:
     std::vector<std::pair<QString, int>> m_identifiers;
     std::vector<bool> m_noCase;
     std::optional<Record> m_current;
+    QString m_lastChange;
     QString m_columnList;
     QString m_insertSql;
     QString m_updateSql;

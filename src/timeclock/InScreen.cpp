@@ -1,5 +1,6 @@
 #include "timeclock/InScreen.h"
 
+#include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "store/DataModule.h"
 #include "store/Query.h"
@@ -13,49 +14,32 @@
 namespace horvik {
 
 TInScr::TInScr(PunchContext& context, RightsQuery checkRight)
-    : m_context(context), m_checkRight(std::move(checkRight)), m_image(context.Data().In().NewImage()) {}
-
-bool TInScr::Add() {
-    if (m_checkRight && !m_checkRight(QStringLiteral("FAIn"))) return false;
-    StartNew();
-    return true;
-}
-
-bool TInScr::Edit(const QString& link) {
-    if (m_checkRight && !m_checkRight(QStringLiteral("FEIn"))) return false;
-    return StartEdit(link);
-}
-
-void TInScr::StartNew() {
-    m_image = m_context.Data().In().NewImage();
-    m_image.Set(In::Location, static_cast<std::int64_t>(m_context.LocationNumber()));
-    m_image.Set(In::InDate, WithSecondsStep(m_context.Now(), HoursDisplayOf(m_context.Location()).format));
-    m_existing = false;
-    m_ownEmployee.clear();
-    m_editing = true;
-}
+    : PunchScreenRightsHolder(context, std::move(checkRight)),
+      TBrowScr(context.Data().In(), ScreenContextOf(context), QString::fromLatin1(kClockedInCaption)),
+      m_context(context) {}
 
 bool TInScr::StartEdit(const QString& link) {
-    std::optional<Record> stored = m_context.Data().In().First(Query().Equals(In::Link, link.toUpper()));
-    if (!stored) {
-        ShowNotFound(m_context, link);
+    try {
+        TBrowScr::StartEdit(link);
+    } catch (const HorvikError& e) {
+        m_context.Ui().ShowError(e.Text());
         return false;
     }
-    m_image = *stored;
-    m_existing = true;
-    m_ownEmployee = stored->Text(In::Emp);
-    m_editing = true;
     return true;
 }
 
-QString TInScr::Caption() const {
-    const QString caption = QString::fromLatin1(kClockedInCaption);
-    if (!m_existing) return caption + QStringLiteral(" (adding new)");
-    return caption + QStringLiteral(" - ") + m_context.Data().In().InfoText(m_image) + QStringLiteral(" (editing)");
+void TInScr::ApplyNewDefaults(Record& image) {
+    image.Set(In::Location, static_cast<std::int64_t>(m_context.LocationNumber()));
+    image.Set(In::InDate, WithSecondsStep(m_context.Now(), HoursDisplayOf(m_context.Location()).format));
+}
+
+void TInScr::AfterLoad() {
+    m_ownEmployee = IsNewRecord() ? QString() : Image().Text(In::Emp);
+    SetReadOnly(!(IsNewRecord() ? Table().rights.add : Table().rights.edit));
 }
 
 bool TInScr::OffersEmployee(const QString& link) const {
-    if (m_existing && IsSameLink(link, m_ownEmployee)) return true;
+    if (!IsNewRecord() && IsSameLink(link, m_ownEmployee)) return true;
     const std::optional<Record> employee = m_context.Employee(link);
     return employee && horvik::OffersEmployee(m_context, IdentifyPurpose::ClockIn, *employee);
 }
@@ -69,45 +53,38 @@ std::vector<Record> TInScr::EmployeeChoices() const {
     return choices;
 }
 
+bool TInScr::IsFieldReadOnly(int field) const {
+    return m_context.HasRight(QStringLiteral("ClockedInEditNotesOnly")) && field != In::Notes;
+}
+
 bool TInScr::IsTypeable(int field) const {
-    const Tdb& in = m_context.Data().In();
+    const Tdb& in = Table();
     if (field == In::Link || (field >= in.AuditStart() && field < in.AuditStart() + 8)) return false;
-    if (m_context.HasRight(QStringLiteral("ClockedInEditNotesOnly"))) return field == In::Notes;
-    return true;
+    return !IsFieldReadOnly(field);
 }
 
 bool TInScr::SetEmployee(const QString& link) {
     if (!IsTypeable(In::Emp) || !OffersEmployee(link)) return false;
-    m_image.Set(In::Emp, link);
+    SetFieldValue(In::Emp, Value(link));
     return true;
 }
 
 bool TInScr::SetField(int field, const Value& value) {
     if (field == In::Emp) return SetEmployee(value.ToString());
     if (!IsTypeable(field)) return false;
-    m_image.Set(field, value);
+    SetFieldValue(field, value);
     return true;
 }
 
-bool TInScr::Post() {
-    if (!m_editing) return false;
-    const TableRights& rights = m_context.Data().In().rights;
-    if (!(m_existing ? rights.edit : rights.add)) return false;
-    const QString employee = m_image.Text(In::Emp);
-    if (Link::IsEmpty(employee)) {
-        m_context.Ui().ShowError(QString::fromLatin1(kEmpRequired));
-        return false;
-    }
+void TInScr::PrepareImage(Record& image, bool isNew) {
     // A punch keeps the time as punched beside the rounded one; a row typed in starts as typed.
-    if (!m_existing && m_image.Date(In::RealIn).IsZero()) m_image.Set(In::RealIn, m_image.Get(In::InDate));
-    m_context.Totals().RefreshInTotals(employee, m_image);
-    Tdb& in = m_context.Data().In();
-    if (m_existing) {
-        (void)in.UpdateImage(m_image);
-    } else {
-        in.InsertImage(m_image);
-    }
-    m_editing = false;
+    if (isNew && image.Date(In::RealIn).IsZero()) image.Set(In::RealIn, image.Get(In::InDate));
+    m_context.Totals().RefreshInTotals(image.Text(In::Emp), image);
+}
+
+bool TInScr::Post() {
+    if (!TBaseScr::Post()) return false;
+    EndEdit();
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "core/DateTime.h"
 #include "store/Record.h"
 #include "store/schema/TimesTables.h"
+#include "store/screens/BrowScr.h"
 #include "timeclock/Lookups.h"
 #include "timeclock/Punch.h"
+#include "timeclock/PunchScreenRights.h"
 
 #include <QString>
 
@@ -17,25 +19,20 @@ class ClockedInList;
 
 inline constexpr const char* kClockedInCaption = "Clocked In Employees";
 
-// The clocked-in rows screen (TInScr) as a model: a new row for an employee who may clock in, or an
-// existing row whose employee may only become one who may clock in; with CLOCKEDINEDITNOTESONLY only
-// the notes can be typed. Saving fills the row's running totals before the logged write.
-class TInScr {
+// The clocked-in rows screen (TInScr) on the record-screen base: a new row for an employee who may clock
+// in, or an existing row whose employee may only become one who may clock in; with CLOCKEDINEDITNOTESONLY
+// only the notes can be typed. Saving fills the row's running totals before the base's logged write.
+class TInScr final : private PunchScreenRightsHolder, public TBrowScr {
 public:
     TInScr(PunchContext& context, RightsQuery checkRight);
 
-    // Add (FAIn): location = this location, in = now.
-    [[nodiscard]] bool Add();
-    // Edit (FEIn) of a stored row.
-    [[nodiscard]] bool Edit(const QString& link);
+    // Add (FAIn): location = this location, in = now. Edit (FEIn) of a stored row.
+    using TBrowScr::Edit;
+    bool Edit(const QString& link) { return EditKey(link); }
     // Opened for a new row or on a row by a command that checked its right already (the clocked-in list).
-    void StartNew();
+    void StartNew() { TBrowScr::StartEdit(QString()); }
     [[nodiscard]] bool StartEdit(const QString& link);
 
-    [[nodiscard]] bool IsEditing() const { return m_editing; }
-    [[nodiscard]] bool IsNew() const { return m_editing && !m_existing; }
-    [[nodiscard]] const Record& Image() const { return m_image; }
-    [[nodiscard]] QString Caption() const;
     // The employees the employee field offers: those who may clock in, and an existing row's own.
     [[nodiscard]] std::vector<Record> EmployeeChoices() const;
     [[nodiscard]] bool OffersEmployee(const QString& link) const;
@@ -47,18 +44,20 @@ public:
     [[nodiscard]] bool SetEmployee(const QString& link);
     [[nodiscard]] bool SetField(int field, const Value& value);
 
-    // In Date as typed, the running totals, then the logged insert or update; false with the message
-    // when refused.
+    // In Date as typed, the running totals, then the logged insert or update, and the edit page left;
+    // false with the message when refused.
     [[nodiscard]] bool Post();
-    void Cancel() { m_editing = false; }
+    void Cancel() { EndEdit(); }
+
+protected:
+    void ApplyNewDefaults(Record& image) override;
+    void AfterLoad() override;
+    [[nodiscard]] bool IsFieldReadOnly(int field) const override;
+    void PrepareImage(Record& image, bool isNew) override;
 
 private:
     PunchContext& m_context;
-    RightsQuery m_checkRight;
-    bool m_editing = false;
-    bool m_existing = false;
     QString m_ownEmployee;
-    Record m_image;
 };
 
 // The clocked-in list's Insert: FAIn, then the screen on a new row.

@@ -126,12 +126,11 @@ void ShowNotFound(PunchContext& context, const QString& key) {
     context.Ui().ShowError(QStringLiteral("Record with key: \"%1\" not found").arg(key));
 }
 
-bool RefusedAsOwnRecord(PunchContext& context, const Record& record) {
-    if (context.HasRight(QStringLiteral("EditOwnTime"))) return false;
+std::optional<QString> OwnRecordRefusal(const PunchContext& context, const Record& record) {
+    if (context.HasRight(QStringLiteral("EditOwnTime"))) return std::nullopt;
     const QString user = context.Ports().currentUser ? context.Ports().currentUser() : QString();
-    if (user.isEmpty() || !IsSameLink(user, record.Text(Times::Emp))) return false;
-    context.Ui().ShowError(QString::fromLatin1(kNotOwnTimeRecords));
-    return true;
+    if (user.isEmpty() || !IsSameLink(user, record.Text(Times::Emp))) return std::nullopt;
+    return QString::fromLatin1(kNotOwnTimeRecords);
 }
 
 ManualTimeEntry::ManualTimeEntry(Tdb& times) : m_times(times), m_before(times.manualTimeEntry) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace horvik {
 
@@ -46,8 +47,8 @@ void RefreshClockedInTotals(PunchContext& context, const QString& employee, Date
 // "Record with key: "KEY" not found": the record to edit is gone.
 void ShowNotFound(PunchContext& context, const QString& key);
 
-// Without EDITOWNTIME a record of the current user cannot be edited or deleted: shows the refusal.
-[[nodiscard]] bool RefusedAsOwnRecord(PunchContext& context, const Record& record);
+// Without EDITOWNTIME a record of the current user cannot be edited or deleted: the refusal's text.
+[[nodiscard]] std::optional<QString> OwnRecordRefusal(const PunchContext& context, const Record& record);
 
 // Inserts of time records made while this guard lives are logged as added by hand.
 class ManualTimeEntry {

@@ -37,11 +37,11 @@ bool SeesAnyEmployee(PunchContext& context) {
 }  // namespace
 
 TTimeScr::TTimeScr(PunchContext& context, RightsQuery checkRight)
-    : m_context(context),
-      m_checkRight(std::move(checkRight)),
+    : PunchScreenRightsHolder(context, std::move(checkRight)),
+      TBrowScr(context.Data().Times(), ScreenContextOf(context), QString::fromLatin1(kTimeRecordsCaption)),
+      m_context(context),
       m_window(context.Data().Times()),
-      m_lineMaker(context),
-      m_image(context.Data().Times().NewImage()) {}
+      m_lineMaker(context) {}
 
 bool TTimeScr::Open(const TimeRecordFilter& shared) {
     if (!SeesAnyEmployee(m_context)) {
@@ -57,6 +57,7 @@ bool TTimeScr::Open(const TimeRecordFilter& shared) {
         m_filter.employee = CurrentUserOf(m_context);
         m_filter.choice = TimeFilterChoice::SingleEmployee;
     }
+    // The first load fills the list; browsing starts on it without a refresh of what was just read.
     LoadWindow(true);
     FillList();
     return true;
@@ -112,75 +113,63 @@ void TTimeScr::RefreshList() {
     if (m_window.Refresh(now)) FillList();
 }
 
+std::vector<Record> TTimeScr::LoadRows() {
+    RefreshList();
+    return {};
+}
+
 std::optional<Record> TTimeScr::StoredRecord(const QString& link) const {
     return m_context.Data().Times().First(Query().Equals(Times::Link, link.toUpper()));
 }
 
-bool TTimeScr::Add() {
-    if (m_checkRight && !m_checkRight(QStringLiteral("FATimes"))) return false;
-    m_loaded = LoadedTimes{};
-    m_loadedEmployee.clear();
+void TTimeScr::AfterLoad() {
+    const TableRights& rights = Table().rights;
+    const Record& image = Image();
     m_group.clear();
     m_groupRates = false;
-    Prefill();
-    m_editing = true;
-    return true;
+    if (IsNewRecord()) {
+        m_loaded = LoadedTimes{};
+        m_loadedEmployee.clear();
+        SetReadOnly(!rights.add);
+        Prefill();
+    } else {
+        m_loaded = LoadedTimes{true, image.Date(Times::InDate), image.Date(Times::OutDate)};
+        m_loadedEmployee = image.Text(Times::Emp);
+        SetReadOnly(!rights.edit);
+    }
+    RecomputeHours();
 }
 
 void TTimeScr::Prefill() {
-    Tdb& times = m_context.Data().Times();
-    m_image = times.NewImage();
-    m_image.Set(Times::OutWS, m_context.Workstation());
-    m_image.Set(Times::Location, static_cast<std::int64_t>(m_context.LocationNumber()));
+    Record& image = ImageRef();
+    image.Set(Times::OutWS, m_context.Workstation());
+    image.Set(Times::Location, static_cast<std::int64_t>(m_context.LocationNumber()));
     if (m_lastSaved) {
         for (int field : {Times::Location, Times::Emp, Times::TimeHT, Times::Job, Times::Phase, Times::InDate,
                           Times::OutDate, Times::PayRate, Times::OTRate, Times::DTRate}) {
-            m_image.Set(field, m_lastSaved->Get(field));
+            image.Set(field, m_lastSaved->Get(field));
         }
-        if (m_lastType) m_image.Set(Times::TimeHT, static_cast<int>(*m_lastType));
+        if (m_lastType) image.Set(Times::TimeHT, static_cast<int>(*m_lastType));
     } else {
         const DateTime today = m_context.Now().DatePart();
-        m_image.Set(Times::InDate, today);
-        m_image.Set(Times::OutDate, today);
-        if (m_ownTimesOnly) SetEmployee(CurrentUserOf(m_context));
+        image.Set(Times::InDate, today);
+        image.Set(Times::OutDate, today);
+        if (m_ownTimesOnly) {
+            image.Set(Times::Emp, CurrentUserOf(m_context));
+            OnFieldTyped(Times::Emp);
+        }
     }
-    RecomputeHours();
 }
 
-std::optional<Record> TTimeScr::ChangeableRecord(const QString& right, const QString& link) {
-    if (m_checkRight && !m_checkRight(right)) return std::nullopt;
-    std::optional<Record> stored = StoredRecord(link);
-    if (!stored) {
-        ShowNotFound(m_context, link);
-        return std::nullopt;
-    }
-    if (RefusedAsOwnRecord(m_context, *stored)) return std::nullopt;
-    return stored;
+std::optional<QString> TTimeScr::CheckBeforeEdit(const Record& record) { return OwnRecordRefusal(m_context, record); }
+
+std::optional<QString> TTimeScr::CheckBeforeDelete(const Record& record) {
+    return OwnRecordRefusal(m_context, record);
 }
 
-bool TTimeScr::Edit(const QString& link) {
-    const std::optional<Record> stored = ChangeableRecord(QStringLiteral("FETimes"), link);
-    if (!stored) return false;
-    m_image = *stored;
-    m_loaded = LoadedTimes{true, stored->Date(Times::InDate), stored->Date(Times::OutDate)};
-    m_loadedEmployee = stored->Text(Times::Emp);
-    m_group.clear();
-    RecomputeHours();
-    m_editing = true;
-    return true;
-}
-
-bool TTimeScr::Delete(const QString& link) {
-    const std::optional<Record> stored = ChangeableRecord(QStringLiteral("FDTimes"), link);
-    if (!stored) return false;
-    if (!m_context.Ui().Question(QStringLiteral("Delete this record ?"), false)) return false;
-    Tdb& times = m_context.Data().Times();
-    times.LocateForEdit(Value(stored->Text(Times::Link)));
-    times.DeleteLogged(&m_window);
-    RefreshClockedInTotals(m_context, stored->Text(Times::Emp), stored->Date(Times::InDate));
-    if (m_editing && IsSameLink(m_image.Text(Times::Link), link)) m_editing = false;
-    RefreshLines({stored->Text(Times::Link)});
-    return true;
+void TTimeScr::AfterDelete(const Record& deleted) {
+    RefreshClockedInTotals(m_context, deleted.Text(Times::Emp), deleted.Date(Times::InDate));
+    RefreshLines({deleted.Text(Times::Link)});
 }
 
 std::vector<QString> TTimeScr::AddLunch(const QString& link) {
@@ -194,141 +183,135 @@ std::vector<QString> TTimeScr::AddLunch(const QString& link) {
     return parts;
 }
 
-bool TTimeScr::IsEditable() const {
-    const TableRights& rights = m_context.Data().Times().rights;
-    return m_editing && (m_loaded.existing ? rights.edit : rights.add);
+bool TTimeScr::IsFieldReadOnly(int field) const {
+    if (field == Times::PayRate || field == Times::OTRate || field == Times::DTRate) return !ShowsPayRates();
+    if (field == Times::InWS) return !ShowsItem();
+    return false;
 }
 
 bool TTimeScr::IsTypeable(int field) const {
-    const Tdb& times = m_context.Data().Times();
+    const Tdb& times = Table();
     if (field == Times::Link || (field >= times.AuditStart() && field < times.AuditStart() + 8)) return false;
-    if (field == Times::PayRate || field == Times::OTRate || field == Times::DTRate) return ShowsPayRates();
-    if (field == Times::InWS) return ShowsItem();
-    return true;
+    return !IsFieldReadOnly(field);
 }
 
-QString TTimeScr::Caption() const {
-    const QString caption = QString::fromLatin1(kTimeRecordsCaption);
-    if (!m_loaded.existing) return caption + QStringLiteral(" (adding new)");
-    return caption + QStringLiteral(" - ") + m_context.Data().Times().InfoText(m_image) +
-           (IsEditable() ? QStringLiteral(" (editing)") : QStringLiteral(" (read only)"));
+bool TTimeScr::IsRequired(int field) const {
+    // A group booking takes its employees from the group.
+    if (field == Times::Emp && IsNewRecord() && !m_group.isEmpty()) return false;
+    return TBrowScr::IsRequired(field);
 }
 
 void TTimeScr::RecomputeHours() {
-    const std::int64_t seconds = SecondsBetween(m_image.Date(Times::OutDate), m_image.Date(Times::InDate),
+    const std::int64_t seconds = SecondsBetween(Image().Date(Times::OutDate), Image().Date(Times::InDate),
                                                 HoursDisplayOf(m_context.Location()).format);
     m_hours = static_cast<double>(seconds) / 3600.0;
 }
 
-void TTimeScr::SetIn(DateTime in) {
-    m_image.Set(Times::InDate, in);
-    RecomputeHours();
+void TTimeScr::Type(int field, const Value& value) {
+    SetFieldValue(field, value);
+    OnFieldTyped(field);
 }
 
-void TTimeScr::SetOut(DateTime out) {
-    m_image.Set(Times::OutDate, out);
-    RecomputeHours();
+void TTimeScr::OnFieldTyped(int field) {
+    Record& image = ImageRef();
+    switch (field) {
+        case Times::InDate:
+        case Times::OutDate:
+            RecomputeHours();
+            return;
+        case Times::Emp:
+            if (!m_loaded.existing) {
+                if (const std::optional<Record> e = m_context.Employee(image.Text(Times::Emp))) {
+                    image.Set(Times::Dept, e->Get(Per::Dept));
+                    image.Set(Times::Job, e->Get(Per::DefaultJob));
+                    image.Set(Times::Phase, e->Get(Per::DefaultPhase));
+                    image.Set(Times::Location, e->Get(Per::HomeLocation));
+                }
+            }
+            break;
+        case Times::Job:
+        case Times::Phase:
+        case Times::TimeHT:
+            break;
+        default:
+            return;
+    }
+    ApplyPayRateRule(m_context, image, !m_loaded.existing, m_loadedEmployee);
+    // The rules wrote into the image; the boxes show it again.
+    FillControls();
 }
 
 void TTimeScr::SetHours(double hours) {
     m_hours = hours;
     if (hours > 0.0) {
-        m_image.Set(Times::OutDate,
-                    FromTotalMs(TotalMs(m_image.Date(Times::InDate)) + std::llround(hours * 3'600'000.0)));
+        SetFieldValue(Times::OutDate,
+                      Value(FromTotalMs(TotalMs(Image().Date(Times::InDate)) + std::llround(hours * 3'600'000.0))));
     }
-}
-
-void TTimeScr::SetEmployee(const QString& link) {
-    m_image.Set(Times::Emp, link);
-    if (!m_loaded.existing) {
-        if (const std::optional<Record> e = m_context.Employee(link)) {
-            m_image.Set(Times::Dept, e->Get(Per::Dept));
-            m_image.Set(Times::Job, e->Get(Per::DefaultJob));
-            m_image.Set(Times::Phase, e->Get(Per::DefaultPhase));
-            m_image.Set(Times::Location, e->Get(Per::HomeLocation));
-        }
-    }
-    ApplyPayRateRule(m_context, m_image, !m_loaded.existing, m_loadedEmployee);
-}
-
-void TTimeScr::SetJob(const QString& link) {
-    m_image.Set(Times::Job, link);
-    ApplyPayRateRule(m_context, m_image, !m_loaded.existing, m_loadedEmployee);
-}
-
-void TTimeScr::SetPhase(const QString& link) {
-    m_image.Set(Times::Phase, link);
-    ApplyPayRateRule(m_context, m_image, !m_loaded.existing, m_loadedEmployee);
-}
-
-void TTimeScr::SetType(HoursType type) {
-    m_image.Set(Times::TimeHT, static_cast<int>(type));
-    ApplyPayRateRule(m_context, m_image, !m_loaded.existing, m_loadedEmployee);
 }
 
 bool TTimeScr::SetField(int field, const Value& value) {
     if (!IsTypeable(field)) return false;
-    m_image.Set(field, value);
-    if (field == Times::InDate || field == Times::OutDate) RecomputeHours();
+    Type(field, value);
     return true;
 }
 
-bool TTimeScr::Post() {
-    if (!m_editing || !IsEditable()) return false;
-    Interaction& ui = m_context.Ui();
-    Tdb& times = m_context.Data().Times();
-    const DateTime in = m_image.Date(Times::InDate);
-    const DateTime out = m_image.Date(Times::OutDate);
-    if (in > out) {
-        ui.ShowError(QString::fromLatin1(kInAfterOut));
-        return false;
+std::optional<QString> TTimeScr::CheckBeforeSave(const Record& image, bool isNew) {
+    (void)isNew;
+    if (image.Date(Times::InDate) > image.Date(Times::OutDate)) {
+        SetFocus(QStringLiteral("dInDate"));
+        return QString::fromLatin1(kInAfterOut);
     }
-    const auto type = static_cast<HoursType>(m_image.Int(Times::TimeHT));
-    if (!m_loaded.existing && !m_group.isEmpty()) {
-        (void)BookForGroup(m_context, m_image, m_group, m_groupRates, &m_window);
-        m_lastType = type;
-        m_editing = false;
+    return std::nullopt;
+}
+
+void TTimeScr::Write(Record& image, const MemoPairs& memos, bool isNew) {
+    Tdb& times = Table();
+    m_booked = isNew && !m_group.isEmpty();
+    m_moved.clear();
+    if (m_booked) {
+        // The entered record itself is not stored.
+        (void)BookForGroup(m_context, image, m_group, m_groupRates, &m_window);
+        return;
+    }
+    if (!m_context.Location().Bool(Loc::IgnoreOverlap)) m_moved = CheckNeighbours(m_context, image, m_loaded, &m_window);
+    if (isNew) {
+        ManualTimeEntry manual(times);
+        times.InsertImage(image, memos, true, &m_window);
+    } else {
+        (void)times.UpdateImage(image, memos, true, &m_window);
+    }
+}
+
+void TTimeScr::AfterSave() {
+    const Record& image = Image();
+    const auto type = static_cast<HoursType>(image.Int(Times::TimeHT));
+    m_lastType = type;
+    if (m_booked) {
         FillList();
-        return true;
+        return;
     }
-    if (Link::IsEmpty(m_image.Text(Times::Emp))) {
-        ui.ShowError(QString::fromLatin1(kEmpRequired));
-        return false;
-    }
-    QStringList moved;
-    try {
-        if (!m_context.Location().Bool(Loc::IgnoreOverlap)) {
-            moved = CheckNeighbours(m_context, m_image, m_loaded, &m_window);
-        }
-        if (m_loaded.existing) {
-            (void)times.UpdateImage(m_image, {}, true, &m_window);
-        } else {
-            ManualTimeEntry manual(times);
-            times.InsertImage(m_image, {}, true, &m_window);
-        }
-    } catch (const HorvikError& e) {
-        // Another workstation deleted the record meanwhile: nothing of it is written, the edit stays.
-        ui.ShowError(e.Text());
-        return false;
-    }
-    const QString employee = m_image.Text(Times::Emp);
+    const QString employee = image.Text(Times::Emp);
+    const DateTime in = image.Date(Times::InDate);
     RefreshClockedInTotals(m_context, employee, m_loaded.existing ? std::max(in, m_loaded.in) : in);
     if (m_loaded.existing && !IsSameLink(employee, m_loadedEmployee)) {
         RefreshClockedInTotals(m_context, m_loadedEmployee, m_loaded.in);
     }
-    m_lastSaved = m_image;
-    m_lastType = type;
-    m_lastStoredLink = m_image.Text(Times::Link);
-    m_editing = false;
-    RefreshLines(moved << m_lastStoredLink);
+    m_lastSaved = image;
+    m_lastStoredLink = image.Text(Times::Link);
+    RefreshLines(m_moved << m_lastStoredLink);
+}
+
+bool TTimeScr::Post() {
+    if (!TBaseScr::Post()) return false;
+    EndEdit();
     return true;
 }
 
 QString TTimeScr::ChangeText() const {
-    if (!m_loaded.existing) return QString();
-    const std::optional<Record> stored = StoredRecord(m_image.Text(Times::Link));
+    if (!IsEditing() || IsNewRecord()) return QString();
+    const std::optional<Record> stored = StoredRecord(Image().Text(Times::Link));
     if (!stored) return QString();
-    return horvik::ChangeText(m_context.Data().Times(), *stored, m_image, {});
+    return horvik::ChangeText(Table(), *stored, Image(), {});
 }
 
 }  // namespace horvik

@@ -5,6 +5,8 @@
 #include "store/screens/SaveChg.h"
 #include "store/screens/TableScreens.h"
 
+#include <functional>
+
 #include "ScreenFixture.h"
 
 namespace horvik::test {
@@ -12,6 +14,14 @@ namespace {
 
 class RecordScreenTest : public ScreenFixture {
 protected:
+    // A job (type 0) or phase (type 1) on file; its link.
+    QString AddAcct(const QString& id, int type) {
+        Record r = m_data->Acct().NewImage();
+        r.Set(Acct::ID, Value(id));
+        r.Set(Acct::AcctType, Value(type));
+        m_data->Acct().InsertImage(r);
+        return r.Text(Acct::Link);
+    }
     std::unique_ptr<TBrowScr> Screen(Tdb& table, std::vector<ControlSpec> controls = {}) {
         auto s = std::make_unique<TBrowScr>(table, Context(), table.recordCaption);
         s->SetControls(std::move(controls));
@@ -505,16 +515,9 @@ TEST_F(RecordScreenTest, TheLocationScreenAppliesTheCurrentLocationOnSave) {
 }
 
 TEST_F(RecordScreenTest, JobsAndPhasesAreListedApartAndJobsShowTheirEstimates) {
-    const auto addAcct = [&](const QString& id, int type) {
-        Record r = m_data->Acct().NewImage();
-        r.Set(Acct::ID, Value(id));
-        r.Set(Acct::AcctType, Value(type));
-        m_data->Acct().InsertImage(r);
-        return r.Text(Acct::Link);
-    };
-    const QString job = addAcct(QStringLiteral("J1"), 0);
-    const QString phase = addAcct(QStringLiteral("P1"), 1);
-    addAcct(QStringLiteral("P2"), 1);
+    const QString job = AddAcct(QStringLiteral("J1"), 0);
+    const QString phase = AddAcct(QStringLiteral("P1"), 1);
+    AddAcct(QStringLiteral("P2"), 1);
     Record est = m_data->Est().NewImage();
     est.Set(Est::Job, Value(job));
     est.Set(Est::Phase, Value(phase));
@@ -535,6 +538,98 @@ TEST_F(RecordScreenTest, JobsAndPhasesAreListedApartAndJobsShowTheirEstimates) {
     ASSERT_EQ(jobs.Estimates().size(), 1u);
     EXPECT_EQ(jobs.Estimates()[0].Float(Est::Hours), 12.5);
     EXPECT_FALSE(phases.ShowsEstimates());
+}
+
+// A job's estimate rows are added, changed and deleted on the job screen, each under its Est right,
+// each write logged at once; a new row follows the job's last one and a row needs its phase.
+TEST_F(RecordScreenTest, AJobsEstimatesAreEditedUnderTheEstRights) {
+    const QString job = AddAcct(QStringLiteral("J1"), 0);
+    const QString p1 = AddAcct(QStringLiteral("P1"), 1);
+    const QString p2 = AddAcct(QStringLiteral("P2"), 1);
+    Record first = m_data->Est().NewImage();
+    first.Set(Est::Job, Value(job));
+    first.Set(Est::Phase, Value(p1));
+    first.Set(Est::Position, Value(4));
+    first.Set(Est::Hours, Value(12.5));
+    m_data->Est().InsertImage(first);
+    const QString firstLink = first.Text(Est::Link);
+    m_rights.Grant(QStringLiteral("FVEst"));
+    TAcctScr jobs(m_data->Acct(), m_data->Est(), Context(), TAcctScr::Type::Job);
+    jobs.OpenBrowsing();
+    ASSERT_EQ(jobs.CurrentKey(), job);
+    const auto estimates = [&] { return m_data->Est().Select(Query().Equals(Est::Job, Value(job)).OrderBy(Est::Position)); };
+    const auto lastLog = [&] { return LogEntries().back(); };
+
+    // Without its right each command is refused and writes nothing.
+    struct Refusal {
+        const char* right;
+        std::function<bool()> command;
+    };
+    const Refusal refusals[] = {
+        {"FAEst", [&] { return jobs.AddEstimate(); }},
+        {"FEEst", [&] { return jobs.EditEstimate(firstLink); }},
+        {"FDEst", [&] { return jobs.DeleteEstimate(firstLink); }},
+    };
+    const std::size_t logged = LogEntries().size();
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.right);
+        m_rights.checked.clear();
+        EXPECT_FALSE(r.command());
+        EXPECT_EQ(m_rights.checked, std::vector<QString>{QString::fromLatin1(r.right)});
+        EXPECT_FALSE(jobs.EstimateScreen().IsEditing());
+    }
+    EXPECT_TRUE(m_interaction.Questions().empty());
+    EXPECT_EQ(LogEntries().size(), logged);
+    for (const char* r : {"FAEst", "FEEst", "FDEst"}) m_rights.Grant(QString::fromLatin1(r));
+
+    // Add: the row of the job after its last one, its phase required.
+    TEstScr& row = jobs.EstimateScreen();
+    ASSERT_TRUE(jobs.AddEstimate());
+    EXPECT_EQ(row.Image().Text(Est::Job), job);
+    EXPECT_EQ(row.Image().Int(Est::Position), 5);
+    EXPECT_TRUE(row.Image().Bool(Est::Enabled));
+    EXPECT_EQ(row.ControlNamed(QStringLiteral("dJob")), nullptr);
+    ASSERT_TRUE(row.SetControlValue(QStringLiteral("dHours"), Value(3.5)));
+    EXPECT_FALSE(row.Post());
+    EXPECT_EQ(Shown().back(), QStringLiteral("'Phase' is required"));
+    EXPECT_EQ(estimates().size(), 1u);
+    ASSERT_TRUE(row.SetControlValue(QStringLiteral("dPhase"), Value(p2)));
+    ASSERT_TRUE(row.Post());
+    row.EndEdit();
+    ASSERT_EQ(estimates().size(), 2u);
+    EXPECT_EQ(estimates()[1].Text(Est::Phase), p2);
+    EXPECT_EQ(estimates()[1].Float(Est::Hours), 3.5);
+    EXPECT_EQ(lastLog().Int(LogTable::Code), static_cast<int>(LogCode::AddRecord));
+    EXPECT_EQ(lastLog().Text(LogTable::FileID), QStringLiteral("EST"));
+    EXPECT_EQ(jobs.Estimates().size(), 2u);
+
+    // Edit: the change logged.
+    ASSERT_TRUE(jobs.EditEstimate(firstLink));
+    ASSERT_TRUE(row.SetControlValue(QStringLiteral("dHours"), Value(7.25)));
+    ASSERT_TRUE(row.Post());
+    row.EndEdit();
+    EXPECT_EQ(estimates()[0].Float(Est::Hours), 7.25);
+    EXPECT_EQ(lastLog().Int(LogTable::Code), static_cast<int>(LogCode::ChangeRecord));
+    EXPECT_TRUE(row.LastChangeText().startsWith(QStringLiteral("Hours\r\n12.5")))
+        << qPrintable(row.LastChangeText());
+
+    // Delete asks, default no; yes deletes with its log entry.
+    EXPECT_FALSE(jobs.DeleteEstimate(firstLink));
+    ASSERT_EQ(m_interaction.Questions().size(), 1u);
+    EXPECT_EQ(m_interaction.Questions()[0].text, QStringLiteral("Delete this record ?"));
+    EXPECT_FALSE(m_interaction.Questions()[0].defaultYes);
+    EXPECT_EQ(estimates().size(), 2u);
+    m_interaction.QueueAnswer(true);
+    ASSERT_TRUE(jobs.DeleteEstimate(firstLink));
+    ASSERT_EQ(estimates().size(), 1u);
+    EXPECT_EQ(estimates()[0].Text(Est::Phase), p2);
+    EXPECT_EQ(lastLog().Int(LogTable::Code), static_cast<int>(LogCode::DeleteRecord));
+
+    // A job still being added has no rows to add to.
+    m_rights.Grant(QStringLiteral("FAAcct"));
+    ASSERT_TRUE(jobs.Add());
+    EXPECT_FALSE(jobs.AddEstimate());
+    EXPECT_FALSE(row.IsEditing());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/LogCodes.h"
 #include "store/schema/AdminTables.h"
+#include "store/screens/SaveChg.h"
 #include "timeclock/AddLunch.h"
 #include "timeclock/TimeArithmetic.h"
 #include "timeclock/TimeRecordScreen.h"
@@ -625,6 +626,45 @@ TEST_F(TimeRecordScreen, ChangeListOfAnEdit) {
     EXPECT_EQ(Screen().ChangeText(), QStringLiteral("Notes\r\nMemo\r\nMemo\r\n"));
     EXPECT_FALSE(Screen().SetField(Times::Link, Value(QStringLiteral("000000000099"))));
     EXPECT_FALSE(Screen().SetField(Times::PayRate, Value(Money::FromDouble(1.0))));
+}
+
+// The record-screen commands carry the time screen's rules: a cancel lists the changes (No keeps the
+// edit, Yes drops it unsaved), Refresh Data waits for the browse list, the post of Save runs the
+// neighbour checks and returns to the list with the record as saved.
+TEST_F(TimeRecordScreen, TheScreenCommandsKeepTheTimeRules) {
+    const QString first = AddRecord(m_ann, Dec(16, 8, 0), Dec(16, 12, 0));
+    AddRecord(m_ann, Dec(16, 12, 0), Dec(16, 17, 0));
+    TTimeScr& screen = Screen();
+    ASSERT_TRUE(screen.Edit(first));
+    screen.SetOut(Dec(16, 11, 30));
+    std::vector<SaveChg::Row> rows;
+    for (SaveChgAnswer answer : {SaveChgAnswer::No, SaveChgAnswer::Yes}) {
+        m_ui.QueueDialog([&rows, answer](DialogModel& d) {
+            auto& dialog = dynamic_cast<SaveChg&>(d);
+            rows = dialog.Rows();
+            dialog.Answer(answer);
+            return true;
+        });
+    }
+    EXPECT_FALSE(screen.CancelOrClose());
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].field, QStringLiteral("Out Date"));
+    EXPECT_TRUE(screen.IsEditing());
+    EXPECT_FALSE(screen.RefreshData());
+    EXPECT_TRUE(screen.CancelOrClose());
+    EXPECT_FALSE(screen.IsEditing());
+    EXPECT_EQ(Spans(m_ann), (std::vector<Span>{{Dec(16, 8, 0), Dec(16, 12, 0)}, {Dec(16, 12, 0), Dec(16, 17, 0)}}));
+
+    m_ui.QueueAnswer(true);
+    ASSERT_TRUE(screen.Edit(first));
+    screen.SetOut(Dec(16, 11, 30));
+    ASSERT_TRUE(screen.PostEdit());
+    EXPECT_EQ(QuestionTexts(), std::vector<QString>{kConsecutiveNext});
+    EXPECT_FALSE(screen.IsEditing());
+    EXPECT_EQ(Spans(m_ann), (std::vector<Span>{{Dec(16, 8, 0), Dec(16, 11, 30)}, {Dec(16, 11, 30), Dec(16, 17, 0)}}));
+    std::vector<Span> listed;
+    for (const TimeRecordLine& line : screen.Lines()) listed.push_back({line.in, line.out});
+    EXPECT_EQ(listed, Spans(m_ann));
 }
 
 // With "Disable change log" a save stamps the record but writes no log entry.

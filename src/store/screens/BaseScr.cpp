@@ -148,14 +148,14 @@ Value TBaseScr::ControlValueOf(int field, const Value& stored) const {
     return ShownValue(field, stored);
 }
 
-void TBaseScr::StartEdit(const QString& key) {
+void TBaseScr::StartEdit(const QString& key, std::optional<Record> stored) {
     Bind();
     if (key.isEmpty()) {
         m_table.ClearImage(m_image);
         ApplyNewDefaults(m_image);
         m_new = true;
     } else {
-        std::optional<Record> found = FindByKey(key);
+        std::optional<Record> found = stored ? std::move(stored) : FindByKey(key);
         if (!found) throw HorvikError(QStringLiteral("Record with key: \"") + key + QStringLiteral("\" not found"));
         m_image = *found;
         m_new = false;
@@ -163,6 +163,7 @@ void TBaseScr::StartEdit(const QString& key) {
     m_key = key;
     m_editing = true;
     m_lastChange.clear();
+    AfterLoad();
     FillControls();
     if (ControlNamed(m_focus) == nullptr) m_focus = m_controls.empty() ? QString() : m_controls.front().name;
     if (const BoundControl* c = ControlNamed(m_focus)) m_page = c->page;
@@ -171,7 +172,12 @@ void TBaseScr::StartEdit(const QString& key) {
 void TBaseScr::FillControls() {
     for (BoundControl& c : m_controls) c.value = ControlValueOf(c.field, m_image.Get(c.field));
     SetControlStates();
-    MakeUpdateInfo();
+    m_updateInfo.reset();
+}
+
+const QString& TBaseScr::UpdateInfo() const {
+    if (!m_updateInfo) MakeUpdateInfo();
+    return *m_updateInfo;
 }
 
 void TBaseScr::SetControlStates() {
@@ -190,7 +196,7 @@ void TBaseScr::SetControlStates() {
     }
 }
 
-void TBaseScr::MakeUpdateInfo() {
+void TBaseScr::MakeUpdateInfo() const {
     const int a = m_table.AuditStart();
     if (m_new || a < 0) {
         m_updateInfo = QString::fromLatin1(kNewRecordNoUpdateInfo);
@@ -263,7 +269,7 @@ bool TBaseScr::RefuseRequired(const Record& image) {
     for (const BoundControl& c : m_controls) {
         const FieldDef& f = m_table.Def().Field(c.field);
         // The record number is given by the write.
-        if (!f.required || c.field == m_table.LinkPosition()) continue;
+        if (!IsRequired(c.field) || c.field == m_table.LinkPosition()) continue;
         if (!IsEmptyValue(f, image.Get(c.field))) continue;
         SetFocus(c.name);
         TheInteraction().ShowError(QLatin1Char('\'') + f.name + QStringLiteral("' is required"));
@@ -285,6 +291,16 @@ bool TBaseScr::IsDuplicateId(const Record& image) const {
     return false;
 }
 
+bool TBaseScr::IsRequired(int field) const { return m_table.Def().Field(field).required; }
+
+void TBaseScr::Write(Record& image, const MemoPairs& memos, bool isNew) {
+    if (isNew) {
+        m_table.InsertImage(image, memos, true, ScreenCopy());
+    } else {
+        (void)m_table.UpdateImage(image, memos, true, ScreenCopy());
+    }
+}
+
 bool TBaseScr::Post() {
     if (!m_editing || m_readOnly) return false;
     Record image = m_image;
@@ -301,14 +317,9 @@ bool TBaseScr::Post() {
             return false;
         }
         PrepareImage(image, m_new);
-        if (m_new) {
-            m_table.InsertImage(image, memos, true, ScreenCopy());
-            m_lastChange.clear();
-        } else {
-            const std::optional<Record> stored = FindByKey(m_key);
-            m_lastChange = stored ? ChangeText(m_table, *stored, image, memos) : QString();
-            (void)m_table.UpdateImage(image, memos, true, ScreenCopy());
-        }
+        Write(image, memos, m_new);
+        // The update compared the image with the stored record already.
+        m_lastChange = m_new ? QString() : m_table.LastChange();
     } catch (const HorvikError& e) {
         TheInteraction().ShowError(e.Text());
         return false;

@@ -94,13 +94,15 @@ public:
     // The key of the record edited: its Link, or a location's number as text; empty while adding.
     [[nodiscard]] const QString& Key() const { return m_key; }
     [[nodiscard]] const Record& Image() const { return m_image; }
-    [[nodiscard]] const QString& UpdateInfo() const { return m_updateInfo; }
+    // Made when first asked after a load or a post: its names and dates cost look-ups and formatting.
+    [[nodiscard]] const QString& UpdateInfo() const;
     [[nodiscard]] QString Caption() const;
     [[nodiscard]] const QString& ScreenCaption() const { return m_caption; }
 
     // Loads a record for editing (by key) or a new one (empty key) and fills the controls. Throws
-    // HorvikError "Record with key: "K" not found" for a key that is gone.
-    void StartEdit(const QString& key);
+    // HorvikError "Record with key: "K" not found" for a key that is gone. stored: the record of the key
+    // as just read, so that it is not read again.
+    void StartEdit(const QString& key, std::optional<Record> stored = std::nullopt);
     // Reads the controls, checks and writes. False, with the message shown and the values kept, when
     // something refused.
     bool Post();
@@ -151,7 +153,14 @@ protected:
         (void)image;
         (void)isNew;
     }
+    // The write of a post: the logged insert or update into the screen's copy. A screen with writes of
+    // its own around it (or instead of it) overrides this; a refusal throws HorvikError.
+    virtual void Write(Record& image, const MemoPairs& memos, bool isNew);
     virtual void AfterSave() {}
+    // Run when StartEdit has loaded the record (or the new one with its defaults), before the controls fill.
+    virtual void AfterLoad() {}
+    // Whether a post refuses the field empty; the field's definition unless the screen's rules say otherwise.
+    [[nodiscard]] virtual bool IsRequired(int field) const;
     // The in-memory copy the screen's list shows; null: the table's own.
     [[nodiscard]] virtual CopySink* ScreenCopy() const { return nullptr; }
 
@@ -171,7 +180,7 @@ private:
     void ReadControls(Record& image, MemoPairs& memos) const;
     [[nodiscard]] Value ControlValueOf(int field, const Value& stored) const;
     void SetControlStates();
-    void MakeUpdateInfo();
+    void MakeUpdateInfo() const;
     [[nodiscard]] bool RefuseRequired(const Record& image);
     [[nodiscard]] bool IsDuplicateId(const Record& image) const;
     [[nodiscard]] BoundControl* MutableControl(const QString& name);
@@ -188,7 +197,7 @@ private:
     bool m_readOnly = false;
     QString m_key;
     Record m_image;
-    QString m_updateInfo;
+    mutable std::optional<QString> m_updateInfo;
     QString m_focus;
     int m_page = -1;
     QString m_lastChange;

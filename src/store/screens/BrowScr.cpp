@@ -30,14 +30,16 @@ std::vector<Record> TBrowScr::LoadRows() {
 }
 
 void TBrowScr::ReloadRows() {
-    const QString selected = m_row >= 0 && m_row < static_cast<int>(m_rows.size())
-                                 ? KeyText(m_rows[static_cast<std::size_t>(m_row)])
-                                 : QString();
+    const QString selected = m_row >= 0 && m_row < RowCount() ? RowKey(m_row) : QString();
     m_rows = LoadRows();
-    m_row = m_rows.empty() ? -1 : 0;
+    const int count = RowCount();
+    m_row = count == 0 ? -1 : 0;
     const QString keep = IsEditing() ? Key() : selected;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (!keep.isEmpty() && KeyText(m_rows[i]).compare(keep, Qt::CaseInsensitive) == 0) m_row = static_cast<int>(i);
+    for (int i = 0; i < count && !keep.isEmpty(); ++i) {
+        if (RowKey(i).compare(keep, Qt::CaseInsensitive) == 0) {
+            m_row = i;
+            break;
+        }
     }
 }
 
@@ -57,22 +59,23 @@ bool TBrowScr::OpenSingle(const QString& key) {
 }
 
 void TBrowScr::SelectRow(int row) {
-    if (row >= 0 && row < static_cast<int>(m_rows.size())) m_row = row;
+    if (row >= 0 && row < RowCount()) m_row = row;
 }
 
 QString TBrowScr::CurrentKey() const {
     if (IsEditing()) return Key();
-    if (m_row < 0 || m_row >= static_cast<int>(m_rows.size())) return QString();
-    return KeyText(m_rows[static_cast<std::size_t>(m_row)]);
+    if (m_row < 0 || m_row >= RowCount()) return QString();
+    return RowKey(m_row);
 }
 
 bool TBrowScr::MoveTo(int row) {
-    if (m_rows.empty() || m_single) return false;
+    if (RowCount() == 0 || m_single) return false;
     return Run([&] {
         if (IsEditing() && !Post()) return false;
         ReloadRows();
-        SelectRow(std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1));
-        if (IsEditing()) StartEdit(KeyText(m_rows[static_cast<std::size_t>(m_row)]));
+        if (RowCount() == 0) return false;
+        SelectRow(std::clamp(row, 0, RowCount() - 1));
+        if (IsEditing()) StartEdit(RowKey(m_row));
         return true;
     });
 }
@@ -86,24 +89,29 @@ bool TBrowScr::Add() {
     });
 }
 
-bool TBrowScr::Delete() {
+Record TBrowScr::StoredOrThrow(const QString& key) const {
+    std::optional<Record> record = FindByKey(key);
+    if (!record) throw HorvikError(QStringLiteral("Record with key: \"") + key + QStringLiteral("\" not found"));
+    return *record;
+}
+
+bool TBrowScr::DeleteKey(const QString& key) {
     return Run([&] {
         if (!Check(QStringLiteral("FD"))) return false;
-        const QString key = CurrentKey();
         if (key.isEmpty()) return false;
-        std::optional<Record> record = FindByKey(key);
-        if (!record) throw HorvikError(QStringLiteral("Record with key: \"") + key + QStringLiteral("\" not found"));
-        if (std::optional<QString> refusal = CheckBeforeDelete(*record)) {
+        const Record record = StoredOrThrow(key);
+        if (std::optional<QString> refusal = CheckBeforeDelete(record)) {
             TheInteraction().ShowError(*refusal);
             return false;
         }
         if (!TheInteraction().Question(QString::fromLatin1(kDeleteQuestion), false)) return false;
         Table().LocateForEdit(KeyValue(key));
         Table().DeleteLogged(ScreenCopy());
-        if (IsEditing()) {
+        AfterDelete(record);
+        if (IsEditing() && Key().compare(key, Qt::CaseInsensitive) == 0) {
             EndEdit();
             LeaveEditPage();
-        } else {
+        } else if (!IsEditing()) {
             ReloadRows();
         }
         return true;
@@ -111,15 +119,23 @@ bool TBrowScr::Delete() {
 }
 
 bool TBrowScr::Edit() {
+    if (IsEditing()) return true;
+    return EditKey(CurrentKey());
+}
+
+bool TBrowScr::EditKey(const QString& key) {
     return Run([&] {
-        if (IsEditing()) return true;
         if (!Check(QStringLiteral("FE"))) return false;
-        const QString key = CurrentKey();
         if (key.isEmpty()) {
             TheInteraction().ShowInformation(QString::fromLatin1(kNoRecordToEdit));
             return false;
         }
-        StartEdit(key);
+        Record stored = StoredOrThrow(key);
+        if (std::optional<QString> refusal = CheckBeforeEdit(stored)) {
+            TheInteraction().ShowError(*refusal);
+            return false;
+        }
+        StartEdit(key, std::move(stored));
         return true;
     });
 }

@@ -48,9 +48,12 @@ public:
     bool Next() { return MoveTo(m_row + 1); }
     bool Last() { return MoveTo(static_cast<int>(m_rows.size()) - 1); }
     bool Add();
-    bool Delete();
+    bool Delete() { return DeleteKey(CurrentKey()); }
+    // Delete and Edit of the record of a key, which need not be in the list.
+    bool DeleteKey(const QString& key);
     bool EditOrPost();
     bool Edit();
+    bool EditKey(const QString& key);
     bool PostEdit();
     bool CancelOrClose();
     bool ChangeLog();
@@ -70,19 +73,31 @@ public:
 protected:
     // The records the list shows, in its order.
     [[nodiscard]] virtual std::vector<Record> LoadRows();
-    // The screen's checks before a delete: the refusal's text, or none.
+    // The list's length and the key of a row. A screen whose list is its own (not the records LoadRows
+    // returns) overrides both, and LoadRows brings that list up to date.
+    [[nodiscard]] virtual int RowCount() const { return static_cast<int>(m_rows.size()); }
+    [[nodiscard]] virtual QString RowKey(int row) const { return KeyText(m_rows[static_cast<std::size_t>(row)]); }
+    // The screen's checks before a delete or an edit of a stored record: the refusal's text, or none.
     [[nodiscard]] virtual std::optional<QString> CheckBeforeDelete(const Record& record) {
         (void)record;
         return std::nullopt;
     }
+    [[nodiscard]] virtual std::optional<QString> CheckBeforeEdit(const Record& record) {
+        (void)record;
+        return std::nullopt;
+    }
+    // After the logged delete of a record.
+    virtual void AfterDelete(const Record& deleted) { (void)deleted; }
     void ReloadRows();
+    // Runs a command, showing the refusal it throws; false then.
+    bool Run(const std::function<bool()>& command);
 
 private:
+    [[nodiscard]] Record StoredOrThrow(const QString& key) const;
     bool MoveTo(int row);
     bool Check(const QString& prefix);
     void LeaveEditPage();
     void Close();
-    bool Run(const std::function<bool()>& command);
 
     std::vector<Record> m_rows;
     int m_row = -1;

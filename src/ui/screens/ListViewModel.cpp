@@ -166,4 +166,13 @@ int ListPane::TableRow(int viewRow) const {
     return m_proxy->mapFromSource(m_model->index(viewRow, 0)).row();
 }
 
+int RecordOfViewRow(const TRView& view, int viewRow, const std::vector<Record>& rows, const Tdb& table) {
+    if (viewRow < 0 || viewRow >= view.RowCount()) return -1;
+    const QString& key = view.Row(viewRow).key;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (table.KeyOf(rows[i]).ToString() == key) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 }  // namespace horvik::ui

@@ -69,6 +69,10 @@ protected:
 
 // A record list on a table view: the list view, its model and sort proxy, the header's widths, moves
 // and sort clicks kept in the view, and the layout stored when the list goes.
+// The index in rows of the record a view row shows, found by its key, since the list may be sorted
+// otherwise than the rows; -1 for none.
+[[nodiscard]] int RecordOfViewRow(const TRView& view, int viewRow, const std::vector<Record>& rows, const Tdb& table);
+
 class ListPane final : public QObject {
     Q_OBJECT
 public:

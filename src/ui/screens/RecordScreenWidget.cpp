@@ -6,6 +6,8 @@
 #include "store/schema/AdminTables.h"
 #include "store/schema/TimesTables.h"
 #include "store/screens/TableScreens.h"
+#include "ui/dialogs/DialogSupport.h"
+#include "ui/screens/EstimateForm.h"
 #include "ui/screens/FieldEditors.h"
 #include "ui/screens/ListViewModel.h"
 
@@ -81,7 +83,10 @@ RecordScreenWidget::RecordScreenWidget(std::unique_ptr<ScreenRights> rights, con
         m_estimateRows = new QStandardItemModel(this);
         m_estimates->setModel(m_estimateRows);
         m_estimates->horizontalHeader()->setStretchLastSection(true);
+        m_estimates->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_estimates->setSelectionMode(QAbstractItemView::SingleSelection);
         static_cast<QFormLayout*>(page->layout())->addRow(tr("Time Estimates"), m_estimates);
+        BuildEstimateButtons(page);
     }
     scroll->setWidget(page);
     m_pages->addWidget(scroll);
@@ -250,14 +255,7 @@ void RecordScreenWidget::Run(const std::function<bool()>& command, bool pushFirs
 }
 
 int RecordScreenWidget::ScreenRow(int viewRow) const {
-    if (viewRow < 0 || viewRow >= m_listPane->View().RowCount()) return -1;
-    const QString& key = m_listPane->View().Row(viewRow).key;
-    const std::vector<Record>& rows = m_model->Rows();
-    const Tdb& table = m_model->Table();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (table.KeyOf(rows[i]).ToString() == key) return static_cast<int>(i);
-    }
-    return -1;
+    return RecordOfViewRow(m_listPane->View(), viewRow, m_model->Rows(), m_model->Table());
 }
 
 void RecordScreenWidget::ShowState() {
@@ -290,17 +288,65 @@ void RecordScreenWidget::ShowState() {
     Q_EMIT captionChanged(m_model->Caption());
 }
 
+void RecordScreenWidget::BuildEstimateButtons(QWidget* page) {
+    auto* jobs = dynamic_cast<TAcctScr*>(m_model.get());
+    m_estimateBar = new QWidget(page);
+    auto* bar = new QHBoxLayout(m_estimateBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    // The selected row of the detail list, by its link.
+    const auto selected = [this]() -> QString {
+        const QModelIndex current = m_estimates->currentIndex();
+        if (!current.isValid() || current.row() >= static_cast<int>(m_estimateLinks.size())) return QString();
+        return m_estimateLinks[static_cast<std::size_t>(current.row())];
+    };
+    const auto edit = [this, jobs] {
+        (void)ExecAndFree(new EstimateForm(jobs->EstimateScreen(), this));
+        jobs->EstimateScreen().EndEdit();
+    };
+    const struct {
+        const char* name;
+        const char* caption;
+        std::function<void()> run;
+    } buttons[] = {
+        {"EstimateAdd", "Add Estimate", [jobs, edit] { if (jobs->AddEstimate()) edit(); }},
+        {"EstimateEdit", "Edit Estimate",
+         [jobs, edit, selected] {
+             if (!selected().isEmpty() && jobs->EditEstimate(selected())) edit();
+         }},
+        {"EstimateDelete", "Delete Estimate",
+         [jobs, selected] {
+             if (!selected().isEmpty()) (void)jobs->DeleteEstimate(selected());
+         }},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(tr(b.caption), m_estimateBar);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, run = b.run] {
+            run();
+            ShowEstimates();
+        });
+        bar->addWidget(button);
+    }
+    bar->addStretch();
+    static_cast<QFormLayout*>(page->layout())->addRow(QString(), m_estimateBar);
+}
+
 void RecordScreenWidget::ShowEstimates() {
     auto* jobs = dynamic_cast<TAcctScr*>(m_model.get());
     if (jobs == nullptr || m_estimates == nullptr) return;
     m_estimates->setVisible(jobs->ShowsEstimates());
+    m_estimateBar->setVisible(jobs->ShowsEstimates());
     m_estimateRows->clear();
+    m_estimateLinks.clear();
     const Tdb& est = jobs->EstTable();
     const int columns[] = {Est::Position, Est::Phase, Est::Hours, Est::Enabled};
     QStringList header;
     for (int field : columns) header << est.Def().Field(field).name;
     m_estimateRows->setHorizontalHeaderLabels(header);
     for (const Record& r : jobs->Estimates()) {
+        m_estimateLinks.push_back(r.Text(Est::Link));
         QList<QStandardItem*> items;
         // The phase shows as its record, as the log shows a related record.
         for (int field : columns)

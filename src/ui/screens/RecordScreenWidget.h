@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -53,6 +54,8 @@ private:
     void ShowEstimates();
     // The screen's row of a row of the list (which may be sorted otherwise); -1 for none.
     [[nodiscard]] int ScreenRow(int viewRow) const;
+    // Add, Edit and Delete of the job's estimate rows below their list.
+    void BuildEstimateButtons(QWidget* page);
 
     std::unique_ptr<ScreenRights> m_rights;
     std::unique_ptr<TBrowScr> m_model;
@@ -64,6 +67,8 @@ private:
     QLabel* m_updateInfo = nullptr;
     QTableView* m_estimates = nullptr;  // a job's time estimates, on the job screen
     QStandardItemModel* m_estimateRows = nullptr;
+    QWidget* m_estimateBar = nullptr;
+    std::vector<QString> m_estimateLinks;  // of the detail list's rows
     bool m_showing = false;
 };
 

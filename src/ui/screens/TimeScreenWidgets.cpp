@@ -6,6 +6,7 @@
 #include "store/Tdb.h"
 #include "ui/screens/FieldEditors.h"
 #include "ui/screens/ListViewModel.h"
+#include "ui/screens/ScreenPrint.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -92,13 +93,6 @@ TimeScreenFrame::TimeScreenFrame(const Tdb& table, const QString& name, QWidget*
     scroll->setWidget(m_page);
     m_pages->addWidget(scroll);
     layout->addWidget(m_pages, 1);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* post = new QShortcut(keys, this);
-        post->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(post, &QShortcut::activated, this, [this] {
-            if (m_pages->currentIndex() == 1) PostEdit();
-        });
-    }
 }
 
 QPushButton* TimeScreenFrame::Button(const QString& name) const { return m_buttons.at(name); }
@@ -114,32 +108,70 @@ void TimeScreenFrame::AddButton(const QString& name, const QString& caption, std
     m_buttons[name] = button;
 }
 
-void TimeScreenFrame::AddSaveAndClose(std::function<bool()> isEditing, std::function<void()> cancel) {
-    AddButton(QStringLiteral("Save"), tr("Save"), [this] { PostEdit(); });
-    auto close = [this, isEditing = std::move(isEditing), cancel = std::move(cancel)] {
-        if (!isEditing()) {
-            Q_EMIT closeRequested();
-            return;
-        }
-        cancel();
-        ShowState();
+void TimeScreenFrame::AddCommands(TBrowScr& screen, Interaction& ui) {
+    m_screen = &screen;
+    m_ui = &ui;
+    screen.printScreen = [this] { PrintScreen(*this); };
+    // The list's current row is the record the browsing commands act on.
+    const auto selected = [this](const std::function<bool()>& command) {
+        return [this, command] {
+            Run([this, command] {
+                if (!m_screen->IsEditing()) m_screen->SelectRow(ScreenRow(SelectedRow()));
+                return command();
+            },
+                false);
+        };
     };
-    AddButton(QStringLiteral("Cancel"), tr("Close"), std::move(close));
+    AddButton(QStringLiteral("Add"), tr("Add"), [this] { Run([this] { return m_screen->Add(); }, true); });
+    AddButton(QStringLiteral("Edit"), tr("Edit"), selected([this] { return m_screen->Edit(); }));
+    AddButton(QStringLiteral("Delete"), tr("Delete"), selected([this] { return m_screen->Delete(); }));
+    AddButton(QStringLiteral("Save"), tr("Save"), [this] { Run([this] { return m_screen->PostEdit(); }, true); });
+    AddButton(QStringLiteral("Cancel"), tr("Close"),
+              [this] { Run([this] { return m_screen->CancelOrClose(); }, true, true); });
+    AddButton(QStringLiteral("Refresh"), tr("Refresh Data"), [this] { Run([this] { return m_screen->RefreshData(); }, false); });
+    AddButton(QStringLiteral("Print"), tr("Print"), [this] { Run([this] { return m_screen->Print(); }, false); });
     connect(List(), &QTableView::doubleClicked, this, [this] { Button(QStringLiteral("Edit"))->click(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* post = new QShortcut(keys, this);
+        post->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(post, &QShortcut::activated, this, [this] {
+            if (m_screen->IsEditing()) Run([this] { return m_screen->PostEdit(); }, true);
+        });
+    }
 }
 
-void TimeScreenFrame::ShowPage(bool editing) { m_pages->setCurrentIndex(editing ? 1 : 0); }
-
-void TimeScreenFrame::PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
-                                  const std::function<bool()>& post) {
+bool TimeScreenFrame::Push(bool lenient) {
     try {
-        for (const auto& [field, value] : m_page->Changes()) apply(field, value);
+        for (const auto& [field, value] : m_page->Changes()) PushChange(field, value);
+        PushExtra();
     } catch (const HorvikError& e) {
-        ui.ShowError(e.Text());
+        if (lenient) return true;
+        m_ui->ShowError(e.Text());
+        return false;
+    }
+    return true;
+}
+
+void TimeScreenFrame::Run(const std::function<bool()>& command, bool push, bool lenient) {
+    if (!push || !m_screen->IsEditing() || Push(lenient)) (void)command();
+    if (m_screen->IsClosed()) {
+        Q_EMIT closeRequested();
         return;
     }
-    (void)post();
     ShowState();
+}
+
+void TimeScreenFrame::ShowFrame() {
+    const bool editing = m_screen->IsEditing();
+    m_pages->setCurrentIndex(editing ? 1 : 0);
+    const ScreenButtons b = m_screen->Buttons();
+    Button(QStringLiteral("Add"))->setEnabled(b.add);
+    Button(QStringLiteral("Delete"))->setEnabled(b.del);
+    Button(QStringLiteral("Refresh"))->setEnabled(b.refresh);
+    Button(QStringLiteral("Save"))->setVisible(b.save);
+    Button(QStringLiteral("Edit"))->setVisible(!editing);
+    Button(QStringLiteral("Cancel"))->setText(b.cancelCaption);
+    Q_EMIT captionChanged(m_screen->Caption());
 }
 
 int TimeScreenFrame::SelectedRow() const {
@@ -149,39 +181,14 @@ int TimeScreenFrame::SelectedRow() const {
 
 TimeRecordScreenWidget::TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context,
                                                QWidget* parent)
-    : TimeScreenFrame(context.Data().Times(), QStringLiteral("TTimeScr"), parent),
-      m_model(std::move(model)),
-      m_context(context) {
+    : TimeScreenFrame(context.Data().Times(), QStringLiteral("TTimeScr"), parent), m_model(std::move(model)) {
     m_rows = new QStandardItemModel(this);
     List()->setModel(m_rows);
-    TTimeScr& m = *m_model;
-    AddButton(QStringLiteral("Add"), tr("Add"), [this, &m] {
-        (void)m.Add();
-        ShowState();
-    });
-    AddButton(QStringLiteral("Edit"), tr("Edit"), [this, &m] {
-        if (!SelectedLink().isEmpty()) (void)m.Edit(SelectedLink());
-        ShowState();
-    });
-    AddButton(QStringLiteral("Delete"), tr("Delete"), [this, &m] {
-        if (!SelectedLink().isEmpty()) (void)m.Delete(SelectedLink());
-        ShowState();
-    });
-    AddSaveAndClose([&m] { return m.IsEditing(); }, [&m] { m.Cancel(); });
-    AddButton(QStringLiteral("Refresh"), tr("Refresh Data"), [this, &m] {
-        m.RefreshList();
-        ShowState();
-    });
+    AddCommands(*m_model, context.Ui());
     // The hours box moves the out time; it is no field of the record.
     m_hours = new QLineEdit(&Page());
     m_hours->setObjectName(QStringLiteral("dHours"));
     static_cast<QFormLayout*>(Page().layout())->addRow(tr("Hours"), m_hours);
-}
-
-QString TimeRecordScreenWidget::SelectedLink() const {
-    const int row = SelectedRow();
-    const auto& lines = m_model->Lines();
-    return row >= 0 && row < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row)].link : QString();
 }
 
 void TimeRecordScreenWidget::ShowState() {
@@ -199,9 +206,7 @@ void TimeRecordScreenWidget::ShowState() {
     }
     for (std::size_t i = 0; i < columns.size(); ++i) List()->setColumnHidden(static_cast<int>(i), !columns[i].visible);
     if (row >= 0 && row < m_rows->rowCount()) List()->selectRow(row);
-    const bool editing = m.IsEditing();
-    ShowPage(editing);
-    if (editing) {
+    if (m.IsEditing()) {
         // The pay rates and the item code show only where they may be typed; the rest shows read only.
         const auto shown = [&m](int field) {
             const bool rightBound = field == Times::PayRate || field == Times::OTRate || field == Times::DTRate ||
@@ -210,102 +215,75 @@ void TimeRecordScreenWidget::ShowState() {
         };
         Page().Fill(m.Image(), shown, [&m](int field) { return m.IsEditable() && m.IsTypeable(field); });
         m_hours->setReadOnly(!m.IsEditable());
-        m_hours->setText(QString::number(m.Hours(), 'f', 2));
+        m_hoursShown = QString::number(m.Hours(), 'f', 2);
+        m_hours->setText(m_hoursShown);
     }
-    Button(QStringLiteral("Save"))->setVisible(editing);
-    Button(QStringLiteral("Edit"))->setVisible(!editing);
-    Button(QStringLiteral("Cancel"))->setText(editing ? tr("Cancel") : tr("Close"));
-    Q_EMIT captionChanged(m.Caption());
+    ShowFrame();
 }
 
-void TimeRecordScreenWidget::PostEdit() {
+void TimeRecordScreenWidget::PushChange(int field, const Value& value) {
     TTimeScr& m = *m_model;
-    if (!m.IsEditing()) return;
-    const QString hoursShown = QString::number(m.Hours(), 'f', 2);
-    PushAndPost(
-        m_context.Ui(),
-        [&m](int field, const Value& value) {
-            switch (field) {
-                case Times::InDate:
-                    m.SetIn(value.ToDateTime());
-                    break;
-                case Times::OutDate:
-                    m.SetOut(value.ToDateTime());
-                    break;
-                case Times::Emp:
-                    m.SetEmployee(value.ToString());
-                    break;
-                case Times::Job:
-                    m.SetJob(value.ToString());
-                    break;
-                case Times::Phase:
-                    m.SetPhase(value.ToString());
-                    break;
-                case Times::TimeHT:
-                    m.SetType(static_cast<HoursType>(value.ToInteger()));
-                    break;
-                default:
-                    (void)m.SetField(field, value);
-                    break;
-            }
-        },
-        [this, &m, hoursShown] {
-            if (m_hours->text() != hoursShown) m.SetHours(m_hours->text().toDouble());
-            return m.Post();
-        });
+    switch (field) {
+        case Times::InDate:
+            m.SetIn(value.ToDateTime());
+            break;
+        case Times::OutDate:
+            m.SetOut(value.ToDateTime());
+            break;
+        case Times::Emp:
+            m.SetEmployee(value.ToString());
+            break;
+        case Times::Job:
+            m.SetJob(value.ToString());
+            break;
+        case Times::Phase:
+            m.SetPhase(value.ToString());
+            break;
+        case Times::TimeHT:
+            m.SetType(static_cast<HoursType>(value.ToInteger()));
+            break;
+        default:
+            (void)m.SetField(field, value);
+            break;
+    }
+}
+
+void TimeRecordScreenWidget::PushExtra() {
+    if (m_hours->text() != m_hoursShown) m_model->SetHours(m_hours->text().toDouble());
 }
 
 InScreenWidget::InScreenWidget(std::unique_ptr<TInScr> model, PunchContext& context, const ListSources& lists,
                                QWidget* parent)
-    : TimeScreenFrame(context.Data().In(), QStringLiteral("TInScr"), parent),
-      m_model(std::move(model)),
-      m_context(context),
-      m_table(context.Data().In()) {
+    : TimeScreenFrame(context.Data().In(), QStringLiteral("TInScr"), parent), m_model(std::move(model)) {
+    m_model->OpenBrowsing();
     m_rows = new ListPane(
-        *List(), RecordListView(lists, m_table, [this]() -> const std::vector<Record>& { return m_records; }),
+        *List(),
+        RecordListView(lists, context.Data().In(), [this]() -> const std::vector<Record>& { return m_model->Rows(); }),
         lists.store);
-    TInScr& m = *m_model;
-    AddButton(QStringLiteral("Add"), tr("Add"), [this, &m] {
-        (void)m.Add();
-        ShowState();
-    });
-    AddButton(QStringLiteral("Edit"), tr("Edit"), [this, &m] {
-        const int row = m_rows->ViewRow(SelectedRow());
-        if (row >= 0) (void)m.Edit(m_rows->View().Row(row).key);
-        ShowState();
-    });
-    AddSaveAndClose([&m] { return m.IsEditing(); }, [&m] { m.Cancel(); });
+    AddCommands(*m_model, context.Ui());
+}
+
+int InScreenWidget::ScreenRow(int tableRow) const {
+    return RecordOfViewRow(m_rows->View(), m_rows->ViewRow(tableRow), m_model->Rows(), m_model->Table());
 }
 
 void InScreenWidget::ShowState() {
     TInScr& m = *m_model;
-    m_records = m_table.Select(Query());
     m_rows->Fill();
-    const bool editing = m.IsEditing();
-    ShowPage(editing);
-    if (editing) {
+    if (m.IsEditing()) {
         Page().Fill(
-            m.Image(), [](int) { return true; }, [&m](int field) { return m.IsTypeable(field); });
+            m.Image(), [](int) { return true; }, [&m](int field) { return !m.IsReadOnly() && m.IsTypeable(field); });
     }
-    Button(QStringLiteral("Save"))->setVisible(editing);
-    Button(QStringLiteral("Edit"))->setVisible(!editing);
-    Button(QStringLiteral("Cancel"))->setText(editing ? tr("Cancel") : tr("Close"));
-    Q_EMIT captionChanged(editing ? m.Caption() : QString::fromLatin1(kClockedInCaption));
+    ShowFrame();
 }
 
-void InScreenWidget::PostEdit() {
+void InScreenWidget::PushChange(int field, const Value& value) {
     TInScr& m = *m_model;
-    if (!m.IsEditing()) return;
-    PushAndPost(
-        m_context.Ui(),
-        [&m](int field, const Value& value) {
-            if (field == In::Emp) {
-                (void)m.SetEmployee(value.ToString());
-            } else {
-                (void)m.SetField(field, value);
-            }
-        },
-        [&m] { return m.Post(); });
+    if (field == In::Emp) {
+        (void)m.SetEmployee(value.ToString());
+    } else {
+        (void)m.SetField(field, value);
+    }
 }
 
 }  // namespace horvik::ui

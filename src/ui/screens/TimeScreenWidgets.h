@@ -43,7 +43,8 @@ private:
     std::map<int, Value> m_shown;
 };
 
-// The shared frame of the time screens: command buttons, the list and the edit page, Ctrl+Enter posts.
+// The shared frame of the time screens: the commands of the record-screen base as buttons (Add, Edit,
+// Delete, Save, Cancel/Close, Refresh Data, Print), the list and the edit page; Ctrl+Enter posts.
 class TimeScreenFrame : public QWidget {
     Q_OBJECT
 public:
@@ -59,23 +60,32 @@ Q_SIGNALS:
 
 protected:
     TimeScreenFrame(const Tdb& table, const QString& name, QWidget* parent);
-    void AddButton(const QString& name, const QString& caption, std::function<void()> run);
-    // Save posts the edit page; Close cancels an edit, or closes the screen when nothing is edited. A
-    // double click on the list presses Edit.
-    void AddSaveAndClose(std::function<bool()> isEditing, std::function<void()> cancel);
-    void ShowPage(bool editing);
-    // Pushes the typed changes through apply, then posts; messages go through the interaction.
-    void PushAndPost(Interaction& ui, const std::function<void(int, const Value&)>& apply,
-                     const std::function<bool()>& post);
+    // The buttons of the screen's commands; the screen must outlive the frame's use of it.
+    void AddCommands(TBrowScr& screen, Interaction& ui);
+    // Shows the page, the buttons by the screen's state and its caption.
+    void ShowFrame();
+    // A typed change through the screen's rules for its field, and what the page shows beyond the fields.
+    virtual void PushChange(int field, const Value& value) = 0;
+    virtual void PushExtra() {}
     [[nodiscard]] int SelectedRow() const;
+    // The screen's row of a row of the list; the list shows the screen's rows in their order unless
+    // a screen sorts it otherwise.
+    [[nodiscard]] virtual int ScreenRow(int tableRow) const { return tableRow; }
 
 private:
+    void AddButton(const QString& name, const QString& caption, std::function<void()> run);
+    // Pushes what was typed (a value that does not read stops the command, unless lenient: then the
+    // typed changes count as none), runs the command, shows the state, and closes the tab when asked.
+    void Run(const std::function<bool()>& command, bool push, bool lenient = false);
+    [[nodiscard]] bool Push(bool lenient);
+
     std::map<QString, QPushButton*> m_buttons;
     QWidget* m_bar = nullptr;
     QStackedWidget* m_pages = nullptr;
     QTableView* m_list = nullptr;
     FieldEditPage* m_page = nullptr;
-    virtual void PostEdit() = 0;
+    TBrowScr* m_screen = nullptr;
+    Interaction* m_ui = nullptr;
 };
 
 // The time records screen (fvTimes) over its model.
@@ -87,12 +97,12 @@ public:
     void ShowState() override;
 
 private:
-    void PostEdit() override;
-    [[nodiscard]] QString SelectedLink() const;
+    void PushChange(int field, const Value& value) override;
+    void PushExtra() override;
     std::unique_ptr<TTimeScr> m_model;
-    PunchContext& m_context;
     QStandardItemModel* m_rows = nullptr;
     QLineEdit* m_hours = nullptr;
+    QString m_hoursShown;
 };
 
 // The clocked-in rows screen (feIn): the rows of the In table and the edit of one through its model.
@@ -105,11 +115,9 @@ public:
     void ShowState() override;
 
 private:
-    void PostEdit() override;
+    void PushChange(int field, const Value& value) override;
+    [[nodiscard]] int ScreenRow(int tableRow) const override;
     std::unique_ptr<TInScr> m_model;
-    PunchContext& m_context;
-    Tdb& m_table;
-    std::vector<Record> m_records;
     class ListPane* m_rows = nullptr;
 };
 

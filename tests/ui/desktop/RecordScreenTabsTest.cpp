@@ -6,6 +6,7 @@
 #include "store/schema/TimesTables.h"
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/screens/EstimateForm.h"
 #include "ui/screens/LogViewerWidget.h"
 #include "ui/screens/RecordScreenWidget.h"
 #include "ui/screens/SaveChgForm.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -293,6 +295,53 @@ TEST_F(RecordScreenTabs, AJobShowsItsTimeEstimates) {
     EXPECT_EQ(shown, 4u);
 }
 
+// The job screen's detail list adds an estimate through its form and deletes one after the question.
+TEST_F(RecordScreenTabs, AJobsEstimatesAreAddedAndDeletedOnTheJobScreen) {
+    RecordScreenWidget* jobs = Open<RecordScreenWidget>("fvAcct");
+    ASSERT_NE(jobs, nullptr);
+    DataModule& data = m_program->TheSession()->Data();
+    Tdb& est = data.Est();
+    jobs->Model().SelectRow(0);
+    jobs->Button(QStringLiteral("Edit"))->click();
+    ASSERT_TRUE(jobs->Model().IsEditing());
+    const QString job = jobs->Model().Key();
+    const auto stored = [&] { return est.Select(Query().Equals(Est::Job, Value(job)).OrderBy(Est::Position)); };
+    auto* list = jobs->findChild<QTableView*>(QStringLiteral("Estimates"));
+    ASSERT_NE(list, nullptr);
+    const std::size_t before = stored().size();
+    const std::size_t shown = m_messages.Texts().size();
+    const QString phase =
+        data.Acct().First(Query().Equals(Acct::AcctType, Value(1)).OrderBy(Acct::ID))->Text(Acct::Link);
+
+    test::DialogScript script;
+    script.On<EstimateForm>("estimate", [&](EstimateForm& form) {
+        auto* phaseBox = qobject_cast<QLineEdit*>(form.Editor(QStringLiteral("dPhase")));
+        auto* hoursBox = qobject_cast<QLineEdit*>(form.Editor(QStringLiteral("dHours")));
+        if (phaseBox == nullptr || hoursBox == nullptr) {
+            form.reject();
+            return;
+        }
+        phaseBox->setText(FieldPlainText(est, Est::Phase, Value(phase)));
+        hoursBox->setText(QStringLiteral("2.5"));
+        form.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
+    jobs->findChild<QPushButton*>(QStringLiteral("EstimateAdd"))->click();
+    ASSERT_TRUE(script.Done());
+    ASSERT_EQ(stored().size(), before + 1);
+    EXPECT_EQ(stored().back().Text(Est::Phase), phase);
+    EXPECT_DOUBLE_EQ(stored().back().Float(Est::Hours), 2.5);
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(before + 1));
+
+    test::DialogScript question;
+    question.On<QMessageBox>("delete question", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    list->setCurrentIndex(list->model()->index(static_cast<int>(before), 0));
+    jobs->findChild<QPushButton*>(QStringLiteral("EstimateDelete"))->click();
+    ASSERT_TRUE(question.Done());
+    EXPECT_EQ(stored().size(), before);
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(before));
+    for (std::size_t i = shown; i < m_messages.Texts().size(); ++i) ADD_FAILURE() << qPrintable(m_messages.Texts()[i]);
+}
+
 }  // namespace
 }  // namespace horvik::ui
 
@@ -335,7 +384,87 @@ TEST_F(RecordScreenTabs, TheTimeRecordsListTheWindowAndEditTheSelectedRecord) {
     // The link and the audit fields show but cannot be typed.
     EXPECT_TRUE(FrameLine(*screen, "dLink").isReadOnly());
     EXPECT_FALSE(FrameLine(*screen, "dOutDate").isReadOnly());
+}
 
+// Posting a changed out time asks about the next record of the same employee: moving the out past the
+// next in is an overlap, moving it short of a next in that met it is a consecutive-times change. Each
+// case edits a pair of its own, so the answers of one case do not reach another.
+TEST_F(RecordScreenTabs, PostingAChangedOutTimeAnswersTheNeighbourQuestion) {
+    struct Case {
+        const char* name;
+        int outShiftMinutes;
+        bool yes;
+        const char* question;
+        int nextInShiftMinutes;  // where the next record's in ends, from the pair's meeting point
+    };
+    const Case cases[] = {
+        {"overlap, moved", 10, true, "WARNING: Clock Out time for ", 10},
+        {"overlap, kept", 10, false, "WARNING: Clock Out time for ", 0},
+        {"consecutive, moved", -10, true, "You are modifying consecutive times.", -10},
+        {"consecutive, kept", -10, false, "You are modifying consecutive times.", 0},
+    };
+    DataModule& data = m_program->TheSession()->Data();
+    Tdb& times = data.Times();
+    const QString employee = data.Per().First(Query().Equals(Per::ID, Value(QStringLiteral("JOHN"))))->Text(Per::Link);
+    // Two half-hour records that meet, early in the morning of the day the clock shows, the pairs apart.
+    const auto at = [](int minutes) {
+        const QDate day = kStart.date();
+        return DateTime::FromParts(day.year(), day.month(), day.day(), minutes / 60, minutes % 60);
+    };
+    const auto shown = [](DateTime t) { return t.ToLocal().toString(Qt::ISODate).toStdString(); };
+    const auto meetingOf = [](int pair) { return 90 + 90 * pair; };
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        std::pair<QString, QString> links;
+        for (QString* link : {&links.first, &links.second}) {
+            const int start = meetingOf(i) + (link == &links.first ? -30 : 0);
+            Record r = times.NewImage();
+            r.Set(Times::Emp, employee);
+            r.Set(Times::InDate, at(start));
+            r.Set(Times::OutDate, at(start + 30));
+            times.InsertImage(r);
+            *link = r.Text(Times::Link);
+        }
+        pairs.push_back(links);
+    }
+    auto* screen = Open<TimeRecordScreenWidget>("fvTimes");
+    ASSERT_NE(screen, nullptr);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The offscreen platform gives the window back no activation when the question closes, and
+        // Ctrl+Enter reaches only an active window.
+        m_program->Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_program->Window()));
+        const int meeting = meetingOf(static_cast<int>(i));
+        const auto& lines = screen->Model().Lines();
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const TimeRecordLine& l) { return l.link == pairs[i].first; });
+        ASSERT_NE(line, lines.end());
+        screen->List()->setCurrentIndex(screen->List()->model()->index(static_cast<int>(line - lines.begin()), 0));
+        screen->Button(QStringLiteral("Edit"))->click();
+        ASSERT_TRUE(screen->Model().IsEditing());
+        ASSERT_EQ(screen->Model().Image().Text(Times::Link), pairs[i].first);
+
+        QString asked;
+        test::DialogScript script;
+        script.On<QMessageBox>("neighbour question", [&asked, yes = c.yes](QMessageBox& box) {
+            asked = box.text();
+            box.button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QLineEdit& out = FrameLine(*screen, "dOutDate");
+        Type(out, FieldPlainText(times, Times::OutDate, Value(at(meeting + c.outShiftMinutes))));
+        QTest::keyClick(&out, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(script.Done());
+        EXPECT_TRUE(asked.startsWith(QString::fromLatin1(c.question))) << qPrintable(asked);
+        EXPECT_FALSE(screen->Model().IsEditing());
+
+        const Record first = *times.First(Query().Equals(Times::Link, pairs[i].first));
+        const Record next = *times.First(Query().Equals(Times::Link, pairs[i].second));
+        EXPECT_EQ(shown(first.Date(Times::OutDate)), shown(at(meeting + c.outShiftMinutes)));
+        EXPECT_EQ(shown(next.Date(Times::InDate)), shown(at(meeting + c.nextInShiftMinutes)));
+        EXPECT_EQ(shown(next.Date(Times::OutDate)), shown(at(meeting + 30))) << "only the next in moves";
+    }
 }
 
 TEST_F(RecordScreenTabs, TheClockedInRowsOpenAndPostANewRow) {
