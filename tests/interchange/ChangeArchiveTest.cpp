@@ -112,6 +112,27 @@ TEST_F(ChangeArchiveTest, ArchiveHoldsTheChangedTablesInExportOrderWithItsCommen
     EXPECT_TRUE(QDir(a.temp.Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+TEST_F(ChangeArchiveTest, RangeTakesEveryMomentOfItsLastDayAndNothingAfter) {
+    struct Case {
+        const char* id;
+        DateTime updated;
+        bool travels;
+    };
+    const Case cases[] = {
+        {"FIRST", At(10, 0), true},
+        {"LAST", At(15, 23, 59).AddSeconds(59.9), true},
+        {"BEFORE", At(9, 23, 59).AddSeconds(59.9), false},
+        {"AFTER", At(16, 0), false},
+    };
+    for (const Case& c : cases) a.site.Employee(QString::fromLatin1(c.id), QStringLiteral("x"), c.updated);
+    UpdateStatus status = StatusOf(b);
+    ASSERT_TRUE(Import(b, Export(a, QDate(2026, 12, 10), QDate(2026, 12, 15)), status));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(b.site.Data().Per().First(Query().Equals(Per::ID, QString::fromLatin1(c.id))).has_value(), c.travels);
+    }
+}
+
 TEST_F(ChangeArchiveTest, RangeWithoutChangesWritesAndShowsNothing) {
     EXPECT_TRUE(Export(a, QDate(2026, 11, 1), QDate(2026, 11, 30)).isEmpty());
     EXPECT_TRUE(a.ui.Messages().empty());

@@ -37,15 +37,9 @@ protected:
         OpenTestStore(EngineKind::Postgres, m_store);
         if (!m_store) return;
         remote = std::make_unique<ExchangeSite>(2, clock, m_store->Open());
-        const PgSettings& pg = m_store->Settings();
-        auto parameter = [&pg](const char* key, const QString& fallback) {
-            const QString k = QString::fromLatin1(key) + QLatin1Char('=');
-            const qsizetype at = pg.baseParameters.indexOf(k);
-            return at < 0 ? fallback : pg.baseParameters.mid(at + k.size()).section(QLatin1Char(' '), 0, 0);
-        };
-        m_serverName = QStringLiteral("Test@") + parameter("host", QStringLiteral("127.0.0.1")) + QLatin1Char(':') +
-                       parameter("port", QStringLiteral("5432"));
-        AddServerLocation(m_serverName, pg.database, parameter("user", QStringLiteral("postgres")));
+        m_serverName = m_store->ServerName();
+        AddServerLocation(m_serverName, m_store->Settings().database,
+                          m_store->ServerParameter("user", QStringLiteral("postgres")));
     }
 
     // Location 2's record at location 1, and location 1's MasterLocation pointing at it.
