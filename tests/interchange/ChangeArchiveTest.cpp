@@ -312,6 +312,20 @@ TEST_F(ChangeArchiveTest, BadArchivesEndWithTheirMessage) {
     }
 }
 
+TEST_F(ChangeArchiveTest, CancelStopsBeforeTheNextTable) {
+    const QString path = Export(a);
+    UpdateStatus status = StatusOf(b);
+    // The button is pressed while the log is merged.
+    status.lineAdded = [&status](const QString& line) {
+        if (line.contains(QStringLiteral("Log v"))) status.RequestCancel();
+    };
+    EXPECT_FALSE(Import(b, path, status));
+    const QStringList lines = Messages(status);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"Error: Cancelled", "Update cancelled"}));
+    EXPECT_EQ(b.site.Data().Per().RecordCount(), 0);
+    EXPECT_EQ(status.Button(), QStringLiteral("&Close"));
+}
+
 TEST_F(ChangeArchiveTest, WithoutAStatusWindowAFailureIsLoggedAsACommunicationsError) {
     const QString missing = b.out.Path() + QStringLiteral("none.zip");
     EXPECT_FALSE(ImportChanged(b.Context()).Import(missing, nullptr));
