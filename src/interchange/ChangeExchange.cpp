@@ -13,6 +13,7 @@
 #include "store/schema/LocTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -145,19 +146,14 @@ void TExpChgForm::RunExport() {
             Tdb* table = db.FindTable(name);
             if (table == nullptr || !table->IsOpen()) continue;
             const QString path = QDir(files->path()).filePath(TableFile::FileNameOf(name));
-            std::unique_ptr<TableFileWriter> file;
             ProgressShown progress(x.progress);
-            SourceOf(*table, range).walk([&](const Record& record) {
-                if (!file) {
-                    progress.Show(QStringLiteral("Export Changed"), QStringLiteral("Exporting data from ") + name);
-                    file = std::make_unique<TableFileWriter>(path, db.StoredDefinition(name).value_or(table->Def()));
-                }
-                file->Add(record);
-                return true;
-            });
-            if (!file) continue;
-            file->Commit();
-            written << path;
+            progress.Show(QStringLiteral("Export Changed"), QStringLiteral("Exporting data from ") + name);
+            // The engine copies the range of the index on UpdDate straight into the file.
+            if (TableFile::Write(db, name, path, TableFile::UpdatedRange{range.from, range.before}) > 0) {
+                written << path;
+            } else {
+                QFile::remove(path);
+            }
         }
     }
     if (written.isEmpty()) return;

@@ -69,6 +69,9 @@ bool TUpdDatForm::BitBtn1Click(UpdateStatus& status) {
             status.Add(QStringLiteral("Update cancelled"));
             x.interaction.ShowError(e.Text());
         }
+        // What was merged before a failure is kept, so the copies follow it either way.
+        x.location.Load();
+        x.caches.ReloadCaches();
     }
     db.WriteLogEntry(static_cast<int>(LogCode::UpdateFromRemoteServer), QString(), QString(), status.Lines().join(kCrLf));
     status.SetWorking(false);
@@ -146,8 +149,6 @@ void TUpdDatForm::RunUpdate(UpdateStatus& status) {
     }
     (void)SaveLastSync(x.data.Loc(), localId, db.CurrentTime());
     status.Add(QStringLiteral("Update session finished."));
-    x.location.Load();
-    x.caches.ReloadCaches();
 }
 
 }  // namespace horvik

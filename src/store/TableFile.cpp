@@ -173,7 +173,15 @@ void CreateFileTables(sqlite3* file, const TableDef& def, const std::optional<QS
 
 // Both sides SQLite, the same table shape and no transaction open: the source connection attaches the
 // file and copies in one statement that moves the records as they are stored.
-std::int64_t CopyAttached(sqlite3* source, const TableDef& def, const QString& path) {
+// The condition of a range of UpdDate, with two parameters; empty without a range.
+QString RangeCondition(const std::optional<TableFile::UpdatedRange>& updated) {
+    if (!updated) return QString();
+    const QString field = Engine::Quote(QStringLiteral("UpdDate"));
+    return QStringLiteral(" WHERE ") + field + QStringLiteral(" >= ? AND ") + field + QStringLiteral(" < ?");
+}
+
+std::int64_t CopyAttached(sqlite3* source, const TableDef& def, const QString& path,
+                          const std::optional<TableFile::UpdatedRange>& updated) {
     {
         Stmt attach(source, QStringLiteral("ATTACH DATABASE ? AS ") + Engine::Quote(kCopySchema));
         attach.BindText(1, path);
@@ -185,15 +193,27 @@ std::int64_t CopyAttached(sqlite3* source, const TableDef& def, const QString& p
     } detach{source};
     const QString schema = Engine::Quote(kCopySchema);
     Exec(source, QStringLiteral("PRAGMA %1.journal_mode=OFF; PRAGMA %1.synchronous=OFF").arg(schema));
-    Exec(source, QStringLiteral("INSERT INTO ") + schema + QLatin1Char('.') + Engine::Quote(def.TableName()) +
-                     QStringLiteral(" SELECT * FROM main.") + Engine::Quote(def.TableName()));
+    Stmt copy(source, QStringLiteral("INSERT INTO ") + schema + QLatin1Char('.') + Engine::Quote(def.TableName()) +
+                          QStringLiteral(" SELECT * FROM main.") + Engine::Quote(def.TableName()) +
+                          RangeCondition(updated));
+    if (updated) {
+        copy.Check(sqlite3_bind_double(copy.Get(), 1, Value(updated->from).ToNumber()));
+        copy.Check(sqlite3_bind_double(copy.Get(), 2, Value(updated->before).ToNumber()));
+    }
+    copy.Step();
     return sqlite3_changes64(source);
 }
 
 // Any other engine, or a source inside a transaction: row by row through the engine's statements.
-std::int64_t CopyRows(Engine& source, sqlite3* file, const TableDef& def) {
-    std::unique_ptr<Statement> read = source.Prepare(QStringLiteral("SELECT ") + ColumnList(def) +
-                                                     QStringLiteral(" FROM ") + Engine::Quote(def.TableName()));
+std::int64_t CopyRows(Engine& source, sqlite3* file, const TableDef& def,
+                      const std::optional<TableFile::UpdatedRange>& updated) {
+    std::unique_ptr<Statement> read =
+        source.Prepare(QStringLiteral("SELECT ") + ColumnList(def) + QStringLiteral(" FROM ") +
+                       Engine::Quote(def.TableName()) + RangeCondition(updated));
+    if (updated) {
+        read->Bind(1, Value(updated->from));
+        read->Bind(2, Value(updated->before));
+    }
     Exec(file, QStringLiteral("BEGIN"));
     Stmt insert(file, QStringLiteral("INSERT INTO ") + Engine::Quote(def.TableName()) + QStringLiteral(" VALUES (") +
                           Placeholders(def.FieldCount()) + QLatin1Char(')'));
@@ -246,6 +266,11 @@ std::int64_t CopyRows(Engine& source, sqlite3* file, const TableDef& def) {
 QString TableFile::FileNameOf(const QString& tableName) { return tableName + QString::fromLatin1(kExtension); }
 
 std::int64_t TableFile::Write(Database& source, const QString& tableName, const QString& path) {
+    return Write(source, tableName, path, std::nullopt);
+}
+
+std::int64_t TableFile::Write(Database& source, const QString& tableName, const QString& path,
+                              const std::optional<UpdatedRange>& updated) {
     std::optional<TableDef> def = source.StoredDefinition(tableName);
     if (!def)
         throw HorvikError(QStringLiteral("The table ") + tableName + QStringLiteral(" has no stored definition."));
@@ -259,11 +284,11 @@ std::int64_t TableFile::Write(Database& source, const QString& tableName, const 
         {
             Connection file = OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             CreateFileTables(file.get(), *def, createSql);
-            if (!attached) count = CopyRows(source.Db(), file.get(), *def);
+            if (!attached) count = CopyRows(source.Db(), file.get(), *def, updated);
             const int rc = sqlite3_close(file.release());
             if (rc != SQLITE_OK) throw HorvikError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
         }
-        if (attached) count = CopyAttached(sqlite->Handle(), *def, path);
+        if (attached) count = CopyAttached(sqlite->Handle(), *def, path, updated);
         return count;
     } catch (const HorvikError& e) {
         QFile::remove(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DateTime.h"
 #include "store/Record.h"
 #include "store/TableDef.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,6 +35,14 @@ public:
     // new file at path (an older file there is replaced). Returns the number of records written. Fails
     // when the table has no stored definition or a file cannot be written; a failed write leaves no file.
     static std::int64_t Write(Database& source, const QString& tableName, const QString& path);
+    // Only the records whose UpdDate lies in [from, before), as an archive of changes holds them; the
+    // table's index on UpdDate finds them.
+    struct UpdatedRange {
+        DateTime from;
+        DateTime before;
+    };
+    static std::int64_t Write(Database& source, const QString& tableName, const QString& path,
+                              const std::optional<UpdatedRange>& updated);
 
     // Opens a table file for reading. Fails with "<file> is not a table file." and the reason.
     explicit TableFile(const QString& path);

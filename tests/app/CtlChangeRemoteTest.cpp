@@ -16,14 +16,8 @@ TEST(CtlChangeRemote, UpdateBringsTheFolderAndTheServerToTheSameEmployees) {
     if (auto skip = TestStore::SkipReason(EngineKind::Postgres)) GTEST_SKIP() << *skip;
     TestStore store(EngineKind::Postgres);
     const PgSettings& pg = store.Settings();
-    auto parameter = [&pg](const char* key, const QString& fallback) {
-        const QString k = QString::fromLatin1(key) + QLatin1Char('=');
-        const qsizetype at = pg.baseParameters.indexOf(k);
-        return at < 0 ? fallback : pg.baseParameters.mid(at + k.size()).section(QLatin1Char(' '), 0, 0);
-    };
-    const QString server = QStringLiteral("Test@") + parameter("host", QStringLiteral("127.0.0.1")) + QLatin1Char(':') +
-                           parameter("port", QStringLiteral("5432"));
-    const QString user = parameter("user", QStringLiteral("postgres"));
+    const QString server = store.ServerName();
+    const QString user = store.ServerParameter("user", QStringLiteral("postgres"));
 
     CtlRunner ctl;
     ctl.UsePlainRegion();

@@ -112,6 +112,27 @@ TEST_F(ChangeArchiveTest, ArchiveHoldsTheChangedTablesInExportOrderWithItsCommen
     EXPECT_TRUE(QDir(a.temp.Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+TEST_F(ChangeArchiveTest, RangeTakesEveryMomentOfItsLastDayAndNothingAfter) {
+    struct Case {
+        const char* id;
+        DateTime updated;
+        bool travels;
+    };
+    const Case cases[] = {
+        {"FIRST", At(10, 0), true},
+        {"LAST", At(15, 23, 59).AddSeconds(59.9), true},
+        {"BEFORE", At(9, 23, 59).AddSeconds(59.9), false},
+        {"AFTER", At(16, 0), false},
+    };
+    for (const Case& c : cases) a.site.Employee(QString::fromLatin1(c.id), QStringLiteral("x"), c.updated);
+    UpdateStatus status = StatusOf(b);
+    ASSERT_TRUE(Import(b, Export(a, QDate(2026, 12, 10), QDate(2026, 12, 15)), status));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(b.site.Data().Per().First(Query().Equals(Per::ID, QString::fromLatin1(c.id))).has_value(), c.travels);
+    }
+}
+
 TEST_F(ChangeArchiveTest, RangeWithoutChangesWritesAndShowsNothing) {
     EXPECT_TRUE(Export(a, QDate(2026, 11, 1), QDate(2026, 11, 30)).isEmpty());
     EXPECT_TRUE(a.ui.Messages().empty());
@@ -289,6 +310,20 @@ TEST_F(ChangeArchiveTest, BadArchivesEndWithTheirMessage) {
         EXPECT_TRUE(QDir(into.temp.Path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
         EXPECT_TRUE(into.site.Location().Configuration().Date(Loc::LastSync).IsZero());
     }
+}
+
+TEST_F(ChangeArchiveTest, CancelStopsBeforeTheNextTable) {
+    const QString path = Export(a);
+    UpdateStatus status = StatusOf(b);
+    // The button is pressed while the log is merged.
+    status.lineAdded = [&status](const QString& line) {
+        if (line.contains(QStringLiteral("Log v"))) status.RequestCancel();
+    };
+    EXPECT_FALSE(Import(b, path, status));
+    const QStringList lines = Messages(status);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"Error: Cancelled", "Update cancelled"}));
+    EXPECT_EQ(b.site.Data().Per().RecordCount(), 0);
+    EXPECT_EQ(status.Button(), QStringLiteral("&Close"));
 }
 
 TEST_F(ChangeArchiveTest, WithoutAStatusWindowAFailureIsLoggedAsACommunicationsError) {

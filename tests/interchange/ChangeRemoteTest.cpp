@@ -3,6 +3,8 @@
 #include "core/LogCodes.h"
 #include "core/Progress.h"
 #include "core/ReadyCounter.h"
+#include "core/Zip.h"
+#include "store/TableFile.h"
 #include "interchange/ChangeExchangeRemote.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/TimesTables.h"
@@ -12,6 +14,7 @@
 #include "ExchangeSites.h"
 #include "support/EngineChoice.h"
 #include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
 
 namespace horvik::test {
 namespace {
@@ -37,15 +40,9 @@ protected:
         OpenTestStore(EngineKind::Postgres, m_store);
         if (!m_store) return;
         remote = std::make_unique<ExchangeSite>(2, clock, m_store->Open());
-        const PgSettings& pg = m_store->Settings();
-        auto parameter = [&pg](const char* key, const QString& fallback) {
-            const QString k = QString::fromLatin1(key) + QLatin1Char('=');
-            const qsizetype at = pg.baseParameters.indexOf(k);
-            return at < 0 ? fallback : pg.baseParameters.mid(at + k.size()).section(QLatin1Char(' '), 0, 0);
-        };
-        m_serverName = QStringLiteral("Test@") + parameter("host", QStringLiteral("127.0.0.1")) + QLatin1Char(':') +
-                       parameter("port", QStringLiteral("5432"));
-        AddServerLocation(m_serverName, pg.database, parameter("user", QStringLiteral("postgres")));
+        m_serverName = m_store->ServerName();
+        AddServerLocation(m_serverName, m_store->Settings().database,
+                          m_store->ServerParameter("user", QStringLiteral("postgres")));
     }
 
     // Location 2's record at location 1, and location 1's MasterLocation pointing at it.
@@ -227,6 +224,32 @@ TEST_F(ChangeRemoteTest, RefusalsStopBeforeAnyMerge) {
         EXPECT_EQ(Employees(*remote).size(), 1u);
         EXPECT_TRUE(local.Location().Configuration().Date(Loc::LastSync).IsZero());
     }
+}
+
+// A server database writes its archive row by row: only the range's records go in.
+TEST_F(ChangeRemoteTest, ServerDatabaseExportsOnlyItsChangedRecords) {
+    if (!remote) return;
+    remote->Employee(QStringLiteral("IN"), QStringLiteral("In range"), At(15, 23, 59));
+    remote->Employee(QStringLiteral("OUT"), QStringLiteral("After it"), At(16, 0));
+    test::TempDir out;
+    TExpChgForm form(ChangeExchangeContext{DataExchangeContext{remote->Data(), remote->Location(), remote->Copies(), ui,
+                                                               progress, out.Path(), QDate(2026, 12, 16)},
+                                           out.Path() + QStringLiteral("temp/"), {}},
+                     QDate(2026, 12, 1));
+    form.SetEndDate(QDate(2026, 12, 15));
+    ASSERT_TRUE(form.BitBtn1Click());
+    ASSERT_TRUE(form.ExportWritten());
+    const ZipReader zip(form.FileEdit());
+    ASSERT_EQ(zip.EntryCount(), 1);
+    EXPECT_EQ(zip.EntryName(0), QStringLiteral("Per.hvt"));
+    zip.Extract(0, out.Path() + QStringLiteral("Per.hvt"));
+    const TableFile file(out.Path() + QStringLiteral("Per.hvt"));
+    QStringList ids;
+    file.Scan([&ids](const Record& r) {
+        ids << r.Text(Per::ID);
+        return true;
+    });
+    EXPECT_EQ(ids, QStringList{QStringLiteral("IN")});
 }
 
 // The server's clock against this computer's: set when more than 20 seconds apart, where permitted.

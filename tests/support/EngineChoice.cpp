@@ -67,6 +67,17 @@ std::unique_ptr<Engine> TestStore::Open() const {
     return PgEngine::Open(m_settings);
 }
 
+QString TestStore::ServerParameter(const char* key, const QString& fallback) const {
+    const QString k = QString::fromLatin1(key) + QLatin1Char('=');
+    const qsizetype at = m_settings.baseParameters.indexOf(k);
+    return at < 0 ? fallback : m_settings.baseParameters.mid(at + k.size()).section(QLatin1Char(' '), 0, 0);
+}
+
+QString TestStore::ServerName() const {
+    return QStringLiteral("Test@") + ServerParameter("host", QStringLiteral("127.0.0.1")) + QLatin1Char(':') +
+           ServerParameter("port", QStringLiteral("5432"));
+}
+
 void OpenTestStore(EngineKind kind, std::unique_ptr<TestStore>& store) {
     if (std::optional<std::string> reason = TestStore::SkipReason(kind)) GTEST_SKIP() << *reason;
     try {

@@ -47,6 +47,10 @@ public:
     [[nodiscard]] std::unique_ptr<Engine> Open() const;
     // The connection settings of the PostgreSQL database.
     [[nodiscard]] const PgSettings& Settings() const { return m_settings; }
+    // One libpq parameter of the server (HORVIK_TEST_PG), or the fallback where it names none.
+    [[nodiscard]] QString ServerParameter(const char* key, const QString& fallback) const;
+    // The server as the program names one: "Test@HOST:PORT".
+    [[nodiscard]] QString ServerName() const;
     // A connection to the server's own database, to watch or disturb the test's sessions.
     [[nodiscard]] PgEngine& Server() const { return *m_server; }
 

@@ -9,6 +9,7 @@
 #include "store/schema/LocTable.h"
 #include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/desktop/ExportDialogBinding.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
 #include "ui/interchange/UpdateStatusWindow.h"
@@ -87,20 +88,7 @@ void RunExportChanged(DesktopProgram& program) {
     QDialogButtonBox* buttons = AddOkCancel(dialog);
     layout->addWidget(buttons);
 
-    const auto show = [&] { file->setText(model.FileEdit()); };
-    QObject::connect(start, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
-        model.SetStartDate(d);
-        show();
-    });
-    QObject::connect(end, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
-        model.SetEndDate(d);
-        show();
-    });
-    QObject::connect(file, &QLineEdit::textEdited, &dialog, [&](const QString& t) { model.SetFileEdit(t); });
-    QObject::connect(select, &QPushButton::clicked, &dialog, [&] {
-        model.SelBut();
-        show();
-    });
+    BindExportDates(dialog, model, start, end, file, select);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         bool close = false;
         if (RunGuarded(program.TheInteraction(), [&] { close = model.BitBtn1Click(); }) && !close) return;

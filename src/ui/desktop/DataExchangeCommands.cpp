@@ -10,6 +10,7 @@
 #include "store/schema/PerTable.h"
 #include "ui/desktop/DesktopCommands.h"
 #include "ui/desktop/DesktopProgram.h"
+#include "ui/desktop/ExportDialogBinding.h"
 #include "ui/dialogs/DialogSupport.h"
 #include "ui/dialogs/QtInteraction.h"
 #include "ui/windows/MainWindow.h"
@@ -125,26 +126,14 @@ void RunExportDialog(DesktopProgram& program) {
     QDialogButtonBox* buttons = AddOkCancel(dialog);
     layout->addWidget(buttons);
 
+    BindExportDates(dialog, model, start, end, file, select);
     const auto show = [&] { file->setText(model.FileEdit()); };
-    QObject::connect(start, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
-        model.SetStartDate(d);
-        show();
-    });
-    QObject::connect(end, &QDateEdit::dateChanged, &dialog, [&](QDate d) {
-        model.SetEndDate(d);
-        show();
-    });
     QObject::connect(type.dbase, &QRadioButton::toggled, &dialog, [&](bool on) {
         model.SetExpType(on ? TableFileType::DBase : TableFileType::Native);
         show();
     });
     QObject::connect(compress, &QCheckBox::toggled, &dialog, [&](bool on) {
         model.SetCompress(on);
-        show();
-    });
-    QObject::connect(file, &QLineEdit::textEdited, &dialog, [&](const QString& t) { model.SetFileEdit(t); });
-    QObject::connect(select, &QPushButton::clicked, &dialog, [&] {
-        model.SelBut();
         show();
     });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
