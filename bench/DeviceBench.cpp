@@ -2,8 +2,9 @@
 // records. ScanToCommit: a badge code written to the far end of a pseudo-terminal pair until its punch has
 // committed (the port's ready-read, the input handling, the tick's scanned codes at once), clock-in and
 // clock-out alternating; PlainPunch: the same punches through the identification and the punch dialog, as
-// `punch in|out` makes them; PtyHandOver: the pair's part of ScanToCommit alone. FingerAmong10, 100 and 1000: one finger identified on libfprint's virtual reader among N
-// enrolled employees. The generated database and the enrolled prints are kept in the build folder.
+// `punch in|out` makes them; PtyHandOver: the pair's part of ScanToCommit alone; PlainPunchAfterPty: PlainPunch
+// behind the pair's hand-over, which tells the scan path's own cost from the line's. FingerAmong10, 100 and
+// 1000: one finger identified on libfprint's virtual reader among N enrolled employees. The generated database and the enrolled prints are kept in the build folder.
 
 #include "access/devices/BadgeScanner.h"
 #include "access/devices/FingerprintWindow.h"
@@ -138,22 +139,37 @@ public:
 // Employee n's punch of iteration n: each employee in and then out.
 const QString& EmployeeOf(const Station& s, std::size_t n) { return s.employees[(n / 2) % s.employees.size()]; }
 
+// A pseudo-terminal pair with the scanner on its terminal end; the far end is the master.
+struct PtyScanner {
+    int far = posix_openpt(O_RDWR | O_NOCTTY);
+    QtSerialPort port;
+    BadgeScanner scanner{port};
+    bool ok = far >= 0 && grantpt(far) == 0 && unlockpt(far) == 0 &&
+              scanner.Open(QString::fromLocal8Bit(ptsname(far)));
+    ~PtyScanner() {
+        scanner.Close();
+        if (far >= 0) ::close(far);
+    }
+    // A code written to the far end until the scanner holds it.
+    bool HandOver() {
+        if (::write(far, "E1\r", 3) != 3) return false;
+        while (scanner.PendingText().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        (void)scanner.TakePendingText();
+        return true;
+    }
+};
+
 void ScanToCommit(benchmark::State& state) {
     Station& s = Prepared();
     // The pair itself, without a relay between its ends: the far end is the master, the scanner's port
     // the terminal the system makes for it.
-    const int far = posix_openpt(O_RDWR | O_NOCTTY);
-    if (far < 0 || grantpt(far) != 0 || unlockpt(far) != 0) {
+    PtyScanner pty;
+    if (!pty.ok) {
         state.SkipWithError("no pseudo-terminal pair");
         return;
     }
-    QtSerialPort port;
-    BadgeScanner scanner(port);
-    if (!scanner.Open(QString::fromLocal8Bit(ptsname(far)))) {
-        state.SkipWithError("the pseudo-terminal does not open as a serial port");
-        ::close(far);
-        return;
-    }
+    const int far = pty.far;
+    BadgeScanner& scanner = pty.scanner;
     NeverIdle idle;
     BenchTickActions actions(s);
     struct Input final : TickInput {
@@ -180,37 +196,46 @@ void ScanToCommit(benchmark::State& state) {
         tick.PunchScannedCodes();
         if (actions.lastResult != PunchResult::Stored) state.SkipWithError("the scan did not punch");
     }
-    scanner.Close();
-    ::close(far);
 }
 
 // The pair's hand-over alone: a code written to the far end until the scanner holds it, nothing punched.
 void PtyHandOver(benchmark::State& state) {
-    const int far = posix_openpt(O_RDWR | O_NOCTTY);
-    QtSerialPort port;
-    BadgeScanner scanner(port);
-    if (far < 0 || grantpt(far) != 0 || unlockpt(far) != 0 || !scanner.Open(QString::fromLocal8Bit(ptsname(far)))) {
+    PtyScanner pty;
+    if (!pty.ok) {
         state.SkipWithError("no pseudo-terminal pair");
         return;
     }
     for (auto _ : state) {
-        if (::write(far, "E1\r", 3) != 3) state.SkipWithError("the code was not written");
-        while (scanner.PendingText().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-        (void)scanner.TakePendingText();
+        if (!pty.HandOver()) state.SkipWithError("the code was not written");
     }
-    scanner.Close();
-    ::close(far);
+}
+
+// The next punch as `punch in|out` makes it: the identification and the punch dialog.
+void PunchAsTyped(benchmark::State& state, Station& s) {
+    s.who = EmployeeOf(s, s.punches);
+    const bool in = s.punches++ % 2 == 0;
+    s.office.clock.AdvanceMs(60'000);
+    const PunchOutcome outcome = in ? ClockIn(*s.context) : RunPunchDialog(*s.context, QString(), PunchAction::ClockOut);
+    if (outcome.result != PunchResult::Stored) state.SkipWithError("the punch was refused");
 }
 
 void PlainPunch(benchmark::State& state) {
     Station& s = Prepared();
+    for (auto _ : state) PunchAsTyped(state, s);
+}
+
+// PlainPunch after the pair's hand-over of a code that is not used: what the line costs a punch, its wait
+// and what the wait leaves behind (other work on the processor, cold caches), without the scan path.
+void PlainPunchAfterPty(benchmark::State& state) {
+    Station& s = Prepared();
+    PtyScanner pty;
+    if (!pty.ok) {
+        state.SkipWithError("no pseudo-terminal pair");
+        return;
+    }
     for (auto _ : state) {
-        s.who = EmployeeOf(s, s.punches);
-        const bool in = s.punches++ % 2 == 0;
-        s.office.clock.AdvanceMs(60'000);
-        const PunchOutcome outcome =
-            in ? ClockIn(*s.context) : RunPunchDialog(*s.context, QString(), PunchAction::ClockOut);
-        if (outcome.result != PunchResult::Stored) state.SkipWithError("the punch was refused");
+        if (!pty.HandOver()) state.SkipWithError("the code was not written");
+        PunchAsTyped(state, s);
     }
 }
 
@@ -301,6 +326,7 @@ void FingerAmong(benchmark::State& state, std::size_t n) {
 
 BENCHMARK(ScanToCommit)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(PlainPunch)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(PlainPunchAfterPty)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(PtyHandOver)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
 
 }  // namespace
@@ -317,5 +343,6 @@ int main(int argc, char** argv) {
     return horvik::bench::RunWithRatios(argc, argv,
                                         {{"ScanToCommit", "PlainPunch"},
                                          {"PtyHandOver", "PlainPunch"},
+                                         {"ScanToCommit", "PlainPunchAfterPty"},
                                          {"FingerAmong1000", "FingerAmong10"}});
 }

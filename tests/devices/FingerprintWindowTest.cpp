@@ -287,6 +287,29 @@ TEST_F(FingerprintWindowTest, ModesSetTheCaptionTheEmployeeBoxAndThePressCounter
     }
 }
 
+// After each finger the reader listens again with the prints it has; they are checked and the ones that
+// do not load are told again only when the copy of Per or the filter changed.
+TEST_F(FingerprintWindowTest, FingersRestartTheReaderWithoutLoadingThePrintsAgain) {
+    Enrolled(m_ann, "print:ann");
+    Enrolled(m_bob, "garbage");
+    TfpFrm& w = Window();
+    const int loads = m_reader.loads;
+    const int started = m_reader.identifications;
+    for (int i = 0; i < 3; ++i) {
+        m_reader.Finger("print:ann");
+        w.ProcessFingerImage();
+        EXPECT_EQ(w.TakeIdentifiedLink(), m_ann);
+    }
+    EXPECT_EQ(m_reader.identifications, started + 3) << "listening again after each finger";
+    EXPECT_EQ(m_reader.loads, loads);
+    EXPECT_EQ(w.LogLines().count(QStringLiteral("The fingerprint of BOB - Bob does not load on this reader.")), 1);
+    Enrolled(m_cat, "print:cat");
+    m_reader.Finger("print:cat");
+    w.ProcessFingerImage();
+    EXPECT_EQ(m_reader.loads, loads + 3) << "the changed copy's candidates, once";
+    EXPECT_EQ(m_reader.candidates->size(), 3u);
+}
+
 // A timer the test fires by hand.
 class ManualTimer final : public RepeatingTimer {
 public:

@@ -15,7 +15,10 @@ class ScriptedReader final : public FingerprintReader {
 public:
     [[nodiscard]] int ReaderCount() const override { return 1; }
     [[nodiscard]] int EnrollStages() const override { return stages; }
-    [[nodiscard]] bool Loads(const QByteArray& print) const override { return print.startsWith("print:"); }
+    [[nodiscard]] bool Loads(const QByteArray& print) const override {
+        ++loads;
+        return print.startsWith("print:");
+    }
     void StartEnroll() override {
         ++enrolments;
         candidates.reset();
@@ -30,7 +33,7 @@ public:
         ASSERT_TRUE(candidates.has_value()) << "no identification runs";
         std::optional<std::size_t> found;
         for (std::size_t i = 0; i < candidates->size() && !found; ++i) {
-            if (Loads((*candidates)[i]) && (*candidates)[i] == print) found = i;
+            if ((*candidates)[i].startsWith("print:") && (*candidates)[i] == print) found = i;
         }
         Listener()->Identified(found);
     }
@@ -39,6 +42,7 @@ public:
     int stages = 3;
     int enrolments = 0;
     int identifications = 0;
+    mutable int loads = 0;  // prints the window had loaded to check them
     std::optional<std::vector<QByteArray>> candidates;
 };
 

@@ -68,6 +68,7 @@ void TfpFrm::SetMode(FingerMode mode) {
 
 void TfpFrm::SetFilter(Filter filter) {
     m_filter = std::move(filter);
+    m_candidatesStale = true;
     SyncCandidates();
 }
 
@@ -88,6 +89,7 @@ void TfpFrm::Close() {
     SetMode(FingerMode::Verify);
     // Idle fingers then punch like badges: only active employees are candidates.
     m_filter = nullptr;
+    m_candidatesStale = true;
     SyncCandidates();
 }
 
@@ -177,25 +179,34 @@ std::vector<const Record*> TfpFrm::CandidateRecords() const {
 void TfpFrm::SyncCandidates() {
     FingerprintReader* reader = m_ports.reader;
     if (reader == nullptr || m_mode == FingerMode::Enroll) return;
-    m_candidatesAt = m_ports.employees.Changes();
-    std::vector<QString> links;
-    std::vector<QByteArray> prints;
-    for (const Record* e : CandidateRecords()) {
-        links.push_back(e->Text(Per::Link));
-        prints.push_back(e->Bytes(TemplateField()));
-    }
-    if (m_identifying && links == m_candidateLinks && prints == m_candidatePrints) return;
-    m_candidateLinks = std::move(links);
-    m_candidatePrints = std::move(prints);
-    m_identifying = true;
-    // A print the reader does not load is no candidate: told once, and the rest still count.
-    for (std::size_t i = 0; i < m_candidatePrints.size(); ++i) {
-        if (reader->Loads(m_candidatePrints[i])) continue;
-        if (const Record* e = m_ports.employees.FindByKey(m_candidateLinks[i])) {
-            Log(QStringLiteral("The fingerprint of ") + m_ports.data.Per().InfoText(*e) +
-                QStringLiteral(" does not load on this reader."));
+    // The same copy of Per under the same filter gives the same candidates: only the reader may need
+    // telling again (after a finger), and it keeps the prints it loaded.
+    const bool unchanged = !m_candidatesStale && m_ports.employees.Changes() == m_candidatesAt;
+    if (!unchanged) {
+        m_candidatesStale = false;
+        m_candidatesAt = m_ports.employees.Changes();
+        std::vector<QString> links;
+        std::vector<QByteArray> prints;
+        for (const Record* e : CandidateRecords()) {
+            links.push_back(e->Text(Per::Link));
+            prints.push_back(e->Bytes(TemplateField()));
+        }
+        if (links != m_candidateLinks || prints != m_candidatePrints) {
+            m_candidateLinks = std::move(links);
+            m_candidatePrints = std::move(prints);
+            m_identifying = false;
+            // A print the reader does not load is no candidate: told once, and the rest still count.
+            for (std::size_t i = 0; i < m_candidatePrints.size(); ++i) {
+                if (reader->Loads(m_candidatePrints[i])) continue;
+                if (const Record* e = m_ports.employees.FindByKey(m_candidateLinks[i])) {
+                    Log(QStringLiteral("The fingerprint of ") + m_ports.data.Per().InfoText(*e) +
+                        QStringLiteral(" does not load on this reader."));
+                }
+            }
         }
     }
+    if (m_identifying) return;
+    m_identifying = true;
     reader->StartIdentify(m_candidatePrints);
 }
 

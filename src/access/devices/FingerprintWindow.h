@@ -167,8 +167,9 @@ private:
     std::vector<QString> m_candidateLinks;
     std::vector<QByteArray> m_candidatePrints;
     bool m_identifying = false;
-    // The copy's change count the candidates were last taken at.
+    // The copy's change count the candidates were last taken at, and whether the filter changed since.
     std::uint64_t m_candidatesAt = 0;
+    bool m_candidatesStale = true;
 };
 
 }  // namespace horvik
