@@ -84,6 +84,9 @@ private:
     void PrintBand(TRptList* band);
     void PrintField(const TRptList& band, const TRptFld& field, Position start);
     void PrintPaySummary(TRptList& band);
+    // A memo's text word-wrapped to a width in inches.
+    [[nodiscard]] QStringList Wrapped(const QString& text, const ReportFont& font, double width) const;
+    [[nodiscard]] bool OnLog() const;
     void ExportLine(const TRptList& band);
 
     void ResetAccumulators(int level);
