@@ -96,12 +96,13 @@ static bool DependsOnRecordOnly(const FormulaNode& node) {
 FValue ReportRun::Evaluate(const QString& formula) {
     m_source.record = m_record;
     Compiled& c = CompiledOf(formula);
-    if (!c.perRecord || m_record == nullptr) return Evaluate(formula, c, m_source);
-    if (c.record != m_record) {
-        c.value = Evaluate(formula, c, m_source);
-        c.record = m_record;
+    if (!c.kept || m_record == nullptr) return Evaluate(formula, c, m_source);
+    Kept& kept = *c.kept;
+    if (kept.record != m_record) {
+        kept.value = Evaluate(formula, c, m_source);
+        kept.record = m_record;
     }
-    return c.value;
+    return kept.value;
 }
 
 FValue ReportRun::Evaluate(const QString& formula, const FormulaSource& source) {
@@ -114,7 +115,17 @@ ReportRun::Compiled& ReportRun::CompiledOf(const QString& formula) {
     if (it == m_parsed.end()) {
         Compiled c;
         c.parsed = m_s.env->Parse(formula);
-        c.perRecord = c.parsed && DependsOnRecordOnly(c.parsed->root);
+        if (c.parsed && DependsOnRecordOnly(c.parsed->root)) {
+            const FormulaNode& root = c.parsed->root;
+            // Field names are compared without regard to case: [In Date] and [in date] are one value.
+            if (root.kind == FormulaNode::Kind::Field && !root.reference.contains(QLatin1Char('.'))) {
+                std::shared_ptr<Kept>& shared = m_keptFields[root.reference.toLower()];
+                if (!shared) shared = std::make_shared<Kept>();
+                c.kept = shared;
+            } else {
+                c.kept = std::make_shared<Kept>();
+            }
+        }
         it = m_parsed.insert(formula, std::move(c));
     }
     return *it;
@@ -382,6 +393,7 @@ bool ReportRun::Chain() {
     m_r.Clear();
     // The parsed formulas point at the report variables the chained script replaces.
     m_parsed.clear();
+    m_keptFields.clear();
     m_s.env->Registry().ReportVariables().Clear();
     const ScriptError error = ReadScript(m_r, name, *script, m_s);
     m_r.pageNr = page;
