@@ -327,6 +327,58 @@ TEST_F(ReportRunTest, FieldsArePlacedJustifiedRuledAndWrapped) {
     }
 }
 
+// A Log entry's text is that of the log viewer, a line per changed field, however narrow the field.
+TEST_F(ReportRunTest, TheLogsMemoIsTheEntryTextNotWrapped) {
+    ChangeAnn([](Record& ann) {
+        ann.Set(Per::Name, QStringLiteral("Ann Arden"));
+        ann.Set(Per::ID, QStringLiteral("ANNA"));
+    });
+    EXPECT_EQ(RunText(QStringLiteral("DATA Log\nWHEN [Code] = 2\nBAND DETAIL\nFIELD [Data] \\W 3")),
+              QStringLiteral("ID changed from \"ANN\" to \"ANNA\"\nName changed from \"Ann Archer\" to \"Ann Arden\"\n\f\n"));
+}
+
+// A band with a jump target is followed to the right of the target's last print while it fits, and a
+// band with ENDJUMP returns to the left edge below the lowest band of the row.
+TEST_F(ReportRunTest, JumpsPlaceBandsSideBySideUntilEndJump) {
+    struct Placed {
+        const char* text;
+        double x, y;
+    };
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<Placed> expected;
+    };
+    constexpr double kLine = 10 / 60.0;
+    // A band of one field 5 characters wide: 0.3 inch margin and 0.6 inch of text, 0.9 inch in all.
+    const Case cases[] = {
+        {"side by side, then back",
+         "DATA Per\nBAND DETAIL \\J DETAIL\nFIELD [ID] \\W 5\nBAND REPORTFOOTER \\J ENDJUMP\nFIELD \"end\"",
+         {{"ANN", 0.3, 0}, {"BOB", 1.2, 0}, {"CY", 2.1, 0}, {"end", 0.3, kLine}}},
+        {"a false condition starts the next band below at the left edge",
+         "DATA Per\nBAND DETAIL \\J DETAIL [ID] = \"ANN\"\nFIELD [ID] \\W 5",
+         {{"ANN", 0.3, 0}, {"BOB", 1.2, 0}, {"CY", 0.3, kLine}}},
+        {"no room for twice the band: below at the left edge",
+         "DATA Per\nBAND DETAIL \\J DETAIL\nFIELD [ID] \\W 30",
+         {{"ANN", 0.3, 0}, {"BOB", 0.3, kLine}, {"CY", 0.3, 2 * kLine}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReportRun& run = Run(QString::fromUtf8(c.script));
+        const PageFile pages = PageFile::Read(run.Pages().Bytes(), QStringLiteral("t"));
+        std::vector<const PageItem*> texts;
+        for (const PageItem& item : pages.Page(0)) {
+            if (item.kind == PageRecord::Text) texts.push_back(&item);
+        }
+        ASSERT_EQ(texts.size(), c.expected.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i]->text, QString::fromUtf8(c.expected[i].text));
+            EXPECT_NEAR(texts[i]->x, c.expected[i].x, 1e-9) << c.expected[i].text;
+            EXPECT_NEAR(texts[i]->y, c.expected[i].y, 1e-9) << c.expected[i].text;
+        }
+    }
+}
+
 TEST_F(ReportRunTest, AHeaderTallerThanThePageDoesNotRecurse) {
     const ReportRun& run = Run(QStringLiteral("DATA Per\nPAGE 8 1\nFIELD \"Top\" \\POS 0.3 2\nBAND DETAIL\nFIELD [ID]"));
     const PageFile pages = PageFile::Read(run.Pages().Bytes(), QStringLiteral("Test"));

@@ -12,6 +12,8 @@
 #include "store/Database.h"
 #include "store/MemTable.h"
 #include "store/Tdb.h"
+#include "store/schema/AdminTables.h"
+#include "store/screens/LogDisplay.h"
 #include "timeclock/Overtime.h"
 #include "timeclock/TimeArithmetic.h"
 
@@ -94,12 +96,13 @@ static bool DependsOnRecordOnly(const FormulaNode& node) {
 FValue ReportRun::Evaluate(const QString& formula) {
     m_source.record = m_record;
     Compiled& c = CompiledOf(formula);
-    if (!c.perRecord || m_record == nullptr) return Evaluate(formula, c, m_source);
-    if (c.record != m_record) {
-        c.value = Evaluate(formula, c, m_source);
-        c.record = m_record;
+    if (!c.kept || m_record == nullptr) return Evaluate(formula, c, m_source);
+    Kept& kept = *c.kept;
+    if (kept.record != m_record) {
+        kept.value = Evaluate(formula, c, m_source);
+        kept.record = m_record;
     }
-    return c.value;
+    return kept.value;
 }
 
 FValue ReportRun::Evaluate(const QString& formula, const FormulaSource& source) {
@@ -112,7 +115,17 @@ ReportRun::Compiled& ReportRun::CompiledOf(const QString& formula) {
     if (it == m_parsed.end()) {
         Compiled c;
         c.parsed = m_s.env->Parse(formula);
-        c.perRecord = c.parsed && DependsOnRecordOnly(c.parsed->root);
+        if (c.parsed && DependsOnRecordOnly(c.parsed->root)) {
+            const FormulaNode& root = c.parsed->root;
+            // Field names are compared without regard to case: [In Date] and [in date] are one value.
+            if (root.kind == FormulaNode::Kind::Field && !root.reference.contains(QLatin1Char('.'))) {
+                std::shared_ptr<Kept>& shared = m_keptFields[root.reference.toLower()];
+                if (!shared) shared = std::make_shared<Kept>();
+                c.kept = shared;
+            } else {
+                c.kept = std::make_shared<Kept>();
+            }
+        }
         it = m_parsed.insert(formula, std::move(c));
     }
     return *it;
@@ -380,6 +393,7 @@ bool ReportRun::Chain() {
     m_r.Clear();
     // The parsed formulas point at the report variables the chained script replaces.
     m_parsed.clear();
+    m_keptFields.clear();
     m_s.env->Registry().ReportVariables().Clear();
     const ScriptError error = ReadScript(m_r, name, *script, m_s);
     m_r.pageNr = page;
@@ -478,13 +492,16 @@ void ReportRun::PrintBand(TRptList* band) {
     }
     if (!m_paySums[band].empty()) PrintPaySummary(*band);
     TRptList* target = band->jumpTarget.isEmpty() ? nullptr : m_r.Band(band->jumpTarget);
-    if (target != nullptr && IsTrue(band->jumpCondition) && m_bandStart.count(target) != 0) {
-        const Position t = m_bandStart[target];
-        const double x = t.x + target->right;
-        if (x + 2 * band->right <= m_r.pageWidth) {
-            m_jump = Position{0, std::max(m_jump ? m_jump->y : 0.0, m_bottom)};
-            m_pos = {x, t.y};
-            return;
+    if (target != nullptr) {
+        // A band with a jump that is not taken (a false condition, no room) goes on at the left edge.
+        if (IsTrue(band->jumpCondition) && m_bandStart.count(target) != 0) {
+            const Position t = m_bandStart[target];
+            const double x = t.x + target->right;
+            if (x + 2 * band->right <= m_r.pageWidth) {
+                m_jump = Position{0, std::max(m_jump ? m_jump->y : 0.0, m_bottom)};
+                m_pos = {x, t.y};
+                return;
+            }
         }
         m_pos = {0, m_bottom};
         return;
@@ -518,6 +535,29 @@ QString ReportRun::FieldText(const TRptFld& field, const FValue& value) const {
     }
 }
 
+QStringList ReportRun::Wrapped(const QString& text, const ReportFont& font, double width) const {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString current;
+        for (const QString& word : paragraph.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && m_s.metrics->TextWidth(font, candidate) > width) {
+                lines << current;
+                current = word;
+            } else {
+                current = candidate;
+            }
+        }
+        lines << current;
+    }
+    return lines;
+}
+
+bool ReportRun::OnLog() const {
+    return m_r.dataKind == TReport::DataKind::Table && m_r.tdb != nullptr &&
+           m_r.tdb->TableName().compare(QStringLiteral("Log"), Qt::CaseInsensitive) == 0;
+}
+
 void ReportRun::PrintField(const TRptList& band, const TRptFld& field, Position start) {
     if (!IsTrue(field.condition) || field.box) return;
     FValue value = field.accumulator != nullptr ? Shown(*field.accumulator) : Evaluate(field.formula);
@@ -536,20 +576,12 @@ void ReportRun::PrintField(const TRptList& band, const TRptFld& field, Position 
     const bool right = field.numeric || value.kind == FKind::Integer || value.kind == FKind::Number ||
                        field.justify == Justify::Right;
     if (field.memo) {
-        QString text = value.s;
         QStringList lines;
-        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-            QString current;
-            for (const QString& word : paragraph.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (!current.isEmpty() && m_s.metrics->TextWidth(font, candidate) > field.width) {
-                    lines << current;
-                    current = word;
-                } else {
-                    current = candidate;
-                }
-            }
-            lines << current;
+        if (OnLog() && m_record != nullptr) {
+            // A Log entry shows as the log viewer shows it, a line per field, not wrapped.
+            lines = LogDetailLines(static_cast<int>(m_record->Int(LogTable::Code)), m_record->Text(LogTable::Data));
+        } else {
+            lines = Wrapped(value.s, font, field.width);
         }
         while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
         for (const QString& l : lines) {

@@ -84,6 +84,9 @@ private:
     void PrintBand(TRptList* band);
     void PrintField(const TRptList& band, const TRptFld& field, Position start);
     void PrintPaySummary(TRptList& band);
+    // A memo's text word-wrapped to a width in inches.
+    [[nodiscard]] QStringList Wrapped(const QString& text, const ReportFont& font, double width) const;
+    [[nodiscard]] bool OnLog() const;
     void ExportLine(const TRptList& band);
 
     void ResetAccumulators(int level);
@@ -139,13 +142,17 @@ private:
     // A report's formula as read once (none for a text that does not read). A formula of fields,
     // literals and operators alone gives one value per record: it keeps that value for the record it
     // was taken on, as fields, accumulators and the pay summary read the same formulas again.
-    struct Compiled {
-        std::shared_ptr<const ParsedFormula> parsed;
-        bool perRecord = false;
+    struct Kept {
         const Record* record = nullptr;
         FValue value;
     };
+    struct Compiled {
+        std::shared_ptr<const ParsedFormula> parsed;
+        // Shared by the formulas that are the same field of the data table written in other letter case.
+        std::shared_ptr<Kept> kept;
+    };
     QHash<QString, Compiled> m_parsed;
+    QHash<QString, std::shared_ptr<Kept>> m_keptFields;
 };
 
 }  // namespace horvik

@@ -10,6 +10,7 @@ void AddOfficeCommands(DesktopProgram& program) {
     AddPayrollCommands(program);
     AddQuickBooksCommands(program);
     AddReportCommands(program);
+    AddPrintCommands(program);
     AddRecordScreenCommands(program);
     AddDataExchangeCommands(program);
     AddConversionCommands(program);

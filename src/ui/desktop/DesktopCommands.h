@@ -31,6 +31,8 @@ void AddPayrollCommands(DesktopProgram& program);
 void AddQuickBooksCommands(DesktopProgram& program);
 // Saved reports: Load Saved Report opens one in the preview.
 void AddReportCommands(DesktopProgram& program);
+// Printer Setup: the printer reports print on.
+void AddPrintCommands(DesktopProgram& program);
 // The record screens (employees, jobs, phases, security profiles, departments, locations, settings, time
 // records, clocked-in rows), the system log and the cycling of their tabs.
 void AddRecordScreenCommands(DesktopProgram& program);

@@ -13,6 +13,7 @@
 #include "ui/reports/PreviewWindow.h"
 
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -69,7 +70,11 @@ QPrinter& ReportPrinter() {
 bool SetUpPrinter(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Select / Setup Printer"));
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setOption(QAbstractPrintDialog::PrintShowPageSize);
+    // A setup chooses the printer and prints nothing.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -115,7 +120,8 @@ void ShowRunOutput(const ReportRun& run, const TReport& report, const ReportServ
 }
 
 bool PrintWithDialog(const PageFile& pages, QWidget* parent, Progress& progress) {
-    QPrinter printer(QPrinter::HighResolution);
+    // The dialog starts on the printer the printer setup chose.
+    QPrinter& printer = ReportPrinter();
     printer.setFromTo(1, pages.PageCount());
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, pages.PageCount());

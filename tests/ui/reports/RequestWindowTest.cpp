@@ -24,6 +24,18 @@ protected:
 
 class RequestWindowTest : public ReportFixture {
 protected:
+    // The model of a script, shown on the remembered dates.
+    RequestModel& Shown(const QString& script, QDate start, QDate end) {
+        RememberedRequest remembered;
+        remembered.startDate = start;
+        remembered.endDate = end;
+        m_model = std::make_unique<RequestModel>(m_s, remembered);
+        m_model->Prepare(Read(script));
+        m_model->Show();
+        return *m_model;
+    }
+
+    std::unique_ptr<RequestModel> m_model;
     ReadyCounter m_ready;
     RecordingInteraction m_interaction{m_ready};
 };
@@ -40,12 +52,8 @@ QStringList VisiblePanels(const RequestWindow& window) {
 
 TEST_F(RequestWindowTest, ShowsTheModelsPanelsInOrderAndKeepsARefusedOkOpen) {
     m_s.ownTimesOnly = true;
-    RememberedRequest remembered;
-    remembered.startDate = QDate(2026, 12, 7);
-    remembered.endDate = QDate(2026, 12, 13);
-    RequestModel model(m_s, remembered);
-    model.Prepare(Read(QStringLiteral("DATA Times\nASK CUREMP\nASK SALES")));
-    model.Show();
+    RequestModel& model =
+        Shown(QStringLiteral("DATA Times\nASK CUREMP\nASK SALES"), QDate(2026, 12, 7), QDate(2026, 12, 13));
     RequestWindow window(model, m_s, m_interaction, QStringLiteral("Office"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Test"));
     EXPECT_EQ(VisiblePanels(window), (QStringList{QStringLiteral("EmpPanel"), QStringLiteral("PwdPanel"), QStringLiteral("DatePanel"),
@@ -75,6 +83,33 @@ TEST_F(RequestWindowTest, ShowsTheModelsPanelsInOrderAndKeepsARefusedOkOpen) {
     EXPECT_EQ(m_interaction.messages, QStringList{QStringLiteral("Starting date cannot be greater than ending date")});
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.result(), 0);
+}
+
+TEST_F(RequestWindowTest, ThePrinterSetupRenamesThePrintButton) {
+    m_s.canPrint = true;
+    m_s.canSetupPrinter = true;
+    RequestModel& model = Shown(QStringLiteral("DATA Per"), QDate(2026, 12, 14), QDate(2026, 12, 20));
+    RequestWindow window(model, m_s, m_interaction, QStringLiteral("Office"));
+    std::vector<std::optional<QString>> answers{QStringLiteral("Front desk"), std::nullopt};
+    std::size_t asked = 0;
+    window.SetPrinterSetup([&]() { return answers.at(asked++); });
+    auto* print = window.findChild<QPushButton*>(QStringLiteral("PrintButton"));
+    auto* setup = window.findChild<QPushButton*>(QStringLiteral("PrinterSetup"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_TRUE(setup->isEnabled());
+    window.show();
+    for (const char* expected : {"Pr&int to Front desk", "Pr&int to Front desk"}) {
+        QTest::mouseClick(setup, Qt::LeftButton);
+        EXPECT_EQ(print->text(), QString::fromUtf8(expected));
+    }
+    EXPECT_EQ(asked, 2U);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(model.Mode(), OutputMode::Print);
+    m_s.canPrint = false;
+    m_s.canSetupPrinter = false;
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 #include "support/TempDir.h"
 #include "ui/reports/DataGridWindow.h"
 #include "ui/reports/ReportOutput.h"
-#include "ui/reports/RequestWindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -79,38 +77,6 @@ TEST_F(RunOutputTest, ADataGridRunShowsTheSelectedRecordsInAGrid) {
     });
     ShowRunOutput(run, *m_report, m_s, {m_interaction, m_progress, m_dir.Path()});
     EXPECT_EQ(seen, (QStringList{QStringLiteral("ANN"), QStringLiteral("CY"), QStringLiteral("Test")}));
-}
-
-TEST_F(RunOutputTest, ThePrinterSetupRenamesThePrintButton) {
-    m_s.canPrint = true;
-    m_s.canSetupPrinter = true;
-    RememberedRequest remembered;
-    remembered.startDate = QDate(2026, 12, 14);
-    remembered.endDate = QDate(2026, 12, 20);
-    RequestModel model(m_s, remembered);
-    model.Prepare(Read(QStringLiteral("DATA Per")));
-    model.Show();
-    RequestWindow window(model, m_s, m_interaction, QStringLiteral("Office"));
-    std::vector<std::optional<QString>> answers{QStringLiteral("Front desk"), std::nullopt};
-    std::size_t asked = 0;
-    window.SetPrinterSetup([&]() { return answers.at(asked++); });
-    auto* print = window.findChild<QPushButton*>(QStringLiteral("PrintButton"));
-    auto* setup = window.findChild<QPushButton*>(QStringLiteral("PrinterSetup"));
-    ASSERT_NE(print, nullptr);
-    ASSERT_NE(setup, nullptr);
-    EXPECT_TRUE(print->isEnabled());
-    EXPECT_TRUE(setup->isEnabled());
-    window.show();
-    for (const char* expected : {"Pr&int to Front desk", "Pr&int to Front desk"}) {
-        QTest::mouseClick(setup, Qt::LeftButton);
-        EXPECT_EQ(print->text(), QString::fromUtf8(expected));
-    }
-    EXPECT_EQ(asked, 2U);
-    QTest::mouseClick(print, Qt::LeftButton);
-    EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(model.Mode(), OutputMode::Print);
-    m_s.canPrint = false;
-    m_s.canSetupPrinter = false;
 }
 
 }  // namespace
