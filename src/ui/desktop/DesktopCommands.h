@@ -7,7 +7,10 @@ class DesktopProgram;
 
 namespace horvik {
 struct AutomaticTaskHooks;
+struct ReportResult;
 }
+
+class QString;
 
 namespace horvik::ui {
 
@@ -21,8 +24,15 @@ void AddDeviceCommands(DesktopProgram& program);
 void AddPayrollCommands(DesktopProgram& program);
 // cmImportQuickbooks and cmExportQuickbooks with their dialogs.
 void AddQuickBooksCommands(DesktopProgram& program);
-// Saved reports: Load Saved Report opens one in the preview.
+// The report panel (Reports, F7), My Time and Load Saved Report.
 void AddReportCommands(DesktopProgram& program);
+// A report script through the request dialog to the output its button chose; a script error or a
+// failed run is shown. The result tells where a script error is.
+ReportResult RunReportScript(DesktopProgram& program, const QString& name, const QString& script);
+// A record screen's Print while browsing: the report whose ID is the table name.
+void RunReportOfTable(DesktopProgram& program, const QString& tableName);
+// After reports were saved: the panel lists them anew.
+void RebuildReportPanel(DesktopProgram& program);
 // The record screens (employees, jobs, phases, security profiles, departments, locations, settings, time
 // records, clocked-in rows), the system log and the cycling of their tabs.
 void AddRecordScreenCommands(DesktopProgram& program);

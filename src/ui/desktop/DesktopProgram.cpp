@@ -514,8 +514,6 @@ void DesktopProgram::Dispatch(const QString& name) {
         (void)RequestClose(CloseOrigin::MainWindow);
     } else if (key == QStringLiteral("feNetwork")) {
         ChangeLocation();
-    } else if (key == QStringLiteral("cmReports")) {
-        m_window->ShowReportList(!m_window->IsReportListShown());
     } else if (WindowViewCommands().count(key) != 0) {
         // The window has already shown or hidden the panel itself.
     } else if (auto run = m_commands.find(key); run != m_commands.end()) {

@@ -48,6 +48,7 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     TBrowScr& model = widget->Model();
     model.showRecordLog = [&program](const QString& table, const QString& key) { OpenLogViewer(program, table, key); };
     model.printScreen = [widget] { PrintScreen(*widget); };
+    model.runReport = [&program](const QString& table) { RunReportOfTable(program, table); };
     MainWindow* window = program.Window();
     QObject::connect(widget, &RecordScreenWidget::captionChanged, window,
                      [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });
