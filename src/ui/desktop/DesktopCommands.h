@@ -24,7 +24,8 @@ void AddDeviceCommands(DesktopProgram& program);
 void AddPayrollCommands(DesktopProgram& program);
 // cmImportQuickbooks and cmExportQuickbooks with their dialogs.
 void AddQuickBooksCommands(DesktopProgram& program);
-// The report panel (Reports, F7), My Time and Load Saved Report.
+// The report panel (Reports, F7), My Time, Load Saved Report and the report editor (User Defined
+// Reports, System Reports).
 void AddReportCommands(DesktopProgram& program);
 // A report script through the request dialog to the output its button chose; a script error or a
 // failed run is shown. The result tells where a script error is.

@@ -1,5 +1,6 @@
 #include "access/CurrentUser.h"
 #include "core/ReadyCounter.h"
+#include "reports/library/ReportEditor.h"
 #include "reports/library/ReportLibrary.h"
 #include "reports/pages/PageRenderer.h"
 #include "shell/ReportSession.h"
@@ -9,6 +10,7 @@
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/QtInteraction.h"
 #include "ui/reports/PreviewWindow.h"
+#include "ui/reports/ReportEditorWindow.h"
 #include "ui/reports/ReportListPanel.h"
 #include "ui/reports/ReportOutput.h"
 #include "ui/reports/RequestWindow.h"
@@ -96,6 +98,22 @@ void ToggleReportPanel(DesktopProgram& program) {
     window->ShowReportList(true);
 }
 
+// The editor as a tab beside the time clock: the user-defined reports, or the system reports to read.
+void OpenEditor(DesktopProgram& program, TResoForm::Library library) {
+    Session& session = *program.TheSession();
+    auto model = std::make_unique<TResoForm>(session.Data(), session.Copies().ResoMem(), session.Formulas().Registry(),
+                                             program.Station()->User(), library);
+    auto* editor = new ReportEditorWindow(std::move(model), program.TheInteraction());
+    editor->runReport = [&program](const QString& name, const QString& script) {
+        return RunReportScript(program, name, script);
+    };
+    editor->saved = [&program] { RebuildReportPanel(program); };
+    MainWindow* window = program.Window();
+    QObject::connect(editor, &ReportEditorWindow::closeRequested, window, [window, editor] { window->CloseScreenTab(editor); });
+    window->AddScreenTab(editor, library == TResoForm::Library::System ? QStringLiteral("System Reports")
+                                                                       : QStringLiteral("Reports"));
+}
+
 void MyTime(DesktopProgram& program) {
     Session& session = *program.TheSession();
     const std::optional<ReportEntry> report =
@@ -148,6 +166,9 @@ void AddReportCommands(DesktopProgram& program) {
     program.AddCommand(QStringLiteral("cmLoadReport"), [&program] { LoadSavedReport(program); });
     program.AddCommand(QStringLiteral("cmReports"), [&program] { ToggleReportPanel(program); });
     program.AddCommand(QStringLiteral("MyTime"), [&program] { MyTime(program); });
+    program.AddCommand(QStringLiteral("feUser"),
+                       [&program] { OpenEditor(program, TResoForm::Library::UserDefined); });
+    program.AddCommand(QStringLiteral("fvRESO"), [&program] { OpenEditor(program, TResoForm::Library::System); });
 }
 
 }  // namespace horvik::ui

@@ -10,6 +10,8 @@
 #include "ui/desktop/DesktopFixture.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/reports/PreviewWindow.h"
+#include "ui/reports/ReportEditorHighlighter.h"
+#include "ui/reports/ReportEditorWindow.h"
 #include "ui/reports/ReportListPanel.h"
 #include "ui/reports/ReportOutput.h"
 #include "ui/reports/RequestWindow.h"
@@ -22,6 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -226,6 +233,65 @@ TEST_F(ReportPanelTest, PrintWhileBrowsingRunsTheReportWhoseIdIsTheTableName) {
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Employee badges"));
     preview->close();
+}
+
+// The format the highlighter gave the first character of text in that line of the script.
+QTextCharFormat FormatAt(const QPlainTextEdit& editor, int line, const QString& text) {
+    const QTextBlock block = editor.document()->findBlockByNumber(line);
+    const int at = static_cast<int>(block.text().indexOf(text));
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (at >= range.start && at < range.start + range.length) return range.format;
+    }
+    return {};
+}
+
+TEST_F(ReportPanelTest, TheEditorColoursTheScriptAndTestReportPutsTheCursorOnTheError) {
+    Start();
+    const int before = m_program->Window()->Tabs()->count();
+    m_program->RunCommand(QStringLiteral("feUser"));
+    ASSERT_EQ(m_program->Window()->Tabs()->count(), before + 1);
+    auto* editor = qobject_cast<ReportEditorWindow*>(m_program->Window()->Tabs()->currentWidget());
+    ASSERT_NE(editor, nullptr);
+    test::Child<QPushButton>(*editor, "Add").click();
+    ASSERT_TRUE(editor->IsEditing());
+    QPlainTextEdit& script = editor->Script();
+    EXPECT_EQ(script.lineWrapMode(), QPlainTextEdit::NoWrap);
+    // Fixed pitch: a narrow and a wide letter take the same room.
+    const QFontMetrics metrics(script.font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    script.setPlainText(QStringLiteral("; badges\nDATA Per\nTITLE \"Badges\"\nBAND DETAIL\nFIELD [ID] \\h\nFIELD [No Such] \\h"));
+    using Part = ReportEditorHighlighter::Part;
+    const ReportEditorHighlighter& colours = editor->Highlighter();
+    struct Case {
+        int line;
+        const char* text;
+        Part part;
+    } cases[] = {{0, "; badges", Part::Comment}, {1, "DATA", Part::Command}, {2, "\"Badges\"", Part::String},
+                 {4, "[ID]", Part::Field},       {4, "\\h", Part::Option}, {5, "FIELD", Part::Command}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatAt(script, c.line, QLatin1String(c.text)).foreground(), colours.Format(c.part).foreground())
+            << c.line << " " << c.text;
+    }
+    // Words that are no command stay plain, wherever they stand.
+    EXPECT_EQ(FormatAt(script, 1, QStringLiteral("Per")).foreground(), QTextCharFormat().foreground());
+
+    script.moveCursor(QTextCursor::Start);
+    test::Child<QLineEdit>(*editor, "dDescription").setText(QStringLiteral("Badges"));
+    test::Child<QPushButton>(*editor, "TestReport").click();
+    QTest::qWait(50);
+    EXPECT_TRUE(Said(QStringLiteral("Line: 6")));
+    EXPECT_EQ(script.textCursor().blockNumber(), 5);
+    EXPECT_GT(script.textCursor().positionInBlock(), 0);
+    EXPECT_EQ(test::ShownWindow<RequestWindow>(), nullptr);
+
+    // Fixed and saved, the report is listed in the panel.
+    script.setPlainText(QStringLiteral("DATA Per\nBAND DETAIL\nFIELD [ID] \\h"));
+    Press(Qt::Key_F7);
+    test::Child<QPushButton>(*editor, "Save").click();
+    ASSERT_FALSE(editor->IsEditing());
+    EXPECT_TRUE(PanelRows().contains(QStringLiteral("Badges")));
+    m_program->RunCommand(QStringLiteral("fvRESO"));
+    EXPECT_FALSE(Said(QStringLiteral("is not available in this version")));
 }
 
 TEST_F(ReportPanelTest, ThePanelOpensAtStartWhenTheUserLeftItOpen) {
