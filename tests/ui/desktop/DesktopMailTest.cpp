@@ -37,14 +37,7 @@ void TypeAndEnter(QWidget& form, const char* name, const QString& text) {
 
 class DesktopMailTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
-        ASSERT_TRUE(m_program->Start());
-        MainWindow& window = *m_program->Window();
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
+    void SetUp() override { StartDemoWindow(m_program, m_dir, kStart); }
     void Press(Qt::Key key) {
         MainWindow* window = m_program->Window();
         QApplication::setActiveWindow(window);

@@ -73,14 +73,7 @@ protected:
         const QString shipped = QFileInfo(QStringLiteral(HORVIK_DESKTOP_PROGRAM)).dir().filePath(QStringLiteral("Reso.INI"));
         ASSERT_TRUE(QFile::copy(shipped, m_dir.File(QStringLiteral("program/Reso.INI"))));
     }
-    void Start() {
-        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
-        ASSERT_TRUE(m_program->Start());
-        MainWindow& window = *m_program->Window();
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
+    void Start() { StartDemoWindow(m_program, m_dir, kStart); }
     void Press(int key, Qt::KeyboardModifiers modifiers = {}) {
         MainWindow* window = m_program->Window();
         QApplication::setActiveWindow(window);
