@@ -61,9 +61,11 @@ ReportEditorWindow::ReportEditorWindow(std::unique_ptr<TResoForm> model, Interac
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { Edit(SelectedLink()); });
     auto* listButtons = new QHBoxLayout;
     const bool user = m_model->Kind() == TResoForm::Library::UserDefined;
-    AddButton(listButtons, QStringLiteral("&Add"), "Add", [this] { Edit(QString()); })->setEnabled(m_model->CanSave());
-    AddButton(listButtons, QStringLiteral("&Edit"), "Edit", [this] { Edit(SelectedLink()); });
-    AddButton(listButtons, QStringLiteral("&Run Selected Report"), "RunSelectedReport", [this] { RunSelected(); })
+    // No access keys here: the editor shares the main window with the menus (Alt+A, Alt+E) and the
+    // report panel, whose Alt+R runs its own selection.
+    AddButton(listButtons, QStringLiteral("Add"), "Add", [this] { Edit(QString()); })->setEnabled(m_model->CanSave());
+    AddButton(listButtons, QStringLiteral("Edit"), "Edit", [this] { Edit(SelectedLink()); });
+    AddButton(listButtons, QStringLiteral("Run Selected Report"), "RunSelectedReport", [this] { RunSelected(); })
         ->setVisible(user);
     AddButton(listButtons, QStringLiteral("Close"), "Close", [this] { Q_EMIT closeRequested(); });
     listButtons->addStretch();
