@@ -207,6 +207,11 @@ TEST_F(ReportEditorTest, SavingNumbersTheReportAndRunningFollowsTheRights) {
     ASSERT_EQ(editor.Rows().size(), 1U);
     EXPECT_EQ(editor.Rows().front().description, QStringLiteral("Badge list"));
     EXPECT_TRUE(editor.RunnableReport(first.saved->link));
+    // Import offers the panel's reports, the user's own marked as custom, with their scripts.
+    const EditorChoices templates = editor.ImportChoices();
+    const qsizetype mine = templates.items.indexOf(QStringLiteral("Badge list (custom)"));
+    ASSERT_GE(mine, 0);
+    EXPECT_EQ(editor.ImportChoice(static_cast<int>(mine))->script, QStringLiteral("DATA Acct"));
 
     // Somebody whose profile lacks the report's number may neither run it nor save.
     m_user->LogIn(AddEmployee(QStringLiteral("DORA")));
