@@ -45,13 +45,16 @@ bool AccessControl::LogInPrompt() {
     if (!chosen.ok) return false;
     if (m_user.IsLoggedIn() && m_user.Link().compare(chosen.link, Qt::CaseInsensitive) != 0) m_user.LogOut();
     m_user.LogIn(chosen.link);
-    const int unread = unreadMailCount ? unreadMailCount(chosen.link) : 0;
-    if (unread > 0) {
-        const QString question =
-            QString::fromLatin1(kNewMailQuestion).replace(QStringLiteral("%d"), QString::number(unread));
-        if (m_interaction.Question(question, true) && openMail) openMail();
-    }
+    OfferNewMail();
     return true;
+}
+
+void AccessControl::OfferNewMail() {
+    if (!m_user.IsLoggedIn()) return;
+    const int unread = unreadMailCount ? unreadMailCount(m_user.Link()) : 0;
+    if (unread <= 0) return;
+    const QString question = QString::fromLatin1(kNewMailQuestion).replace(QStringLiteral("%d"), QString::number(unread));
+    if (m_interaction.Question(question, true) && openMail) openMail();
 }
 
 PasswordChange AccessControl::ChangePassword() {

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] bool CheckRight(const QString& name);
     // The Log In command; true when the dialog ended with OK.
     bool LogInPrompt();
+    // After a log-in: "You have N new Email messages.  Read now ?" when the employee has unread mail,
+    // a Yes opening it.
+    void OfferNewMail();
     PasswordChange ChangePassword();
 
     [[nodiscard]] const PasswordSettings& Passwords() const { return m_passwords; }

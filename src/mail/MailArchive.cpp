@@ -47,6 +47,12 @@ void MailArchive::Select(int row) {
     if (row >= 0 && row < static_cast<int>(m_rows.size())) m_current = row;
 }
 
+bool MailArchive::MoveTo(int row) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || row == m_current) return false;
+    m_current = row;
+    return true;
+}
+
 QString MailArchive::CurrentText() const {
     if (m_current < 0 || m_current >= static_cast<int>(m_rows.size())) return {};
     return m_rows[static_cast<std::size_t>(m_current)].text;

@@ -37,6 +37,11 @@ public:
     [[nodiscard]] int FindRow(const QString& link) const;
     [[nodiscard]] int Current() const { return m_current; }
     void Select(int row);
+    // The navigation: false when the selection stays where it was (no rows, or already at that end).
+    bool First() { return MoveTo(0); }
+    bool Prior() { return MoveTo(m_current - 1); }
+    bool Next() { return MoveTo(m_current + 1); }
+    bool Last() { return MoveTo(static_cast<int>(m_rows.size()) - 1); }
     [[nodiscard]] QString CurrentText() const;
     [[nodiscard]] const EmployeeTexts& Employees() const { return *m_employees; }
 
@@ -56,6 +61,7 @@ public:
     std::optional<Match> FindNext(const QString& text);
 
 private:
+    bool MoveTo(int row);
     std::optional<Match> FindFrom(int first, const QString& text);
 
     DataModule& m_data;

@@ -76,6 +76,31 @@ TEST_F(MailArchiveTest, FindFirstAndNextWalkTheTextsIgnoringCase) {
     EXPECT_EQ(m_interaction.Messages()[1].text, QStringLiteral("holiday not found."));
 }
 
+// First, prior, next and last move the selection, and stop at the ends.
+TEST_F(MailArchiveTest, NavigationMovesTheSelectionAndStopsAtTheEnds) {
+    MailArchive archive(*m_data, m_interaction, m_ann);
+    ASSERT_EQ(archive.Rows().size(), 3u);
+    struct Step {
+        const char* move;
+        bool (MailArchive::*run)();
+        bool moved;
+        int current;
+    } steps[] = {
+        {"last", &MailArchive::Last, true, 2},   {"next at the end", &MailArchive::Next, false, 2},
+        {"prior", &MailArchive::Prior, true, 1}, {"first", &MailArchive::First, true, 0},
+        {"prior at the start", &MailArchive::Prior, false, 0}, {"next", &MailArchive::Next, true, 1},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ((archive.*s.run)(), s.moved) << s.move;
+        EXPECT_EQ(archive.Current(), s.current) << s.move;
+    }
+    EXPECT_EQ(archive.CurrentText(), archive.Rows()[1].text);
+    // With no row to show, nothing moves.
+    archive.SetSubjectFilter(QStringLiteral("no such subject"));
+    EXPECT_FALSE(archive.First());
+    EXPECT_FALSE(archive.Last());
+}
+
 TEST_F(MailArchiveTest, DeleteAsksFirstAndNeedsTheDeleteRight) {
     struct Case {
         const char* label;

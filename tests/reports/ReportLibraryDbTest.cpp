@@ -17,16 +17,18 @@ protected:
         AddSystem(QStringLiteral("00000000001A"), QStringLiteral("TIME DETAIL"));
         AddSystem(QStringLiteral("000000000001"), QStringLiteral("PAYSUM"));
     }
-    void AddSystem(const QString& link, const QString& description) {
+    void AddSystem(const QString& link, const QString& description, const QString& id = QString()) {
         Record r = m_reso.NewImage();
         r.Set(User::Link, Value(link));
+        r.Set(User::ID, Value(id));
         r.Set(User::Description, Value(description));
         r.Set(User::Data, Value(QStringLiteral("DATA Times")));
         m_reso.Append(r);
     }
-    void AddUser(int spid, const QString& description) {
+    void AddUser(int spid, const QString& description, const QString& id = QString()) {
         Record r = m_data->User().NewImage();
         r.Set(User::SPID, Value(spid));
+        r.Set(User::ID, Value(id));
         r.Set(User::Description, Value(description));
         r.Set(User::UserDefined, Value(true));
         r.Set(User::Data, Value(QStringLiteral("DATA Per")));
@@ -61,6 +63,33 @@ TEST_F(ReportLibraryDb, PanelAndRunByKeyFollowTheRights) {
     const std::optional<ReportEntry> mine = MyTimeReport(m_reso, *m_data, *m_user);
     ASSERT_TRUE(mine);
     EXPECT_FALSE(mine->userDefined);
+}
+
+// Print while browsing runs the report whose ID is the table name: a user-defined one before a system
+// one, and a user-defined one that may not run is no reason to take the system one instead.
+TEST_F(ReportLibraryDb, ATableReportIsLookedUpAmongTheUserReportsFirst) {
+    m_reso.EmptyTable();
+    AddSystem(QStringLiteral("00000000001A"), QStringLiteral("Employee sheet"), QStringLiteral("Per"));
+    AddSystem(QStringLiteral("00000000001B"), QStringLiteral("Job sheet"), QStringLiteral("Acct"));
+    AddUser(7, QStringLiteral("My employee sheet"), QStringLiteral("PER"));
+    const QString dora = AddEmployee(QStringLiteral("DORA"));
+    const QString wendy = AddEmployee(QStringLiteral("WENDY"), QString(), QStringLiteral("ADMIN"));
+    struct Case {
+        bool admin;
+        const char* table;
+        const char* runs;  // the Description, or empty for nothing
+    } cases[] = {
+        {false, "per", ""},   // user report 7 is not hers
+        {false, "Acct", ""},  // nor is the system report's link
+        {true, "Per", "My employee sheet"},
+        {true, "ACCT", "Job sheet"},
+        {true, "Dept", ""},
+    };
+    for (const Case& c : cases) {
+        m_user->LogIn(c.admin ? wendy : dora);
+        const std::optional<ReportEntry> found = TableReport(m_reso, *m_data, *m_user, QLatin1String(c.table));
+        EXPECT_EQ(found ? found->description : QString(), QLatin1String(c.runs)) << c.admin << " " << c.table;
+    }
 }
 
 TEST_F(ReportLibraryDb, MyTimeRunsNoUserTimeDetailWithoutNumber) {

@@ -1,21 +1,15 @@
 #include "access/CurrentUser.h"
-#include "access/Passwords.h"
 #include "app/ctl/CtlContext.h"
 #include "app/ctl/CtlOptions.h"
 #include "core/HorvikError.h"
-#include "reports/formula/FormulaEnvironment.h"
 #include "reports/library/ReportLibrary.h"
 #include "reports/pages/PageRenderer.h"
 #include "reports/pages/PageStream.h"
-#include "reports/request/RecordVisibility.h"
 #include "reports/request/RequestModel.h"
-#include "reports/run/ReportRun.h"
-#include "reports/script/ReportServices.h"
-#include "reports/script/ScriptReader.h"
+#include "shell/ReportSession.h"
 #include "shell/ViewState.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/PerTable.h"
-#include "timeclock/Overtime.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -212,100 +206,57 @@ void ApplyChoices(const ReportOptions& o, RequestModel& model, Session& session)
     if (p.password) model.password = qEnvironmentVariable("HORVIK_PASSWORD");
 }
 
-RememberedRequest FromViewState(const ViewState& v) {
-    return {v.startDate, v.endDate, v.rptUser, v.allEmps, v.allLocs, v.cLoc, v.includeLunch, v.includeInactive, v.incPaySum};
-}
-
 // Runs the script with the request answered by the options; without --out its pages go to standard
 // output as text.
 int RunScript(CtlContext& ctx, const ReportOptions& o, const QString& name, const QString& script) {
     Session& session = ctx.Open();
     const CurrentUser& user = RunUser(ctx);
-
     DeviceMetrics metrics;
-    ReportServices services;
-    services.env = &session.Formulas();
-    services.db = &session.Db();
-    services.data = &session.Data();
-    services.copies = &session.Copies();
-    services.location = &session.Location();
-    services.choices = &session.FormulaData().Choices();
-    services.metrics = &metrics;
-    services.configuration = [&session]() -> const Record& { return session.Location().Configuration(); };
-    services.hours = session.Data().HoursDisplaySettings();
-    services.locationCount = session.Copies().LocMem().RecordCount();
-    services.userLink = user.Link();
-    services.canSeePay = user.IsGranted(QStringLiteral("ReportShowPayonReports"));
-    services.ownTimesOnly = user.IsGranted(QStringLiteral("ShowOwnTimes"));
-    services.canPrint = user.IsGranted(QStringLiteral("PrintReports"));
-    services.userDepartments = user.DepartmentIds().join(QStringLiteral(", "));
-    services.employeeVisible = ReportVisibility(user, session.Copies());
-    services.overtimeSources = [&session] { return OvertimeSourcesOf(session.Copies()); };
-    services.scrambleKey = QString::fromLatin1(kDefaultScrambleKey);
-    services.systemReport = [&session](const QString& chained) {
-        return ChainedReportScript(session.Copies().ResoMem(), chained);
-    };
+    ReportServices services = ReportServicesFor(session, user, metrics);
 
     const QDate today = session.TheClock().NowLocal().Date();
     ViewState view = ReadViewState(session.Store(), today);
-    RequestModel model(services, FromViewState(view));
-    TReport report;
-    struct Variables {
-        FormulaEnvironment& env;
-        ~Variables() { env.Registry().ReportVariables().Clear(); }
-    } variables{session.Formulas()};
-    const ScriptError error = ReadScript(report, name, script, services);
-    if (!error.Ok()) {
-        ctx.err << error.Shown() << Qt::endl;
-        return 1;
-    }
     const bool exportRun = o.format == QStringLiteral("export");
-    if (exportRun != report.exportAscii) {
-        throw UsageError{exportRun ? QStringLiteral("--format export needs a report with EXPORTASCII")
-                                   : QStringLiteral("an EXPORTASCII report runs with --format export only")};
-    }
-    model.Prepare(report);
-    model.Show();
-    ApplyChoices(o, model, session);
-    if (const std::optional<QString> refusal = model.Accept(exportRun ? OutputMode::Export : OutputMode::Preview)) {
-        ctx.err << *refusal << Qt::endl;
+    std::optional<QString> refused;
+    const ReportResult result = RunReportScript(
+        session, services, name, script, view, [&](RequestModel& model, const TReport& report) -> std::optional<OutputMode> {
+            if (exportRun != report.exportAscii) {
+                throw UsageError{exportRun ? QStringLiteral("--format export needs a report with EXPORTASCII")
+                                           : QStringLiteral("an EXPORTASCII report runs with --format export only")};
+            }
+            ApplyChoices(o, model, session);
+            const OutputMode mode = exportRun ? OutputMode::Export : OutputMode::Preview;
+            refused = model.Accept(mode);
+            if (refused) return std::nullopt;
+            return mode;
+        },
+        // A chained report's dialog takes the choices made so far; a refused check ends the run.
+        [&](RequestModel& model, const TReport&) -> std::optional<RunRequest> {
+            if (model.Visible().password) model.password = qEnvironmentVariable("HORVIK_PASSWORD");
+            if (const std::optional<QString> refusal = model.Accept(exportRun ? OutputMode::Export : OutputMode::Preview)) {
+                ctx.err << *refusal << Qt::endl;
+                return std::nullopt;
+            }
+            return model.Request();
+        });
+    if (!result.scriptError.Ok()) {
+        ctx.err << result.scriptError.Shown() << Qt::endl;
         return 1;
     }
-    const RememberedRequest& kept = model.Remembered();
-    view.startDate = kept.startDate;
-    view.endDate = kept.endDate;
-    view.rptUser = kept.rptUser;
-    view.allEmps = kept.allEmps;
-    view.allLocs = kept.allLocs;
-    view.cLoc = kept.cLoc;
-    view.includeLunch = kept.includeLunch;
-    view.includeInactive = kept.includeInactive;
-    view.incPaySum = kept.incPaySum;
+    if (refused) {
+        ctx.err << *refused << Qt::endl;
+        return 1;
+    }
     if (!session.IsReadOnly()) WriteViewState(session.Store(), view);
-
-    report.mode = exportRun ? OutputMode::Export : OutputMode::Preview;
-    // A chained report's dialog shows its own panels on the choices made so far; a refused check ends the run.
-    services.chainedRequest = [&model, &ctx, &report](const TReport& chained) -> std::optional<RunRequest> {
-        model.Prepare(chained);
-        model.Show();
-        if (model.Visible().password) model.password = qEnvironmentVariable("HORVIK_PASSWORD");
-        if (const std::optional<QString> refusal = model.Accept(report.mode)) {
-            ctx.err << *refusal << Qt::endl;
-            return std::nullopt;
-        }
-        return model.Request();
-    };
-    ReportRun run(report, services, model.Request());
-    const RunOutcome outcome = run.Run();
-    if (outcome.code != 0) {
-        if (!outcome.message.isEmpty()) ctx.err << outcome.message << Qt::endl;
+    if (result.outcome.code != 0) {
+        if (!result.outcome.message.isEmpty()) ctx.err << result.outcome.message << Qt::endl;
         return 1;
     }
     if (exportRun) {
-        Save(o.out, run.ExportText());
+        Save(o.out, result.exportText);
         return 0;
     }
-    const PageFile pages = PageFile::Read(run.Pages().Bytes(), name);
+    const PageFile pages = PageFile::Read(result.pages, name);
     if (o.out.isEmpty()) {
         ctx.out << PagesText(pages);
         return 0;

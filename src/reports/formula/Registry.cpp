@@ -82,4 +82,13 @@ const tRelNode* FormulaRegistry::RelationByName(const QString& table, const QStr
     return node != nullptr ? *node : nullptr;
 }
 
+std::vector<const tRelNode*> FormulaRegistry::RelationsOf(const QString& table) const {
+    std::vector<const tRelNode*> out;
+    const QString prefix = table + QLatin1Char('.');
+    for (const auto& [key, node] : m_byName.Entries()) {
+        if (key.startsWith(prefix, Qt::CaseInsensitive)) out.push_back(node);
+    }
+    return out;
+}
+
 }  // namespace horvik

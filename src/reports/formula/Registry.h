@@ -123,6 +123,8 @@ public:
     [[nodiscard]] const tRelNode* RelationByField(const QString& table, const QString& field) const;
     [[nodiscard]] const tRelNode* RelationByName(const QString& table, const QString& name) const;
     [[nodiscard]] std::size_t RelationCount() const { return m_byName.Entries().size(); }
+    // The relations of a master table, in the order of their names.
+    [[nodiscard]] std::vector<const tRelNode*> RelationsOf(const QString& table) const;
     // Grows with every registration of a relation, a name registered again included.
     [[nodiscard]] std::size_t RelationRegistrations() const { return m_nodes.size(); }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -122,7 +123,7 @@ const std::map<QString, ResoField>& ResoFields() {
 
 ReportEntry EntryOf(const Record& r) {
     return {r.Text(User::Group),        r.Text(User::Description),  r.Text(User::Link),
-            static_cast<int>(r.Int(User::SPID)), r.Bool(User::UserDefined), r.Text(User::Data)};
+            static_cast<int>(r.Int(User::SPID)), r.Bool(User::UserDefined), r.Text(User::Data), r.Text(User::ID)};
 }
 
 }  // namespace
@@ -168,7 +169,7 @@ SystemReportsText ReadSystemReportsText(const QString& text) {
                 case ResoField::Group: e.group = v; break;
                 case ResoField::Description: e.description = v; break;
                 case ResoField::Script: e.script = v; break;
-                case ResoField::Id: break;
+                case ResoField::Id: e.id = v; break;
                 case ResoField::Spid: {
                     bool ok = false;
                     e.spid = v.isEmpty() ? 0 : v.toInt(&ok);
@@ -208,6 +209,7 @@ std::optional<QString> LoadSystemReports(MemTable& reso, const QString& programF
         r.Set(User::Link, Value(e.link));
         r.Set(User::Group, Value(e.group));
         r.Set(User::Description, Value(e.description));
+        r.Set(User::ID, Value(e.id));
         r.Set(User::SPID, Value(e.spid));
         r.Set(User::UserDefined, Value(false));
         r.Set(User::Data, Value(e.script));
@@ -256,12 +258,30 @@ std::vector<ReportEntry> PanelReports(const MemTable& reso, DataModule& data, co
 
 std::optional<ReportEntry> FindReportByKey(const MemTable& reso, DataModule& data, const CurrentUser& user,
                                            const QString& description, bool fromUserTable) {
+    return FindReportByKey(reso, data, user, ReportKey::Description, description, fromUserTable);
+}
+
+std::optional<ReportEntry> FindReportByKey(const MemTable& reso, DataModule& data, const CurrentUser& user,
+                                           ReportKey key, const QString& value, bool fromUserTable) {
     const std::vector<ReportEntry> all = fromUserTable ? UserReports(data) : SystemReports(reso);
     for (const ReportEntry& e : all) {
-        if (e.description.compare(description, Qt::CaseInsensitive) != 0) continue;
+        const QString& field = key == ReportKey::ID ? e.id : e.description;
+        if (field.compare(value, Qt::CaseInsensitive) != 0) continue;
         // By key, a user report without number does not run.
         if (e.userDefined && e.spid <= 0) return std::nullopt;
         return MayRun(e, user) ? std::optional<ReportEntry>(e) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ReportEntry> TableReport(const MemTable& reso, DataModule& data, const CurrentUser& user,
+                                       const QString& tableName) {
+    for (const bool fromUser : {true, false}) {
+        const std::vector<ReportEntry> all = fromUser ? UserReports(data) : SystemReports(reso);
+        const bool exists = std::any_of(all.begin(), all.end(), [&](const ReportEntry& e) {
+            return e.id.compare(tableName, Qt::CaseInsensitive) == 0;
+        });
+        if (exists) return FindReportByKey(reso, data, user, ReportKey::ID, tableName, fromUser);
     }
     return std::nullopt;
 }

@@ -26,6 +26,7 @@ struct ReportEntry {
     int spid = 0;
     bool userDefined = false;
     QString script;
+    QString id;
 };
 
 // What reading the text of the system reports gave: the reports, or the message of the first damage
@@ -61,6 +62,17 @@ struct SystemReportsText {
 [[nodiscard]] std::optional<ReportEntry> FindReportByKey(const MemTable& reso, DataModule& data,
                                                          const CurrentUser& user, const QString& description,
                                                          bool fromUserTable);
+
+// The key fields a report is found by.
+enum class ReportKey { Description, ID };
+[[nodiscard]] std::optional<ReportEntry> FindReportByKey(const MemTable& reso, DataModule& data,
+                                                         const CurrentUser& user, ReportKey key, const QString& value,
+                                                         bool fromUserTable);
+
+// The report a record screen prints while browsing: the one whose ID is the table name, a user-defined
+// one first, else a system one; none when neither exists or the found one may not run.
+[[nodiscard]] std::optional<ReportEntry> TableReport(const MemTable& reso, DataModule& data, const CurrentUser& user,
+                                                     const QString& tableName);
 
 // The report "My Time" runs: a user-defined "TIME DETAIL" when one exists, else the system one.
 [[nodiscard]] std::optional<ReportEntry> MyTimeReport(const MemTable& reso, DataModule& data,

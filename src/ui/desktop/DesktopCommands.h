@@ -13,7 +13,10 @@ class RecordScreenWidget;
 namespace horvik {
 struct AutomaticTaskHooks;
 struct DataExchangeContext;
+struct ReportResult;
 }
+
+class QString;
 
 namespace horvik::ui {
 
@@ -29,10 +32,18 @@ void AddBadgeScan(DesktopProgram& program, RecordScreenWidget& employeeScreen);
 void AddPayrollCommands(DesktopProgram& program);
 // cmImportQuickbooks and cmExportQuickbooks with their dialogs.
 void AddQuickBooksCommands(DesktopProgram& program);
-// Saved reports: Load Saved Report opens one in the preview.
+// The report panel (Reports, F7), My Time, Load Saved Report and the report editor (User Defined
+// Reports, System Reports).
 void AddReportCommands(DesktopProgram& program);
 // Printer Setup: the printer reports print on.
 void AddPrintCommands(DesktopProgram& program);
+// A report script through the request dialog to the output its button chose; a script error or a
+// failed run is shown. The result tells where a script error is.
+ReportResult RunReportScript(DesktopProgram& program, const QString& name, const QString& script);
+// A record screen's Print while browsing: the report whose ID is the table name.
+void RunReportOfTable(DesktopProgram& program, const QString& tableName);
+// After reports were saved: the panel lists them anew.
+void RebuildReportPanel(DesktopProgram& program);
 // The record screens (employees, jobs, phases, security profiles, departments, locations, settings, time
 // records, clocked-in rows), the system log and the cycling of their tabs.
 void AddRecordScreenCommands(DesktopProgram& program);

@@ -144,6 +144,8 @@ bool DesktopProgram::Start() {
 
     m_startup->hide();
     m_window->ShowAtStart();
+    // The log-in of start-up asks about new mail as the Log In command does, once the clock is on screen.
+    m_station->Access().OfferNewMail();
     // From here on the tick works and the dialogs hold it back.
     m_ready.Raise();
     StartClock();
@@ -526,8 +528,6 @@ void DesktopProgram::Dispatch(const QString& name) {
         (void)RequestClose(CloseOrigin::MainWindow);
     } else if (key == QStringLiteral("feNetwork")) {
         ChangeLocation();
-    } else if (key == QStringLiteral("cmReports")) {
-        m_window->ShowReportList(!m_window->IsReportListShown());
     } else if (WindowViewCommands().count(key) != 0) {
         // The window has already shown or hidden the panel itself.
     } else if (auto run = m_commands.find(key); run != m_commands.end()) {

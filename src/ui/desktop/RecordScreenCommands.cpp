@@ -51,6 +51,7 @@ void OpenScreen(DesktopProgram& program, const QString& command) {
     model.showRecordLog = [&program](const QString& table, const QString& key) { OpenLogViewer(program, table, key); };
     model.printScreen = [widget] { PrintScreen(*widget); };
     if (command == QStringLiteral("fvPER")) AddBadgeScan(program, *widget);
+    model.runReport = [&program](const QString& table) { RunReportOfTable(program, table); };
     MainWindow* window = program.Window();
     QObject::connect(widget, &RecordScreenWidget::captionChanged, window,
                      [window, widget](const QString& caption) { window->SetScreenTabCaption(widget, caption); });

@@ -294,6 +294,15 @@ MailArchiveWindow::MailArchiveWindow(DataModule& tables, Interaction& ui, const 
             this, [this] { Find(true); });
     connect(Button(QStringLiteral("Find &Next"), QStringLiteral("findNext"), this, search), &QPushButton::clicked,
             this, [this] { Find(false); });
+    const std::pair<const char*, bool (MailArchive::*)()> moves[] = {
+        {"First", &MailArchive::First}, {"Prior", &MailArchive::Prior}, {"Next", &MailArchive::Next},
+        {"Last", &MailArchive::Last}};
+    for (const auto& [caption, move] : moves) {
+        connect(Button(QLatin1String(caption), QLatin1String(caption).toString().toLower(), this, search),
+                &QPushButton::clicked, this, [this, move = move] {
+                    if ((m_archive.*move)()) ShowRows();
+                });
+    }
     connect(Button(QStringLiteral("&Delete"), QStringLiteral("delete"), this, search), &QPushButton::clicked, this,
             [this, &tables, &ui] {
                 (void)RunGuarded(ui, [this, &tables] {

@@ -404,6 +404,11 @@ void MainWindow::ShowAtStart() {
     } else {
         show();
     }
+    // The panel opens as the Reports command opens it, so it is filled for the user logged in by now.
+    QAction* reports = Action(QStringLiteral("cmReports"));
+    if (m_viewState.State().showReportList && reports != nullptr && reports->isEnabled() && !IsReportListShown()) {
+        reports->trigger();
+    }
 }
 
 void MainWindow::RestoreViewState() {

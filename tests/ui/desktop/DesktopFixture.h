@@ -3,13 +3,18 @@
 #include "support/TempDir.h"
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/MessageWindow.h"
+#include "ui/windows/MainWindow.h"
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace horvik::ui {
@@ -29,6 +34,17 @@ inline DesktopOptions PrivateDesktop(const horvik::test::TempDir& dir, QStringLi
     options.fixedLocalNow = now;
     options.startTimer = false;
     return options;
+}
+
+// The demo database started and its main window on screen and active.
+inline void StartDemoWindow(std::unique_ptr<DesktopProgram>& program, const horvik::test::TempDir& dir,
+                            const QDateTime& now) {
+    program = std::make_unique<DesktopProgram>(PrivateDesktop(dir, {QStringLiteral("demo")}, now));
+    ASSERT_TRUE(program->Start());
+    MainWindow& window = *program->Window();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 // Closes every message window that comes up and keeps its text, so a warning of start-up or a

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -36,14 +37,7 @@ void TypeAndEnter(QWidget& form, const char* name, const QString& text) {
 
 class DesktopMailTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
-        ASSERT_TRUE(m_program->Start());
-        MainWindow& window = *m_program->Window();
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
+    void SetUp() override { StartDemoWindow(m_program, m_dir, kStart); }
     void Press(Qt::Key key) {
         MainWindow* window = m_program->Window();
         QApplication::setActiveWindow(window);
@@ -89,10 +83,45 @@ TEST_F(DesktopMailTest, F11OpensTheLoggedInEmployeesMailAndAClickReadsIt) {
     EXPECT_FALSE(mail->isVisible());
 }
 
+// The administrator the demo start logs in has unread mail: start-up asks once, as a log-in does.
+TEST_F(DesktopMailTest, TheLogInOfStartUpAsksAboutNewMail) {
+    ASSERT_EQ(m_messages.MailOffers(), 1);
+    EXPECT_TRUE(m_messages.MailQuestions().front().startsWith(QStringLiteral("You have "))) << qPrintable(m_messages.MailQuestions().front());
+    // Declined: no mail screen opened.
+    EXPECT_EQ(Mail(), nullptr);
+}
+
+// The archive's navigation buttons move its selection and the text box follows.
+TEST_F(DesktopMailTest, TheArchiveNavigatesItsRows) {
+    // Reading files the copies the archive shows.
+    Press(Qt::Key_F11);
+    ASSERT_NE(Mail(), nullptr);
+    MailScreen& inbox = Mail()->Screen();
+    for (int row = 0; row < static_cast<int>(inbox.Rows().size()); ++row) inbox.Click(row);
+    Mail()->close();
+    m_program->RunCommand(QStringLiteral("fvSent"));
+    auto* archive = test::ShownWindow<MailArchiveWindow>();
+    ASSERT_NE(archive, nullptr);
+    const std::vector<MailRow>& rows = archive->Archive().Rows();
+    ASSERT_GE(rows.size(), 2U);
+    auto& text = test::Child<QPlainTextEdit>(*archive, "mailText");
+    test::Child<QPushButton>(*archive, "last").click();
+    EXPECT_EQ(archive->Archive().Current(), static_cast<int>(rows.size()) - 1);
+    test::Child<QPushButton>(*archive, "first").click();
+    EXPECT_EQ(archive->Archive().Current(), 0);
+    test::Child<QPushButton>(*archive, "next").click();
+    EXPECT_EQ(archive->Archive().Current(), 1);
+    EXPECT_FALSE(text.toPlainText().isEmpty());
+    test::Child<QPushButton>(*archive, "prior").click();
+    EXPECT_EQ(archive->Archive().Current(), 0);
+    archive->close();
+}
+
 // The demo location asks a password at log-in but none at clock-in: the puncher's own password opens
 // his mail.
 TEST_F(DesktopMailTest, APunchsYesOpensThePunchersMailAfterHisPassword) {
     m_messages.ReadMail();
+    const int offersAtStart = m_messages.MailOffers();
     DialogScript script;
     script.On<IdentifyForm>("Clock In", [](IdentifyForm& form) {
               auto* combo = form.findChild<QComboBox*>(QStringLiteral("employee"));
@@ -112,7 +141,7 @@ TEST_F(DesktopMailTest, APunchsYesOpensThePunchersMailAfterHisPassword) {
                           [](PasswordForm& form) { TypeAndEnter(form, "password", QStringLiteral("DAVID")); });
     Press(Qt::Key_F5);
     ASSERT_TRUE(script.Done());
-    EXPECT_EQ(m_messages.MailOffers(), 1);
+    EXPECT_EQ(m_messages.MailOffers(), offersAtStart + 1);
     MailWindow* mail = Mail();
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->windowTitle(), QStringLiteral("EMail for David Okafor"));

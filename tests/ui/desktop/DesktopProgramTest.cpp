@@ -126,6 +126,9 @@ TEST_F(DesktopProgramTest, DemoStartShowsTheTwoClockedInEmployeesAndLogsInTheAdm
 TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
     const auto identify = [](IdentifyForm& form) { Identify(form, QStringLiteral("DAVID")); };
     const auto accept = [](PunchDialogWindow& dialog) { PressEnter(dialog); };
+    // The administrator's own new-mail question of start-up comes first.
+    const int offersAtStart = m_messages.MailOffers();
+    ASSERT_EQ(offersAtStart, 1);
 
     DialogScript clockIn;
     clockIn.On<IdentifyForm>("Clock In", identify).On<PunchDialogWindow>("clock-in dialog", accept);
@@ -186,10 +189,10 @@ TEST_F(DesktopProgramTest, KeyboardPunchCycleWritesTheInRowAndTheTimeRecords) {
     EXPECT_LE(m_messages.Texts().size(), 5U) << qPrintable(m_messages.Texts().back());
     // David has unread mail in the demo data: each punch's status text comes with the new-mail question
     // in one box (declined here, so the mail stays unread).
-    ASSERT_EQ(m_messages.MailOffers(), 4);
-    EXPECT_TRUE(m_messages.MailQuestions().front().startsWith(QStringLiteral("DAVID - David Okafor CLOCKED IN at ")))
-        << qPrintable(m_messages.MailQuestions().front());
-    EXPECT_TRUE(m_messages.MailQuestions().front().endsWith(QStringLiteral("You have 1 new Email messages.  Read now ?")));
+    ASSERT_EQ(m_messages.MailOffers(), offersAtStart + 4);
+    const QString& firstPunch = m_messages.MailQuestions()[static_cast<std::size_t>(offersAtStart)];
+    EXPECT_TRUE(firstPunch.startsWith(QStringLiteral("DAVID - David Okafor CLOCKED IN at "))) << qPrintable(firstPunch);
+    EXPECT_TRUE(firstPunch.endsWith(QStringLiteral("You have 1 new Email messages.  Read now ?")));
 }
 
 TEST_F(DesktopProgramTest, CommandsFollowTheRightsOfWhoIsLoggedIn) {

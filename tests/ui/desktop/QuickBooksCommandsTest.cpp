@@ -34,12 +34,7 @@ const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0));
 // The demo database with the administrator logged in, as the desktop program shows it.
 class QuickBooksCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_program = std::make_unique<DesktopProgram>(PrivateDesktop(m_dir, {QStringLiteral("demo")}, kStart));
-        ASSERT_TRUE(m_program->Start());
-        m_program->Window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_program->Window()));
-    }
+    void SetUp() override { StartDemoWindow(m_program, m_dir, kStart); }
 
     DataModule& Data() { return m_program->TheSession()->Data(); }
 
