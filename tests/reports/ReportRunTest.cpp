@@ -118,6 +118,20 @@ TEST_F(ReportRunTest, TheShippedOvertimeReportListsOnlyOvertimeAndDoubleTime) {
     EXPECT_FALSE(text.contains(QStringLiteral("Regular\t"))) << text.toStdString();
 }
 
+// Print while browsing a record screen runs the report whose ID is its table: the shipped library has
+// one for the lists people print most, and each reads the table it is printed from.
+TEST(ShippedReports, TheRecordScreensOfTheMainTablesPrintThroughAShippedReport) {
+    QFile file(QStringLiteral(HORVIK_SYSTEM_REPORTS));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SystemReportsText shipped = ReadSystemReportsText(QString::fromUtf8(file.readAll()));
+    for (const char* table : {"Times", "In", "Per", "Log"}) {
+        const auto entry = std::find_if(shipped.reports.begin(), shipped.reports.end(),
+                                        [table](const ReportEntry& e) { return e.id == QLatin1String(table); });
+        ASSERT_NE(entry, shipped.reports.end()) << table;
+        EXPECT_TRUE(entry->script.contains(QStringLiteral("DATA ") + QLatin1String(table))) << table;
+    }
+}
+
 // A data grid run stops at the selected, sorted records: no pages, and the grid shows a secret masked.
 TEST_F(ReportRunTest, ADataGridRunSelectsAndSortsTheRecordsWithoutPages) {
     ChangeAnn([](Record& ann) { ann.Set(Per::Password, QStringLiteral("stored-secret")); });
