@@ -102,7 +102,7 @@ TEST_F(CtlList, WrongTablesViewsColumnsAndOrdersAreUsageErrors) {
         {"one-character column", {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID],I")}},
         {"semicolon in a column", {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID]+\";\"")}},
         {"mail would show anonymous senders", {QStringLiteral("Mail"), QStringLiteral("--columns"), QStringLiteral("[From]")}},
-        {"sent likewise", {QStringLiteral("Sent")}},
+        {"sent likewise", {QStringLiteral("Sent"), QStringLiteral("--columns"), QStringLiteral("[Subject]")}},
         {"order lacking a column",
          {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID],[Link]"), QStringLiteral("--order"),
           QStringLiteral("[ID]")}},
