@@ -11,12 +11,8 @@
 #include "reports/formula/FormulaEnvironment.h"
 #include "reports/functions/Functions.h"
 #include "reports/listview/TRView.h"
-#include "store/engine/sqlite/SqliteEngine.h"
-#include "store/schema/AdminTables.h"
 
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -48,20 +44,8 @@ struct ListsDb {
         FillTimeRecords(*office->db, office->data->Times(), employees, kTimeRecords,
                         DateTime::FromParts(2026, 1, 5, 8, 0), 3);
         owner = employees.front();
-        Tdb& mail = office->data->Mail();
-        Transaction tx(*office->db);
-        for (int i = 0; i < kMessages; ++i) {
-            Record r = mail.NewImage();
-            r.Set(Mail::To, Value(owner));
-            r.Set(Mail::From, Value(employees[static_cast<std::size_t>(1 + i % kSenders)]));
-            r.Set(Mail::Subject, Value(QStringLiteral("Message %1").arg(i)));
-            r.Set(Mail::Priority, Value(static_cast<std::int64_t>(i % 3)));
-            r.Set(Mail::Private, Value(i % 2 == 0));
-            r.Set(Mail::Anonymous, Value(i % 5 == 0));
-            r.Set(Mail::Msg, Value(QStringLiteral("Please look at the hours of week %1 before Friday.").arg(i % 52)));
-            mail.InsertImage(r, {}, false);
-        }
-        tx.Commit();
+        FillInbox(*office, std::vector<QString>(employees.begin(), employees.begin() + kSenders + 1), kMessages,
+                  kSenders, true);
         office->caches->ReloadCaches();
     }
     ~ListsDb() { module->Close(); }
@@ -112,37 +96,12 @@ void MailList(benchmark::State& state) {
 
 void RawSelect(benchmark::State& state) {
     ListsDb& db = Db();
-    sqlite3* handle = nullptr;
-    const QByteArray path = SqliteEngine::DatabaseFile(db.dir.path()).toUtf8();
-    sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(handle,
-                       "SELECT \"Link\", \"Read\", \"Priority\", \"Add Date\", \"From\", \"To\", \"Subject\", "
-                       "\"Private\", \"Anonymous\", \"Msg\" FROM \"Mail\" WHERE \"Read\" = 0 AND \"To\" = ?1 "
-                       "ORDER BY \"Read\", \"To\", \"Add Date\"",
-                       -1, &select, nullptr);
-    const QByteArray owner = db.owner.toUtf8();
-    auto text = [select](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
-                                 sqlite3_column_bytes(select, column));
-    };
+    RawInboxSelect select(db.dir.path(), db.owner);
     std::size_t rows = 0;
     for (auto _ : state) {
-        std::vector<QStringList> read;
-        sqlite3_bind_text(select, 1, owner.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            read.push_back({text(0), QString::number(sqlite3_column_int(select, 1)),
-                            QString::number(sqlite3_column_int(select, 2)),
-                            QString::number(sqlite3_column_double(select, 3)), text(4), text(5), text(6),
-                            QString::number(sqlite3_column_int(select, 7)),
-                            QString::number(sqlite3_column_int(select, 8)), text(9)});
-        }
-        sqlite3_reset(select);
-        rows = read.size();
+        rows = select.Read();
         benchmark::DoNotOptimize(rows);
     }
-    sqlite3_finalize(select);
-    sqlite3_close(handle);
     if (rows != static_cast<std::size_t>(kMessages)) state.SkipWithError("the raw select missed rows");
 }
 

@@ -79,7 +79,7 @@ TEST_F(CtlList, OrderAndSortAreClicksThatSaveStoresForTheNextList) {
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Key"), QStringLiteral("[ID]"), QStringLiteral("LEN([ID])")}));
 }
 
-TEST_F(CtlList, TheDesignedListShowsTheFieldsAndTheLinkedRecordsInfo) {
+TEST_F(CtlList, TheDesignedListShowsTheScreensFields) {
     const QList<QStringList> rows = Rows({QStringLiteral("Dept"), QStringLiteral("--sort"), QStringLiteral("ID"),
                                           QStringLiteral("--order"),
                                           QStringLiteral("ID,Link,Manager,PaychexDept,SD1StartTime,SD1EndTime,SD1StartDay,"
@@ -87,7 +87,8 @@ TEST_F(CtlList, TheDesignedListShowsTheFieldsAndTheLinkedRecordsInfo) {
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].mid(0, 4), (QStringList{QStringLiteral("Key"), QStringLiteral("ID"), QStringLiteral("Link"),
                                               QStringLiteral("Manager")}));
-    EXPECT_EQ(rows[1].mid(0, 4), (QStringList{m_links[0], QStringLiteral("SHOP"), m_links[0], QStringLiteral("<blank>")}));
+    // The record's own link in its display form; no manager, no text.
+    EXPECT_EQ(rows[1].mid(0, 4), (QStringList{m_links[0], QStringLiteral("SHOP"), QStringLiteral("0-1"), QString()}));
 }
 
 TEST_F(CtlList, WrongTablesViewsColumnsAndOrdersAreUsageErrors) {

@@ -123,10 +123,9 @@ int List(CtlContext& ctx) {
                                         &session.Store());
         TBrowScr* rows = screen.get();
         list->SetTable(RVTable::Of(table, [rows]() -> const std::vector<Record>& { return rows->Rows(); }));
-        FormulaRegistry& registry = session.Formulas().Registry();
-        list->onCreateFields = [&table, &registry, formulas](TRView& v) {
+        list->onCreateFields = [&table, formulas](TRView& v) {
             if (formulas.isEmpty()) {
-                DesignRecordList(v, table, registry);
+                DesignRecordList(v, table);
                 return;
             }
             for (const QString& f : formulas) v.AddColumn(0, f, f, true, 12);

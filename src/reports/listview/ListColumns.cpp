@@ -169,7 +169,7 @@ QString CellText(const RVColumn& column, const FValue& value, const DisplayForma
             return value.b ? QStringLiteral("Yes") : QStringLiteral("No");
         case FKind::DateTime:
             if (value.d == 0) return QString();
-            if (!column.format.isEmpty()) return FormatPicture(DateTime(value.d), column.format, formats.Locale());
+            if (!column.format.isEmpty() && style == CellStyle::Screen) return FormatPicture(DateTime(value.d), column.format, formats.Locale());
             return style == CellStyle::Screen ? formats.DateAndTime(DateTime(value.d)) : PlainText(value);
         case FKind::Integer:
             if (column.kind == RVKind::Real) break;

@@ -16,9 +16,8 @@ std::unique_ptr<TRView> RecordListView(const ListSources& sources, const Tdb& ta
     auto view = std::make_unique<TRView>(sources.env, ListFormName(table), QString::fromLatin1(kRecordListName),
                                          sources.store);
     view->SetTable(RVTable::Of(table, std::move(rows), copy));
-    FormulaRegistry& registry = sources.env.Registry();
     const Tdb* designed = &table;
-    view->onCreateFields = [designed, &registry](TRView& v) { DesignRecordList(v, *designed, registry); };
+    view->onCreateFields = [designed](TRView& v) { DesignRecordList(v, *designed); };
     if (copy != nullptr) view->Follow(sources.copies->Hooks());
     return view;
 }

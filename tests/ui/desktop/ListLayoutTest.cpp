@@ -94,9 +94,6 @@ TEST_F(ListLayout, ColumnOrderWidthsAndSortSurviveARestart) {
         again << list->model()->index(row, list->horizontalHeader()->logicalIndex(2)).data().toString();
     }
     EXPECT_EQ(again, ids);
-    // The hint of a column is its formula.
-    EXPECT_EQ(list->model()->headerData(list->horizontalHeader()->logicalIndex(2), Qt::Horizontal, Qt::ToolTipRole).toString(),
-              QStringLiteral("[ID]"));
 }
 
 }  // namespace
