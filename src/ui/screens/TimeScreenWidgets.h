@@ -4,6 +4,7 @@
 #include "timeclock/InScreen.h"
 #include "timeclock/TimeRecordScreen.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -82,7 +83,8 @@ private:
 class TimeRecordScreenWidget final : public TimeScreenFrame {
     Q_OBJECT
 public:
-    TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context, QWidget* parent = nullptr);
+    TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context, const struct ListSources& lists,
+                           QWidget* parent = nullptr);
     [[nodiscard]] TTimeScr& Model() const { return *m_model; }
     void ShowState() override;
 
@@ -91,7 +93,10 @@ private:
     [[nodiscard]] QString SelectedLink() const;
     std::unique_ptr<TTimeScr> m_model;
     PunchContext& m_context;
-    QStandardItemModel* m_rows = nullptr;
+    class ListPane* m_rows = nullptr;
+    // The records of the lines shown, and each line by its record's link.
+    std::vector<Record> m_lineRecords;
+    QHash<QString, std::size_t> m_lineOfLink;
     QLineEdit* m_hours = nullptr;
 };
 
