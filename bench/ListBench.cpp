@@ -72,7 +72,8 @@ void ListTimes(benchmark::State& state, const QStringList& formulas) {
 }
 
 void FormulaColumns(benchmark::State& state) {
-    ListTimes(state, {QStringLiteral("[Per.Name]"), QStringLiteral("[Hours]*[Pay Rate]"), QStringLiteral("UPPER([Notes])")});
+    ListTimes(state,
+              {QStringLiteral("[Per.Name]"), QStringLiteral("[Hours]*[Pay Rate]"), QStringLiteral("UPPER([Notes])")});
 }
 
 void PlainColumns(benchmark::State& state) {

@@ -19,8 +19,7 @@ class Settings;
 // text hidden. From shows "Anonymous" for an anonymous message. Only the messages the owner may see
 // are listed, by sending time and link; the privacy rule is a record filter, not formula text.
 [[nodiscard]] std::unique_ptr<TRView> MailListView(FormulaEnvironment& env, Tdb& table,
-                                                   std::shared_ptr<const EmployeeTexts> employees,
-                                                   const QString& owner, RecipientText recipient,
-                                                   Settings* layoutStore = nullptr);
+                                                   std::shared_ptr<const EmployeeTexts> employees, const QString& owner,
+                                                   RecipientText recipient, Settings* layoutStore = nullptr);
 
 }  // namespace horvik

@@ -1,11 +1,10 @@
+#include "mail/MailFixture.h"
 #include "mail/MailListView.h"
 #include "reports/FormulaModule.h"
 #include "reports/functions/Functions.h"
 #include "store/Caches.h"
 
 #include <gtest/gtest.h>
-
-#include "mail/MailFixture.h"
 
 namespace horvik::test {
 namespace {
@@ -40,8 +39,8 @@ TEST_F(MailListViewTest, EachOwnerSeesTheScreensRowsWithPrivacyAndAnonymousSende
     for (const QString& owner : {m_ann, m_bob, m_cay}) {
         SCOPED_TRACE(owner.toStdString());
         const MailScreen& screen = ScreenOf(owner);
-        std::unique_ptr<TRView> view = MailListView(m_env, m_data->Mail(), std::make_shared<const EmployeeTexts>(*m_data),
-                                                    owner, RecipientText::Name);
+        std::unique_ptr<TRView> view = MailListView(
+            m_env, m_data->Mail(), std::make_shared<const EmployeeTexts>(*m_data), owner, RecipientText::Name);
         view->Fill();
         ASSERT_EQ(view->RowCount(), static_cast<int>(screen.Rows().size()));
         QStringList captions;
@@ -52,20 +51,23 @@ TEST_F(MailListViewTest, EachOwnerSeesTheScreensRowsWithPrivacyAndAnonymousSende
         for (int r = 0; r < view->RowCount(); ++r) {
             const MailRow& row = screen.Rows()[static_cast<std::size_t>(r)];
             EXPECT_EQ(view->Row(r).key, row.link);
-            EXPECT_EQ(view->CellText(r, 1, CellStyle::Plain), row.received ? QStringLiteral("Yes") : QStringLiteral("No"));
+            EXPECT_EQ(view->CellText(r, 1, CellStyle::Plain),
+                      row.received ? QStringLiteral("Yes") : QStringLiteral("No"));
             EXPECT_EQ(view->CellText(r, 2, CellStyle::Plain), PriorityName(row.priority));
             EXPECT_EQ(view->CellText(r, 4, CellStyle::Plain), row.from);
             EXPECT_EQ(view->CellText(r, 5, CellStyle::Plain), row.to);
             EXPECT_EQ(view->CellText(r, 6, CellStyle::Plain), row.subject);
-            EXPECT_EQ(view->CellText(r, 7, CellStyle::Plain), row.isPrivate ? QStringLiteral("Yes") : QStringLiteral("No"));
+            EXPECT_EQ(view->CellText(r, 7, CellStyle::Plain),
+                      row.isPrivate ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
     }
     // Cay sees neither private message; the anonymous sender stays unnamed.
-    std::unique_ptr<TRView> cay = MailListView(m_env, m_data->Mail(), std::make_shared<const EmployeeTexts>(*m_data),
-                                               m_cay, RecipientText::Name);
+    std::unique_ptr<TRView> cay =
+        MailListView(m_env, m_data->Mail(), std::make_shared<const EmployeeTexts>(*m_data), m_cay, RecipientText::Name);
     cay->Fill();
     QStringList subjects;
-    for (int r = 0; r < cay->RowCount(); ++r) subjects << cay->CellText(r, 6, CellStyle::Plain) + QLatin1Char('/') + cay->CellText(r, 4, CellStyle::Plain);
+    for (int r = 0; r < cay->RowCount(); ++r)
+        subjects << cay->CellText(r, 6, CellStyle::Plain) + QLatin1Char('/') + cay->CellText(r, 4, CellStyle::Plain);
     EXPECT_EQ(subjects, (QStringList{QStringLiteral("Open/ANN - Name of ANN"), QStringLiteral("Guess/Anonymous"),
                                      QStringLiteral("Private to Ann/CAY - Name of CAY")}));
 }

@@ -66,7 +66,8 @@ std::vector<int> ShownOrder(const TRView& view, const QString& text) {
     std::set<int> seen;
     for (const QString& caption : text.split(QLatin1Char(','))) {
         const int column = ColumnOf(view, caption);
-        if (!seen.insert(column).second) throw UsageError{QStringLiteral("--order names ") + caption + QStringLiteral(" twice")};
+        if (!seen.insert(column).second)
+            throw UsageError{QStringLiteral("--order names ") + caption + QStringLiteral(" twice")};
         order.push_back(column);
     }
     if (order.size() != view.ShownColumns().size()) {
@@ -92,7 +93,8 @@ int List(CtlContext& ctx) {
     Tdb& table = TableNamed(ctx, ctx.args.front());
     QString viewName, columns, sort, order;
     bool save = false;
-    ReadOptions(ctx.args, 1, {QStringLiteral("view"), QStringLiteral("columns"), QStringLiteral("sort"), QStringLiteral("order")},
+    ReadOptions(ctx.args, 1,
+                {QStringLiteral("view"), QStringLiteral("columns"), QStringLiteral("sort"), QStringLiteral("order")},
                 {QStringLiteral("save")}, QStringLiteral("unexpected argument "),
                 [&](const QString& name, const QString&, const QString& value) {
                     if (name == QStringLiteral("view")) viewName = value;
@@ -113,9 +115,9 @@ int List(CtlContext& ctx) {
     std::unique_ptr<TRView> list;
     if (IsMailTable(table)) {
         const bool archive = table.TableName().compare(QStringLiteral("Sent"), Qt::CaseInsensitive) == 0;
-        list = MailListView(session.Formulas(), table, std::make_shared<const EmployeeTexts>(session.Data()),
-                            RunUser(ctx).Link(), archive ? RecipientText::Display : RecipientText::Name,
-                            &session.Store());
+        list =
+            MailListView(session.Formulas(), table, std::make_shared<const EmployeeTexts>(session.Data()),
+                         RunUser(ctx).Link(), archive ? RecipientText::Display : RecipientText::Name, &session.Store());
     } else {
         CtlScreenRights rights(RunUser(ctx), ctx.err);
         screen = ScreenOf(ctx, table, rights);
@@ -154,7 +156,8 @@ int List(CtlContext& ctx) {
 
 void AddListCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
-        {"list", "list TABLE [--view NAME] [--columns FORMULA,...] [--sort CAPTION[:desc]] [--order CAPTION,...] [--save]",
+        {"list",
+         "list TABLE [--view NAME] [--columns FORMULA,...] [--sort CAPTION[:desc]] [--order CAPTION,...] [--save]",
          "prints a record screen's list as the user's screen first fills it (the screen's rows and the stored "
          "layout), then takes the options as the clicks they stand for: CSV of Key and the shown captions; integers "
          "in decimal, reals in the column's format with the region's separators, date-times as YYYY-MM-DD hh:mm:ss "

@@ -26,15 +26,20 @@ namespace {
 
 const char* KindLetter(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Boolean: return "B";
+        case FieldKind::Boolean:
+            return "B";
         case FieldKind::DateTime:
         case FieldKind::Date:
-        case FieldKind::Time: return "D";
+        case FieldKind::Time:
+            return "D";
         case FieldKind::Float:
-        case FieldKind::Money: return "F";
+        case FieldKind::Money:
+            return "F";
         case FieldKind::Word:
-        case FieldKind::Integer: return "I";
-        default: return "S";
+        case FieldKind::Integer:
+            return "I";
+        default:
+            return "S";
     }
 }
 
@@ -42,18 +47,25 @@ const char* KindLetter(FieldKind kind) {
 // none), the record's own link in display form, an enumeration its item's name.
 FValue FieldCell(const Tdb& table, int field, const Value& v) {
     const FieldDef& f = table.Def().Field(field);
-    if (v.IsEmpty() || v.IsNull()) return f.IsText() || f.kind == FieldKind::Enum ? FValue::String(QString()) : FValue();
+    if (v.IsEmpty() || v.IsNull())
+        return f.IsText() || f.kind == FieldKind::Enum ? FValue::String(QString()) : FValue();
     switch (f.kind) {
-        case FieldKind::Boolean: return FValue::Boolean(v.ToBool());
+        case FieldKind::Boolean:
+            return FValue::Boolean(v.ToBool());
         case FieldKind::DateTime:
         case FieldKind::Date:
-        case FieldKind::Time: return FValue::Date(v.ToDateTime().Days());
+        case FieldKind::Time:
+            return FValue::Date(v.ToDateTime().Days());
         case FieldKind::Float:
-        case FieldKind::Money: return FValue::Number(v.ToNumber());
+        case FieldKind::Money:
+            return FValue::Number(v.ToNumber());
         case FieldKind::Word:
-        case FieldKind::Integer: return FValue::Integer(v.ToInteger(), 64);
-        case FieldKind::Enum: return FValue::String(table.Db().Enums().Display(f.name, v.ToInteger()));
-        default: break;
+        case FieldKind::Integer:
+            return FValue::Integer(v.ToInteger(), 64);
+        case FieldKind::Enum:
+            return FValue::String(table.Db().Enums().Display(f.name, v.ToInteger()));
+        default:
+            break;
     }
     const QString text = v.ToString();
     if (!f.IsLinkField() || text.isEmpty()) return FValue::String(text);
@@ -76,7 +88,8 @@ void DesignRecordList(TRView& view, const Tdb& table) {
         const QString format = f.kind == FieldKind::Time   ? QStringLiteral("hh:nn:ss")
                                : f.kind == FieldKind::Date ? QStringLiteral("ddddd")
                                                            : QString();
-        fields->emplace_back(view.AddColumn(0, f.name, QString::fromLatin1(KindLetter(f.kind)), true, chars, format), i);
+        fields->emplace_back(view.AddColumn(0, f.name, QString::fromLatin1(KindLetter(f.kind)), true, chars, format),
+                             i);
     }
     const Tdb* source = &table;
     view.onBuildLine = [source, fields](const Record& r, RVRow& row) {

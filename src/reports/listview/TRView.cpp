@@ -43,7 +43,9 @@ RVTable RVTable::Of(MemTable& copy, const QString& indexName) {
     t.mem = &copy;
     t.followed = &copy;
     const MemTable* source = &copy;
-    t.walk = [source, indexName](const std::function<bool(const Record&)>& visit) { source->ForEach(indexName, visit); };
+    t.walk = [source, indexName](const std::function<bool(const Record&)>& visit) {
+        source->ForEach(indexName, visit);
+    };
     return t;
 }
 
@@ -76,12 +78,12 @@ void TRView::SetTable(RVTable table) {
 }
 
 void TRView::Follow(CopyHooks& hooks) {
-    m_subscription = CopySubscription(
-        hooks, {[this](MemTable& copy, const QString&, const Value& key) { CopyChanged(copy, key); },
-                [this](MemTable& copy, const Value& key) { CopyDeleted(copy, key); },
-                [this](MemTable& copy) {
-                    if (&copy == m_table.followed && m_created) Fill();
-                }});
+    m_subscription =
+        CopySubscription(hooks, {[this](MemTable& copy, const QString&, const Value& key) { CopyChanged(copy, key); },
+                                 [this](MemTable& copy, const Value& key) { CopyDeleted(copy, key); },
+                                 [this](MemTable& copy) {
+                                     if (&copy == m_table.followed && m_created) Fill();
+                                 }});
 }
 
 int TRView::AddView(const QString& name) {
