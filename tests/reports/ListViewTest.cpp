@@ -276,6 +276,32 @@ TEST_F(ListViewTest, RowsFollowTheCopyThroughTheWritePathAfterTheListsOwnFilter)
     EXPECT_EQ(m_caches->PerMem().Current(), nullptr);
 }
 
+// A screen chooses its own rows (jobs only, the employees a user may see): its copy changes the rows it
+// lists and adds none.
+TEST_F(ListViewTest, AScreensRowsFollowTheCopyWithoutTakingInNewRecords) {
+    std::vector<Record> rows;
+    for (int i = 0; i < m_caches->PerMem().RecordCount(); ++i) {
+        if (m_caches->PerMem().At(i).Text(Per::ID) != QStringLiteral("CY")) rows.push_back(m_caches->PerMem().At(i));
+    }
+    TRView view(m_env, QStringLiteral("TEmpScr"), QStringLiteral("List"));
+    view.SetTable(RVTable::Of(
+        m_data->Per(), [&rows]() -> const std::vector<Record>& { return rows; }, &m_caches->PerMem()));
+    view.AddColumn(0, QStringLiteral("Name"), QStringLiteral("[Name]"), true, 20);
+    view.Follow(m_caches->Hooks());
+    view.Fill();
+    AddEmployee(QStringLiteral("DEE"), QStringLiteral("Dee Dunn"));
+    for (const char* id : {"BOB", "CY"}) {
+        Record r;
+        ASSERT_TRUE(m_data->Per().FindImage(Per::ID, Value(QString::fromLatin1(id)), r));
+        r.Set(Per::Name, QStringLiteral("Renamed %1").arg(QLatin1String(id)));
+        ASSERT_TRUE(m_data->Per().UpdateImage(r));
+    }
+    QStringList names;
+    for (int r = 0; r < view.RowCount(); ++r) names << view.CellText(r, 1, CellStyle::Plain);
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Ann Archer"), QStringLiteral("Renamed BOB")}));
+}
+
 // A search timer the test runs out by hand.
 struct SteppedTimer final : SearchTimer {
     int starts = 0;

@@ -56,6 +56,7 @@ RVTable RVTable::Of(const Tdb& table, std::function<const std::vector<Record>&()
     t.keyPosition = table.KeyPosition();
     t.tdb = &table;
     t.followed = followed;
+    t.insertsFromCopy = false;
     t.walk = [rows = std::move(rows)](const std::function<bool(const Record&)>& visit) {
         for (const Record& r : rows()) {
             if (!visit(r)) return;
@@ -339,6 +340,7 @@ void TRView::CopyChanged(MemTable& copy, const Value& key) {
         if (existing >= 0) RemoveRow(existing);
         return;
     }
+    if (existing < 0 && !m_table.insertsFromCopy) return;
     // Read through the copy: a screen's own rows are not the ones that changed.
     RVTable viaCopy = m_table;
     viaCopy.mem = &copy;
