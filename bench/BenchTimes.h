@@ -9,8 +9,10 @@
 #include "store/Database.h"
 #include "store/Tdb.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,5 +58,27 @@ struct BenchOffice {
 // exactly that many employees and time records.
 BenchOffice& PreparedOffice(const QString& folder, const QString& workstation, int employees, int timeRecords,
                             const std::function<void(BenchOffice&)>& fill);
+
+// Writes count messages to the first employee, from the next senders in turn, through the framework
+// without log entries in one transaction: every other one private, every fifth anonymous when asked.
+void FillInbox(BenchOffice& office, const std::vector<QString>& employees, int count, int senders,
+               bool someAnonymous = false);
+
+// The mail list's rows and columns read by a raw prepared SELECT on the Recv index, each row's values
+// made into strings: the baseline of the mail list benchmarks.
+class RawInboxSelect {
+public:
+    RawInboxSelect(const QString& folder, const QString& owner);
+    ~RawInboxSelect();
+    RawInboxSelect(const RawInboxSelect&) = delete;
+    RawInboxSelect& operator=(const RawInboxSelect&) = delete;
+    // The rows read.
+    std::size_t Read();
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+    QByteArray m_owner;
+};
 
 }  // namespace horvik::bench

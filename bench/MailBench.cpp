@@ -12,8 +12,6 @@
 
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <memory>
 
 #include "BenchRatios.h"
@@ -34,19 +32,7 @@ struct Inbox {
         office = std::make_unique<BenchOffice>(dir.path(), QStringLiteral("BENCH"));
         const std::vector<QString> employees = AddEmployees(*office->db, office->data->Per(), kSenders + 1);
         owner = employees.front();
-        Tdb& mail = office->data->Mail();
-        Transaction tx(*office->db);
-        for (int i = 0; i < kMessages; ++i) {
-            Record r = mail.NewImage();
-            r.Set(Mail::To, Value(owner));
-            r.Set(Mail::From, Value(employees[static_cast<std::size_t>(1 + i % kSenders)]));
-            r.Set(Mail::Subject, Value(QStringLiteral("Message %1").arg(i)));
-            r.Set(Mail::Priority, Value(static_cast<std::int64_t>(i % 3)));
-            r.Set(Mail::Private, Value(i % 2 == 0));
-            r.Set(Mail::Msg, Value(QStringLiteral("Please look at the hours of week %1 before Friday.").arg(i % 52)));
-            mail.InsertImage(r, {}, false);
-        }
-        tx.Commit();
+        FillInbox(*office, employees, kMessages, kSenders);
     }
 };
 
@@ -70,37 +56,12 @@ void MailList(benchmark::State& state) {
 
 void RawSelect(benchmark::State& state) {
     Inbox& inbox = TheInbox();
-    sqlite3* db = nullptr;
-    const QByteArray path = SqliteEngine::DatabaseFile(inbox.dir.path()).toUtf8();
-    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT \"Link\", \"Read\", \"Priority\", \"Add Date\", \"From\", \"To\", \"Subject\", "
-                       "\"Private\", \"Anonymous\", \"Msg\" FROM \"Mail\" WHERE \"Read\" = 0 AND \"To\" = ?1 "
-                       "ORDER BY \"Read\", \"To\", \"Add Date\"",
-                       -1, &select, nullptr);
-    const QByteArray owner = inbox.owner.toUtf8();
-    auto text = [select](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
-                                 sqlite3_column_bytes(select, column));
-    };
+    RawInboxSelect select(inbox.dir.path(), inbox.owner);
     std::size_t rows = 0;
     for (auto _ : state) {
-        std::vector<QStringList> read;
-        sqlite3_bind_text(select, 1, owner.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            read.push_back({text(0), QString::number(sqlite3_column_int(select, 1)),
-                            QString::number(sqlite3_column_int(select, 2)),
-                            QString::number(sqlite3_column_double(select, 3)), text(4), text(5), text(6),
-                            QString::number(sqlite3_column_int(select, 7)),
-                            QString::number(sqlite3_column_int(select, 8)), text(9)});
-        }
-        sqlite3_reset(select);
-        rows = read.size();
+        rows = select.Read();
         benchmark::DoNotOptimize(rows);
     }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
     if (rows != static_cast<std::size_t>(kMessages)) state.SkipWithError("the raw select missed rows");
 }
 

@@ -19,8 +19,8 @@ void CopyHooks::Tell(const Call& call) const {
     // A snapshot: a subscriber may end subscriptions while it is told; one ended meanwhile is skipped.
     const auto snapshot = m_subscribers;
     for (const auto& [id, subscriber] : snapshot) {
-        const bool live = std::any_of(m_subscribers.begin(), m_subscribers.end(),
-                                      [id = id](const auto& s) { return s.first == id; });
+        const bool live =
+            std::any_of(m_subscribers.begin(), m_subscribers.end(), [id = id](const auto& s) { return s.first == id; });
         if (live) call(*subscriber);
     }
 }

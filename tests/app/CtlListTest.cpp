@@ -1,8 +1,9 @@
 #include "app/CtlRunner.h"
 #include "core/Csv.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 
 namespace horvik::test {
 namespace {
@@ -15,8 +16,9 @@ protected:
         m_ctl.SetVariable(QStringLiteral("HORVIK_SETTINGS"), m_settings.Path());
         m_ctl.Init();
         for (const char* dept : {"SHOP", "YARD"}) {
-            const CtlResult r = Ctl({QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=%1").arg(QLatin1String(dept)),
-                                     QStringLiteral("SD1Rate=%1").arg(dept[0] == 'S' ? QStringLiteral("1.5") : QStringLiteral("2500"))});
+            const CtlResult r = Ctl(
+                {QStringLiteral("add"), QStringLiteral("Dept"), QStringLiteral("ID=%1").arg(QLatin1String(dept)),
+                 QStringLiteral("SD1Rate=%1").arg(dept[0] == 'S' ? QStringLiteral("1.5") : QStringLiteral("2500"))});
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             m_links << r.out.trimmed();
         }
@@ -46,23 +48,26 @@ TEST_F(CtlList, FormulaColumnsPrintTheKeyAndEachKindInItsForm) {
               QStringLiteral("[ID],LEN([ID]),[SD1Rate]*1000,0-[SD1Rate],[ID]=\"SHOP\",TODAY,[SD1StartTime],"
                              "IIF([ID]=\"SHOP\",\"a,b\",UPPER(\"c\")),[ID]+")});
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Key"), QStringLiteral("[ID]"), QStringLiteral("LEN([ID])"),
-                                    QStringLiteral("[SD1Rate]*1000"), QStringLiteral("0-[SD1Rate]"),
-                                    QStringLiteral("[ID]=\"SHOP\""), QStringLiteral("TODAY"), QStringLiteral("[SD1StartTime]"),
-                                    QStringLiteral("IIF([ID]=\"SHOP\",\"a,b\",UPPER(\"c\"))"), QStringLiteral("[ID]+")}));
-    EXPECT_EQ(rows[1], (QStringList{m_links[0], QStringLiteral("SHOP"), QStringLiteral("4"), QStringLiteral("1,500.00"),
-                                    QStringLiteral("(1.50)"), QStringLiteral("Yes"), QStringLiteral("2026-12-19 13:30:05"),
-                                    QString(), QStringLiteral("a,b"), QStringLiteral("Expr error: [ID]+")}));
-    EXPECT_EQ(rows[2], (QStringList{m_links[1], QStringLiteral("YARD"), QStringLiteral("4"), QStringLiteral("2,500,000.00"),
-                                    QStringLiteral("(2,500.00)"), QStringLiteral("No"), QStringLiteral("2026-12-19 13:30:05"),
-                                    QString(), QStringLiteral("C"), QStringLiteral("Expr error: [ID]+")}));
+    EXPECT_EQ(rows[0],
+              (QStringList{QStringLiteral("Key"), QStringLiteral("[ID]"), QStringLiteral("LEN([ID])"),
+                           QStringLiteral("[SD1Rate]*1000"), QStringLiteral("0-[SD1Rate]"),
+                           QStringLiteral("[ID]=\"SHOP\""), QStringLiteral("TODAY"), QStringLiteral("[SD1StartTime]"),
+                           QStringLiteral("IIF([ID]=\"SHOP\",\"a,b\",UPPER(\"c\"))"), QStringLiteral("[ID]+")}));
+    EXPECT_EQ(rows[1],
+              (QStringList{m_links[0], QStringLiteral("SHOP"), QStringLiteral("4"), QStringLiteral("1,500.00"),
+                           QStringLiteral("(1.50)"), QStringLiteral("Yes"), QStringLiteral("2026-12-19 13:30:05"),
+                           QString(), QStringLiteral("a,b"), QStringLiteral("Expr error: [ID]+")}));
+    EXPECT_EQ(rows[2],
+              (QStringList{m_links[1], QStringLiteral("YARD"), QStringLiteral("4"), QStringLiteral("2,500,000.00"),
+                           QStringLiteral("(2,500.00)"), QStringLiteral("No"), QStringLiteral("2026-12-19 13:30:05"),
+                           QString(), QStringLiteral("C"), QStringLiteral("Expr error: [ID]+")}));
 }
 
 TEST_F(CtlList, OrderAndSortAreClicksThatSaveStoresForTheNextList) {
     const QStringList columns{QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID],[SD1Rate]")};
-    QList<QStringList> rows = Rows(columns + QStringList{QStringLiteral("--order"), QStringLiteral("[SD1Rate],[ID]"),
-                                                         QStringLiteral("--sort"), QStringLiteral("[id]:desc"),
-                                                         QStringLiteral("--save")});
+    QList<QStringList> rows =
+        Rows(columns + QStringList{QStringLiteral("--order"), QStringLiteral("[SD1Rate],[ID]"),
+                                   QStringLiteral("--sort"), QStringLiteral("[id]:desc"), QStringLiteral("--save")});
     const QList<QStringList> expected{
         {QStringLiteral("Key"), QStringLiteral("[SD1Rate]"), QStringLiteral("[ID]")},
         {m_links[1], QStringLiteral("2,500.00"), QStringLiteral("YARD")},
@@ -79,15 +84,16 @@ TEST_F(CtlList, OrderAndSortAreClicksThatSaveStoresForTheNextList) {
     EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Key"), QStringLiteral("[ID]"), QStringLiteral("LEN([ID])")}));
 }
 
-TEST_F(CtlList, TheDesignedListShowsTheFieldsAndTheLinkedRecordsInfo) {
-    const QList<QStringList> rows = Rows({QStringLiteral("Dept"), QStringLiteral("--sort"), QStringLiteral("ID"),
-                                          QStringLiteral("--order"),
-                                          QStringLiteral("ID,Link,Manager,PaychexDept,SD1StartTime,SD1EndTime,SD1StartDay,"
-                                                         "SD1Rate,SD2StartTime,SD2EndTime,SD2StartDay,SD2Rate")});
+TEST_F(CtlList, TheDesignedListShowsTheScreensFields) {
+    const QList<QStringList> rows =
+        Rows({QStringLiteral("Dept"), QStringLiteral("--sort"), QStringLiteral("ID"), QStringLiteral("--order"),
+              QStringLiteral("ID,Link,Manager,PaychexDept,SD1StartTime,SD1EndTime,SD1StartDay,"
+                             "SD1Rate,SD2StartTime,SD2EndTime,SD2StartDay,SD2Rate")});
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].mid(0, 4), (QStringList{QStringLiteral("Key"), QStringLiteral("ID"), QStringLiteral("Link"),
                                               QStringLiteral("Manager")}));
-    EXPECT_EQ(rows[1].mid(0, 4), (QStringList{m_links[0], QStringLiteral("SHOP"), m_links[0], QStringLiteral("<blank>")}));
+    // The record's own link in its display form; no manager, no text.
+    EXPECT_EQ(rows[1].mid(0, 4), (QStringList{m_links[0], QStringLiteral("SHOP"), QStringLiteral("0-1"), QString()}));
 }
 
 TEST_F(CtlList, WrongTablesViewsColumnsAndOrdersAreUsageErrors) {
@@ -101,8 +107,9 @@ TEST_F(CtlList, WrongTablesViewsColumnsAndOrdersAreUsageErrors) {
         {"the hidden key is not shown", {QStringLiteral("Dept"), QStringLiteral("--sort"), QStringLiteral("Key")}},
         {"one-character column", {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID],I")}},
         {"semicolon in a column", {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID]+\";\"")}},
-        {"mail would show anonymous senders", {QStringLiteral("Mail"), QStringLiteral("--columns"), QStringLiteral("[From]")}},
-        {"sent likewise", {QStringLiteral("Sent")}},
+        {"mail would show anonymous senders",
+         {QStringLiteral("Mail"), QStringLiteral("--columns"), QStringLiteral("[From]")}},
+        {"sent likewise", {QStringLiteral("Sent"), QStringLiteral("--columns"), QStringLiteral("[Subject]")}},
         {"order lacking a column",
          {QStringLiteral("Dept"), QStringLiteral("--columns"), QStringLiteral("[ID],[Link]"), QStringLiteral("--order"),
           QStringLiteral("[ID]")}},
@@ -119,8 +126,9 @@ TEST_F(CtlList, WrongTablesViewsColumnsAndOrdersAreUsageErrors) {
 }
 
 TEST_F(CtlList, AListNeedsTheTablesViewRight) {
-    QStringList args{QStringLiteral("--now"), QStringLiteral("2026-12-19 13:30:05"), QStringLiteral("--data"),
-                     m_ctl.DataFolder(), QStringLiteral("list"), QStringLiteral("Dept")};
+    QStringList args{QStringLiteral("--now"),  QStringLiteral("2026-12-19 13:30:05"),
+                     QStringLiteral("--data"), m_ctl.DataFolder(),
+                     QStringLiteral("list"),   QStringLiteral("Dept")};
     const CtlResult r = m_ctl.Run(args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());

@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "reports/ReportFixture.h"
 #include "reports/listview/Lookup.h"
 #include "reports/listview/SearchEdit.h"
 #include "reports/listview/TRView.h"
@@ -6,8 +7,6 @@
 #include "store/schema/PerTable.h"
 
 #include <gtest/gtest.h>
-
-#include "reports/ReportFixture.h"
 
 namespace horvik::test {
 namespace {
@@ -93,7 +92,8 @@ TEST(ListFormats, NumbersFollowThePictureAndTheRegionsSeparators) {
         {12.0, "\"$\"#,##0.00", QLocale::C, "$12.00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatNumber(c.value, QString::fromLatin1(c.picture), QLocale(c.language)), QString::fromLatin1(c.text))
+        EXPECT_EQ(FormatNumber(c.value, QString::fromLatin1(c.picture), QLocale(c.language)),
+                  QString::fromLatin1(c.text))
             << c.value << " " << c.picture;
     }
 }
@@ -116,9 +116,7 @@ TEST_F(ListViewTest, KindLetterColumnsAreFilledByTheBuildLineEvent) {
         v.AddColumn(0, QStringLiteral("ID"), QStringLiteral("[ID]"), true, 10);
         v.AddColumn(0, QStringLiteral("Letters"), QStringLiteral("I"), true, 5);
     };
-    view->onBuildLine = [](const Record& r, RVRow& row) {
-        row.cells[2] = FValue::Integer(r.Text(Per::ID).size());
-    };
+    view->onBuildLine = [](const Record& r, RVRow& row) { row.cells[2] = FValue::Integer(r.Text(Per::ID).size()); };
     view->Fill();
     EXPECT_EQ(view->Active().columns[2].kind, RVKind::Integer);
     EXPECT_EQ(Column(*view, 2), QStringList({QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("2")}));
@@ -242,8 +240,8 @@ TEST_F(ListViewTest, ALayoutSavedByOneListIsTheLayoutOfTheNextWithItsViewAndSort
     EXPECT_EQ(next->Active().columns[2].width, 155);
     EXPECT_EQ(next->SortColumn(), 2);
     EXPECT_TRUE(next->SortDescending());
-    EXPECT_EQ(Column(*next, 2), QStringList({QStringLiteral("Cy Cole"), QStringLiteral("Bob Baker"),
-                                             QStringLiteral("Ann Archer")}));
+    EXPECT_EQ(Column(*next, 2),
+              QStringList({QStringLiteral("Cy Cole"), QStringLiteral("Bob Baker"), QStringLiteral("Ann Archer")}));
 }
 
 TEST_F(ListViewTest, RowsFollowTheCopyThroughTheWritePathAfterTheListsOwnFilter) {
@@ -267,7 +265,8 @@ TEST_F(ListViewTest, RowsFollowTheCopyThroughTheWritePathAfterTheListsOwnFilter)
     ASSERT_TRUE(m_data->Per().FindImage(Per::ID, Value(QStringLiteral("CY")), r));
     m_data->Per().DeleteLogged();
     EXPECT_EQ(Column(*view, 1), QStringList({QStringLiteral("Ann Avery"), QStringLiteral("Dee Dunn")}));
-    EXPECT_EQ(told, QStringList({QStringLiteral("inserted 2"), QStringLiteral("changed 0"), QStringLiteral("removed 1")}));
+    EXPECT_EQ(told,
+              QStringList({QStringLiteral("inserted 2"), QStringLiteral("changed 0"), QStringLiteral("removed 1")}));
     EXPECT_EQ(view->RowOfKey(dee), 1);
 
     // The list filtered and walked its own way: the shared copy shows every record and stands where it stood.
@@ -275,6 +274,32 @@ TEST_F(ListViewTest, RowsFollowTheCopyThroughTheWritePathAfterTheListsOwnFilter)
     m_caches->PerMem().ForEach(QString(), [&](const Record&) { return ++walked > 0; });
     EXPECT_EQ(walked, 4);
     EXPECT_EQ(m_caches->PerMem().Current(), nullptr);
+}
+
+// A screen chooses its own rows (jobs only, the employees a user may see): its copy changes the rows it
+// lists and adds none.
+TEST_F(ListViewTest, AScreensRowsFollowTheCopyWithoutTakingInNewRecords) {
+    std::vector<Record> rows;
+    for (int i = 0; i < m_caches->PerMem().RecordCount(); ++i) {
+        if (m_caches->PerMem().At(i).Text(Per::ID) != QStringLiteral("CY")) rows.push_back(m_caches->PerMem().At(i));
+    }
+    TRView view(m_env, QStringLiteral("TEmpScr"), QStringLiteral("List"));
+    view.SetTable(RVTable::Of(
+        m_data->Per(), [&rows]() -> const std::vector<Record>& { return rows; }, &m_caches->PerMem()));
+    view.AddColumn(0, QStringLiteral("Name"), QStringLiteral("[Name]"), true, 20);
+    view.Follow(m_caches->Hooks());
+    view.Fill();
+    AddEmployee(QStringLiteral("DEE"), QStringLiteral("Dee Dunn"));
+    for (const char* id : {"BOB", "CY"}) {
+        Record r;
+        ASSERT_TRUE(m_data->Per().FindImage(Per::ID, Value(QString::fromLatin1(id)), r));
+        r.Set(Per::Name, QStringLiteral("Renamed %1").arg(QLatin1String(id)));
+        ASSERT_TRUE(m_data->Per().UpdateImage(r));
+    }
+    QStringList names;
+    for (int r = 0; r < view.RowCount(); ++r) names << view.CellText(r, 1, CellStyle::Plain);
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Ann Archer"), QStringLiteral("Renamed BOB")}));
 }
 
 // A search timer the test runs out by hand.

@@ -2,6 +2,8 @@
 #include "app/ctl/CtlOptions.h"
 #include "app/ctl/CtlScreens.h"
 #include "core/Csv.h"
+#include "mail/MailListView.h"
+#include "mail/MailOwner.h"
 #include "reports/listview/RecordList.h"
 #include "reports/listview/TRView.h"
 
@@ -64,7 +66,8 @@ std::vector<int> ShownOrder(const TRView& view, const QString& text) {
     std::set<int> seen;
     for (const QString& caption : text.split(QLatin1Char(','))) {
         const int column = ColumnOf(view, caption);
-        if (!seen.insert(column).second) throw UsageError{QStringLiteral("--order names ") + caption + QStringLiteral(" twice")};
+        if (!seen.insert(column).second)
+            throw UsageError{QStringLiteral("--order names ") + caption + QStringLiteral(" twice")};
         order.push_back(column);
     }
     if (order.size() != view.ShownColumns().size()) {
@@ -90,7 +93,8 @@ int List(CtlContext& ctx) {
     Tdb& table = TableNamed(ctx, ctx.args.front());
     QString viewName, columns, sort, order;
     bool save = false;
-    ReadOptions(ctx.args, 1, {QStringLiteral("view"), QStringLiteral("columns"), QStringLiteral("sort"), QStringLiteral("order")},
+    ReadOptions(ctx.args, 1,
+                {QStringLiteral("view"), QStringLiteral("columns"), QStringLiteral("sort"), QStringLiteral("order")},
                 {QStringLiteral("save")}, QStringLiteral("unexpected argument "),
                 [&](const QString& name, const QString&, const QString& value) {
                     if (name == QStringLiteral("view")) viewName = value;
@@ -99,25 +103,37 @@ int List(CtlContext& ctx) {
                     if (name == QStringLiteral("order")) order = value;
                     if (name == QStringLiteral("save")) save = true;
                 });
-    // The mail lists hide private messages and anonymous senders; their own commands show them.
-    if (IsMailTable(table)) throw UsageError{table.TableName() + QStringLiteral(" is listed by \"mail list\"")};
+    // A formula column of the mail lists would show what they hide: anonymous senders, others' private mail.
+    if (IsMailTable(table) && !columns.isEmpty()) {
+        throw UsageError{QStringLiteral("--columns is not offered for ") + table.TableName()};
+    }
     const QStringList formulas = columns.isEmpty() ? QStringList() : ColumnFormulas(columns);
     RequireTableRight(ctx, table, TableRight::View);
 
     Session& session = ctx.Open();
-    CtlScreenRights rights(RunUser(ctx), ctx.err);
-    const std::unique_ptr<TBrowScr> screen = ScreenOf(ctx, table, rights);
-    TRView view(session.Formulas(), ListFormName(table), QString::fromLatin1(kRecordListName), &session.Store());
-    TBrowScr* rows = screen.get();
-    view.SetTable(RVTable::Of(table, [rows]() -> const std::vector<Record>& { return rows->Rows(); }));
-    FormulaRegistry& registry = session.Formulas().Registry();
-    view.onCreateFields = [&](TRView& v) {
-        if (formulas.isEmpty()) {
-            DesignRecordList(v, table, registry);
-            return;
-        }
-        for (const QString& f : formulas) v.AddColumn(0, f, f, true, 12);
-    };
+    std::unique_ptr<TBrowScr> screen;
+    std::unique_ptr<TRView> list;
+    if (IsMailTable(table)) {
+        const bool archive = table.TableName().compare(QStringLiteral("Sent"), Qt::CaseInsensitive) == 0;
+        list =
+            MailListView(session.Formulas(), table, std::make_shared<const EmployeeTexts>(session.Data()),
+                         RunUser(ctx).Link(), archive ? RecipientText::Display : RecipientText::Name, &session.Store());
+    } else {
+        CtlScreenRights rights(RunUser(ctx), ctx.err);
+        screen = ScreenOf(ctx, table, rights);
+        list = std::make_unique<TRView>(session.Formulas(), ListFormName(table), QString::fromLatin1(kRecordListName),
+                                        &session.Store());
+        TBrowScr* rows = screen.get();
+        list->SetTable(RVTable::Of(table, [rows]() -> const std::vector<Record>& { return rows->Rows(); }));
+        list->onCreateFields = [&table, formulas](TRView& v) {
+            if (formulas.isEmpty()) {
+                DesignRecordList(v, table);
+                return;
+            }
+            for (const QString& f : formulas) v.AddColumn(0, f, f, true, 12);
+        };
+    }
+    TRView& view = *list;
     view.Fill();
 
     if (!viewName.isEmpty()) {
@@ -140,12 +156,14 @@ int List(CtlContext& ctx) {
 
 void AddListCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
-        {"list", "list TABLE [--view NAME] [--columns FORMULA,...] [--sort CAPTION[:desc]] [--order CAPTION,...] [--save]",
+        {"list",
+         "list TABLE [--view NAME] [--columns FORMULA,...] [--sort CAPTION[:desc]] [--order CAPTION,...] [--save]",
          "prints a record screen's list as the user's screen first fills it (the screen's rows and the stored "
          "layout), then takes the options as the clicks they stand for: CSV of Key and the shown captions; integers "
          "in decimal, reals in the column's format with the region's separators, date-times as YYYY-MM-DD hh:mm:ss "
          "(0 empty), Yes/No. --columns makes one MainView whose captions are the formulas (split at commas outside "
-         "(), [] and quotes; no one-character items, no \";\", not on Mail or Sent); --order names each shown column "
+         "(), [] and quotes; no one-character items, no \";\", not on Mail or Sent, whose lists are the mail and "
+         "archive screens' with their privacy rule); --order names each shown column "
          "once; --save stores the layout as the screen does when it closes",
          List, "horvikctl --data DIR --user ADMIN list Per --columns \"[ID],UPPER([Name])\" --sort \"[ID]:desc\"",
          CtlDatabase::Reads});

@@ -12,24 +12,35 @@ namespace horvik {
 
 std::optional<RVKind> KindOfLetter(QChar letter) {
     switch (letter.toUpper().unicode()) {
-        case 'B': return RVKind::Boolean;
-        case 'D': return RVKind::DateTime;
-        case 'F': return RVKind::Real;
-        case 'I': return RVKind::Integer;
-        case 'S': return RVKind::String;
-        default: return std::nullopt;
+        case 'B':
+            return RVKind::Boolean;
+        case 'D':
+            return RVKind::DateTime;
+        case 'F':
+            return RVKind::Real;
+        case 'I':
+            return RVKind::Integer;
+        case 'S':
+            return RVKind::String;
+        default:
+            return std::nullopt;
     }
 }
 
 RVKind KindOfValue(FKind kind) {
     switch (kind) {
-        case FKind::Integer: return RVKind::Integer;
-        case FKind::Number: return RVKind::Real;
-        case FKind::DateTime: return RVKind::DateTime;
-        case FKind::Boolean: return RVKind::Boolean;
+        case FKind::Integer:
+            return RVKind::Integer;
+        case FKind::Number:
+            return RVKind::Real;
+        case FKind::DateTime:
+            return RVKind::DateTime;
+        case FKind::Boolean:
+            return RVKind::Boolean;
         case FKind::Empty:
         case FKind::Null:
-        case FKind::String: return RVKind::String;
+        case FKind::String:
+            return RVKind::String;
     }
     return RVKind::String;
 }
@@ -37,10 +48,13 @@ RVKind KindOfValue(FKind kind) {
 RVAlign RVColumn::Align() const {
     switch (kind) {
         case RVKind::Real:
-        case RVKind::Integer: return RVAlign::Right;
+        case RVKind::Integer:
+            return RVAlign::Right;
         case RVKind::DateTime:
-        case RVKind::Boolean: return RVAlign::Center;
-        case RVKind::String: return RVAlign::Left;
+        case RVKind::Boolean:
+            return RVAlign::Center;
+        case RVKind::String:
+            return RVAlign::Left;
     }
     return RVAlign::Left;
 }
@@ -102,7 +116,9 @@ Picture ReadPicture(const QString& section) {
         }
         switch (c.unicode()) {
             case '"':
-            case '\'': quote = c; break;
+            case '\'':
+                quote = c;
+                break;
             case '0':
             case '#':
                 seenDigit = true;
@@ -114,11 +130,15 @@ Picture ReadPicture(const QString& section) {
                     ++p.minInteger;
                 }
                 break;
-            case '.': afterPoint = true; break;
+            case '.':
+                afterPoint = true;
+                break;
             case ',':
                 if (!afterPoint) p.thousands = true;
                 break;
-            default: *literal += c; break;
+            default:
+                *literal += c;
+                break;
         }
     }
     if (!seenDigit) p.minInteger = 0;
@@ -162,14 +182,17 @@ QString FormatNumber(double value, const QString& picture, const QLocale& locale
 QString CellText(const RVColumn& column, const FValue& value, const DisplayFormats& formats, CellStyle style) {
     switch (value.kind) {
         case FKind::Empty:
-        case FKind::Null: return QString();
-        case FKind::String: return value.s;
+        case FKind::Null:
+            return QString();
+        case FKind::String:
+            return value.s;
         case FKind::Boolean:
             if (style == CellStyle::Screen) return QString();
             return value.b ? QStringLiteral("Yes") : QStringLiteral("No");
         case FKind::DateTime:
             if (value.d == 0) return QString();
-            if (!column.format.isEmpty()) return FormatPicture(DateTime(value.d), column.format, formats.Locale());
+            if (!column.format.isEmpty() && style == CellStyle::Screen)
+                return FormatPicture(DateTime(value.d), column.format, formats.Locale());
             return style == CellStyle::Screen ? formats.DateAndTime(DateTime(value.d)) : PlainText(value);
         case FKind::Integer:
             if (column.kind == RVKind::Real) break;
@@ -187,12 +210,16 @@ namespace {
 int KindRank(FKind kind) {
     switch (kind) {
         case FKind::Empty:
-        case FKind::Null: return 0;
+        case FKind::Null:
+            return 0;
         case FKind::Integer:
         case FKind::Number:
-        case FKind::DateTime: return 1;
-        case FKind::Boolean: return 2;
-        case FKind::String: return 3;
+        case FKind::DateTime:
+            return 1;
+        case FKind::Boolean:
+            return 2;
+        case FKind::String:
+            return 3;
     }
     return 3;
 }
@@ -210,12 +237,14 @@ int CompareCells(const FValue& a, const FValue& b) {
             const double y = b.Real();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        case 2: return a.b == b.b ? 0 : (a.b ? 1 : -1);
+        case 2:
+            return a.b == b.b ? 0 : (a.b ? 1 : -1);
         case 3: {
             const int folded = a.s.compare(b.s, Qt::CaseInsensitive);
             return folded != 0 ? folded : a.s.compare(b.s);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

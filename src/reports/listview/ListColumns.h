@@ -56,8 +56,9 @@ struct RVColumn {
 [[nodiscard]] QString FormatNumber(double value, const QString& picture, const QLocale& locale);
 
 // How a cell is written: on the screen (regional dates; a Boolean is drawn as a check box, so its text
-// is empty) or as plain text for files (YYYY-MM-DD hh:mm:ss, Yes/No); a DateTime column with a format
-// is written by that picture of the report language. A DateTime of 0 is empty either way, and a String (the text of a failed formula among them) is written as it is in any column.
+// is empty) or as plain text for files (YYYY-MM-DD hh:mm:ss, Yes/No); on the screen a DateTime column with
+// a format is written by that picture of the report language. A DateTime of 0 is empty either way, and a String (the
+// text of a failed formula among them) is written as it is in any column.
 enum class CellStyle : std::uint8_t { Screen, Plain };
 [[nodiscard]] QString CellText(const RVColumn& column, const FValue& value, const DisplayFormats& formats,
                                CellStyle style);

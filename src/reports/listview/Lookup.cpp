@@ -15,7 +15,7 @@ bool TLookup::Bind(const QString& tableName, const QString& fieldName) {
     const TableDef& def = m_relation->target->Def();
     m_columns.emplace_back(QStringLiteral("ID"));
     m_columns.emplace_back(def.FieldIndex(QStringLiteral("Name")) >= 0 ? QStringLiteral("Name")
-                                                                        : QStringLiteral("Description"));
+                                                                       : QStringLiteral("Description"));
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 namespace horvik {
 
-class FormulaRegistry;
 class TRView;
 class Tdb;
 
@@ -16,7 +15,9 @@ inline constexpr const char* kRecordListName = "List";
 // The form a list's layout is stored under: the table's screen class.
 [[nodiscard]] QString ListFormName(const Tdb& table);
 // The designed list of a record screen in its MainView: one column a shown field, captioned with the
-// field's name; a link field with a relation shows the linked record's info text.
-void DesignRecordList(TRView& view, const Tdb& table, const FormulaRegistry& registry);
+// field's name and filled by the list's build-line event from the stored value (the list's formula
+// columns are added beside them). A link shows the linked record's info text, dates and times their
+// regional forms.
+void DesignRecordList(TRView& view, const Tdb& table);
 
 }  // namespace horvik

@@ -44,8 +44,8 @@ void TRobSearchEdit::Search() {
         if (ix.name.compare(m_index, Qt::CaseInsensitive) == 0) index = &ix;
     }
     // A field named instead of an index is searched in the copy's order.
-    const int field = index != nullptr && !index->fields.isEmpty() ? def.FieldIndex(index->fields.front())
-                                                                    : def.FieldIndex(m_index);
+    const int field =
+        index != nullptr && !index->fields.isEmpty() ? def.FieldIndex(index->fields.front()) : def.FieldIndex(m_index);
     if (field < 0) return;
     const QString walkIndex = index != nullptr ? index->name : QString();
     const FieldDef& f = def.Field(field);

@@ -43,7 +43,9 @@ RVTable RVTable::Of(MemTable& copy, const QString& indexName) {
     t.mem = &copy;
     t.followed = &copy;
     const MemTable* source = &copy;
-    t.walk = [source, indexName](const std::function<bool(const Record&)>& visit) { source->ForEach(indexName, visit); };
+    t.walk = [source, indexName](const std::function<bool(const Record&)>& visit) {
+        source->ForEach(indexName, visit);
+    };
     return t;
 }
 
@@ -54,6 +56,7 @@ RVTable RVTable::Of(const Tdb& table, std::function<const std::vector<Record>&()
     t.keyPosition = table.KeyPosition();
     t.tdb = &table;
     t.followed = followed;
+    t.insertsFromCopy = false;
     t.walk = [rows = std::move(rows)](const std::function<bool(const Record&)>& visit) {
         for (const Record& r : rows()) {
             if (!visit(r)) return;
@@ -76,12 +79,12 @@ void TRView::SetTable(RVTable table) {
 }
 
 void TRView::Follow(CopyHooks& hooks) {
-    m_subscription = CopySubscription(
-        hooks, {[this](MemTable& copy, const QString&, const Value& key) { CopyChanged(copy, key); },
-                [this](MemTable& copy, const Value& key) { CopyDeleted(copy, key); },
-                [this](MemTable& copy) {
-                    if (&copy == m_table.followed && m_created) Fill();
-                }});
+    m_subscription =
+        CopySubscription(hooks, {[this](MemTable& copy, const QString&, const Value& key) { CopyChanged(copy, key); },
+                                 [this](MemTable& copy, const Value& key) { CopyDeleted(copy, key); },
+                                 [this](MemTable& copy) {
+                                     if (&copy == m_table.followed && m_created) Fill();
+                                 }});
 }
 
 int TRView::AddView(const QString& name) {
@@ -337,6 +340,7 @@ void TRView::CopyChanged(MemTable& copy, const Value& key) {
         if (existing >= 0) RemoveRow(existing);
         return;
     }
+    if (existing < 0 && !m_table.insertsFromCopy) return;
     // Read through the copy: a screen's own rows are not the ones that changed.
     RVTable viaCopy = m_table;
     viaCopy.mem = &copy;

@@ -31,6 +31,9 @@ struct RVTable {
     const MemTable* mem = nullptr;
     // The copy whose notifications the rows follow; none: they change only by a fill.
     MemTable* followed = nullptr;
+    // Whether a record new to the list joins it from the copy. A screen's rows are chosen by the screen,
+    // so there the copy only updates and removes the rows it has.
+    bool insertsFromCopy = true;
     std::function<void(const std::function<bool(const Record&)>& visit)> walk;
 
     [[nodiscard]] FormulaSource SourceOf(const Record& record) const;

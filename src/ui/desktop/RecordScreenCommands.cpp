@@ -80,7 +80,9 @@ void OpenTimeRecords(DesktopProgram& program) {
     PunchContext& punches = program.Station()->Punches();
     auto model = std::make_unique<TTimeScr>(punches, CheckRightOf(program));
     if (!model->Open(TimeRecordFilter{})) return;
-    AddTimeScreenTab(program, new TimeRecordScreenWidget(std::move(model), punches));
+    Session& session = *program.TheSession();
+    AddTimeScreenTab(program, new TimeRecordScreenWidget(std::move(model), punches,
+                                                         ListSources{session.Formulas(), &session.Store(), &session.Copies()}));
 }
 
 void OpenClockedInRows(DesktopProgram& program) {

@@ -13,12 +13,11 @@ namespace horvik::ui {
 std::unique_ptr<TRView> RecordListView(const ListSources& sources, const Tdb& table,
                                        std::function<const std::vector<Record>&()> rows) {
     MemTable* copy = sources.copies != nullptr ? sources.copies->FindMemTable(table.TableName()) : nullptr;
-    auto view = std::make_unique<TRView>(sources.env, ListFormName(table), QString::fromLatin1(kRecordListName),
-                                         sources.store);
+    auto view =
+        std::make_unique<TRView>(sources.env, ListFormName(table), QString::fromLatin1(kRecordListName), sources.store);
     view->SetTable(RVTable::Of(table, std::move(rows), copy));
-    FormulaRegistry& registry = sources.env.Registry();
     const Tdb* designed = &table;
-    view->onCreateFields = [designed, &registry](TRView& v) { DesignRecordList(v, *designed, registry); };
+    view->onCreateFields = [designed](TRView& v) { DesignRecordList(v, *designed); };
     if (copy != nullptr) view->Follow(sources.copies->Hooks());
     return view;
 }
@@ -35,9 +34,7 @@ ListViewModel::ListViewModel(TRView& view, QObject* parent) : QAbstractTableMode
         beginRemoveRows({}, row, row);
         endRemoveRows();
     };
-    l.changed = [this](int row) {
-        Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
-    };
+    l.changed = [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1))); };
 }
 
 void ListViewModel::Reset() {
@@ -62,7 +59,8 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
     const RVColumn& c = m_view.Active().columns[static_cast<std::size_t>(column)];
     const FValue& v = Cell(index.row(), index.column());
     switch (role) {
-        case Qt::DisplayRole: return m_view.CellText(index.row(), column, CellStyle::Screen);
+        case Qt::DisplayRole:
+            return m_view.CellText(index.row(), column, CellStyle::Screen);
         case Qt::CheckStateRole:
             if (c.kind != RVKind::Boolean || v.kind != FKind::Boolean) return {};
             return v.b ? Qt::Checked : Qt::Unchecked;
@@ -72,7 +70,8 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
                                                                    : Qt::AlignLeft;
             return QVariant::fromValue(h | Qt::AlignVCenter);
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -105,7 +104,8 @@ ListPane::ListPane(QTableView& table, std::unique_ptr<TRView> view, Settings* st
     connect(header, &QHeaderView::sectionMoved, this, [this, header](int, int, int) {
         if (m_showing) return;
         std::vector<int> order;
-        for (int visual = 0; visual < header->count(); ++visual) order.push_back(m_model->ViewColumn(header->logicalIndex(visual)));
+        for (int visual = 0; visual < header->count(); ++visual)
+            order.push_back(m_model->ViewColumn(header->logicalIndex(visual)));
         m_view->SetShownOrder(order);
     });
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
@@ -141,7 +141,8 @@ void ListPane::ShowHeader() {
     // The model's columns stand in the view's order: the header shows them unmoved.
     for (int section = 0; section < m_model->columnCount(); ++section) {
         if (header->visualIndex(section) != section) header->moveSection(header->visualIndex(section), section);
-        header->resizeSection(section, m_view->Active().columns[static_cast<std::size_t>(m_model->ViewColumn(section))].width);
+        header->resizeSection(section,
+                              m_view->Active().columns[static_cast<std::size_t>(m_model->ViewColumn(section))].width);
     }
     int sortSection = -1;
     for (int section = 0; section < m_model->columnCount(); ++section) {

@@ -16,7 +16,7 @@ namespace horvik {
 class Caches;
 class Settings;
 class Tdb;
-}
+}  // namespace horvik
 
 namespace horvik::ui {
 

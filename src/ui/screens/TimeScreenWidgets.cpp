@@ -3,7 +3,9 @@
 #include "core/HorvikError.h"
 #include "core/Interaction.h"
 #include "store/DataModule.h"
+#include "reports/listview/RecordList.h"
 #include "store/Tdb.h"
+#include "store/schema/TimesTables.h"
 #include "ui/screens/FieldEditors.h"
 #include "ui/screens/ListViewModel.h"
 #include "ui/screens/ScreenPrint.h"
@@ -180,10 +182,26 @@ int TimeScreenFrame::SelectedRow() const {
 }
 
 TimeRecordScreenWidget::TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context,
-                                               QWidget* parent)
-    : TimeScreenFrame(context.Data().Times(), QStringLiteral("TTimeScr"), parent), m_model(std::move(model)) {
-    m_rows = new QStandardItemModel(this);
-    List()->setModel(m_rows);
+                                               const ListSources& lists, QWidget* parent)
+    : TimeScreenFrame(context.Data().Times(), QStringLiteral("TTimeScr"), parent),
+      m_model(std::move(model)) {
+    // The list shows the screen's lines, one text column each, as a list view of the records behind them.
+    TTimeScr& m = *m_model;
+    auto view = std::make_unique<TRView>(lists.env, QStringLiteral("TTimeScr"), QString::fromLatin1(kRecordListName),
+                                         lists.store);
+    view->SetTable(RVTable::Of(context.Data().Times(), [this]() -> const std::vector<Record>& { return m_lineRecords; }));
+    view->onCreateFields = [&m](TRView& v) {
+        for (const TimeListColumnInfo& c : m.Columns()) v.AddColumn(0, c.caption, QStringLiteral("S"), c.visible, 12);
+    };
+    view->onBuildLine = [this](const Record& r, RVRow& row) {
+        const auto line = m_lineOfLink.constFind(r.Text(Times::Link));
+        if (line == m_lineOfLink.constEnd()) return;
+        const QStringList& texts = m_model->Lines()[*line].texts;
+        for (qsizetype i = 0; i < texts.size() && static_cast<std::size_t>(i + 1) < row.cells.size(); ++i) {
+            row.cells[static_cast<std::size_t>(i + 1)] = FValue::String(texts.at(i));
+        }
+    };
+    m_rows = new ListPane(*List(), std::move(view), lists.store);
     AddCommands(*m_model, context.Ui());
     // The hours box moves the out time; it is no field of the record.
     m_hours = new QLineEdit(&Page());
@@ -191,21 +209,36 @@ TimeRecordScreenWidget::TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, 
     static_cast<QFormLayout*>(Page().layout())->addRow(tr("Hours"), m_hours);
 }
 
+QString TimeRecordScreenWidget::SelectedLink() const {
+    const int row = m_rows->ViewRow(SelectedRow());
+    return row >= 0 ? m_rows->View().Row(row).key : QString();
+}
+
+// The screen's rows are its lines: the list's row is found by the link it shows.
+int TimeRecordScreenWidget::ScreenRow(int tableRow) const {
+    const int viewRow = m_rows->ViewRow(tableRow);
+    if (viewRow < 0) return -1;
+    const QString& link = m_rows->View().Row(viewRow).key;
+    const auto line = m_lineOfLink.constFind(link);
+    return line == m_lineOfLink.constEnd() ? -1 : static_cast<int>(*line);
+}
+
 void TimeRecordScreenWidget::ShowState() {
     TTimeScr& m = *m_model;
-    const int row = SelectedRow();
-    m_rows->clear();
-    const std::vector<TimeListColumnInfo> columns = m.Columns();
-    QStringList header;
-    for (const TimeListColumnInfo& c : columns) header << c.caption;
-    m_rows->setHorizontalHeaderLabels(header);
-    for (const TimeRecordLine& line : m.Lines()) {
-        QList<QStandardItem*> items;
-        for (const QString& text : line.texts) items << new QStandardItem(text);
-        m_rows->appendRow(items);
+    const QString selected = SelectedLink();
+    m_lineRecords.clear();
+    m_lineOfLink.clear();
+    for (std::size_t i = 0; i < m.Lines().size(); ++i) {
+        const TimeRecordLine& line = m.Lines()[i];
+        const Record* record = m.Window().Find(line.link);
+        if (record == nullptr) continue;
+        m_lineOfLink.insert(line.link, i);
+        m_lineRecords.push_back(*record);
     }
-    for (std::size_t i = 0; i < columns.size(); ++i) List()->setColumnHidden(static_cast<int>(i), !columns[i].visible);
-    if (row >= 0 && row < m_rows->rowCount()) List()->selectRow(row);
+    m_rows->View().Select(m_rows->View().RowOfKey(selected));
+    m_rows->Fill();
+    const int row = m_rows->TableRow(m_rows->View().SelectedRow());
+    if (!selected.isEmpty() && row >= 0) List()->selectRow(row);
     if (m.IsEditing()) {
         // The pay rates and the item code show only where they may be typed; the rest shows read only.
         const auto shown = [&m](int field) {

@@ -4,6 +4,7 @@
 #include "timeclock/InScreen.h"
 #include "timeclock/TimeRecordScreen.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -92,15 +93,21 @@ private:
 class TimeRecordScreenWidget final : public TimeScreenFrame {
     Q_OBJECT
 public:
-    TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context, QWidget* parent = nullptr);
+    TimeRecordScreenWidget(std::unique_ptr<TTimeScr> model, PunchContext& context, const struct ListSources& lists,
+                           QWidget* parent = nullptr);
     [[nodiscard]] TTimeScr& Model() const { return *m_model; }
     void ShowState() override;
 
 private:
     void PushChange(int field, const Value& value) override;
     void PushExtra() override;
+    [[nodiscard]] int ScreenRow(int tableRow) const override;
+    [[nodiscard]] QString SelectedLink() const;
     std::unique_ptr<TTimeScr> m_model;
-    QStandardItemModel* m_rows = nullptr;
+    class ListPane* m_rows = nullptr;
+    // The records of the lines shown, and each line by its record's link.
+    std::vector<Record> m_lineRecords;
+    QHash<QString, std::size_t> m_lineOfLink;
     QLineEdit* m_hours = nullptr;
     QString m_hoursShown;
 };

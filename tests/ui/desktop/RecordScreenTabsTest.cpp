@@ -362,17 +362,24 @@ TEST_F(RecordScreenTabs, TheTimeRecordsListTheWindowAndEditTheSelectedRecord) {
     const TTimeScr& model = screen->Model();
     ASSERT_FALSE(model.Lines().empty());
     ASSERT_EQ(screen->List()->model()->rowCount(), static_cast<int>(model.Lines().size()));
+    // The list shows the visible columns, in the screen's order; the hidden ones are the list's own.
     const std::vector<TimeListColumnInfo> columns = model.Columns();
-    ASSERT_EQ(screen->List()->model()->columnCount(), static_cast<int>(columns.size()));
+    QStringList visible;
+    int firstVisible = -1;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = static_cast<int>(i);
-        EXPECT_EQ(screen->List()->model()->headerData(column, Qt::Horizontal).toString(), columns[i].caption);
-        EXPECT_EQ(screen->List()->isColumnHidden(column), !columns[i].visible);
+        if (!columns[i].visible) continue;
+        visible << columns[i].caption;
+        if (firstVisible < 0) firstVisible = static_cast<int>(i);
+    }
+    ASSERT_EQ(screen->List()->model()->columnCount(), visible.size());
+    for (int column = 0; column < visible.size(); ++column) {
+        EXPECT_EQ(screen->List()->model()->headerData(column, Qt::Horizontal).toString(), visible.at(column));
     }
     // The second line, so that a screen editing the first one regardless would show.
     const std::size_t row = model.Lines().size() > 1 ? 1 : 0;
     const QString link = model.Lines()[row].link;
-    EXPECT_EQ(screen->List()->model()->index(static_cast<int>(row), 0).data().toString(), model.Lines()[row].texts.at(0));
+    EXPECT_EQ(screen->List()->model()->index(static_cast<int>(row), 0).data().toString(),
+              model.Lines()[row].texts.at(firstVisible));
     screen->List()->setCurrentIndex(screen->List()->model()->index(static_cast<int>(row), 0));
     screen->Button(QStringLiteral("Edit"))->click();
     ASSERT_TRUE(model.IsEditing());
