@@ -173,14 +173,34 @@ bool CopyResolver::Resolve(Evaluator& state, const QString& reference, const For
         } else if (w.tdb != nullptr) {
             calc = &w.tdb->CalcFields();
         }
-        std::optional<FieldKind> kind;
-        for (const auto& c : *calc) {
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) kind = c.kind;
-        }
-        if (!kind && w.tdb != nullptr) {
-            for (const auto& l : w.tdb->LookupFields()) {
-                if (l.name.compare(name, Qt::CaseInsensitive) == 0) kind = FieldKind::Text;
+        // Every record of a report asks again: the place is remembered while the lists keep their sizes
+        // and still hold the name there.
+        static const std::vector<Tdb::LookupField> kNoLookups;
+        const std::vector<Tdb::LookupField>& lookups = w.tdb != nullptr ? w.tdb->LookupFields() : kNoLookups;
+        const void* owner = calc == &kNone ? static_cast<const void*>(w.tdb) : static_cast<const void*>(calc);
+        const auto key = std::make_pair(reinterpret_cast<quintptr>(owner), name);
+        auto place = m_derivedPlaces.find(key);
+        const auto holds = [&](const DerivedPlace& p) {
+            if (p.calcFields != calc->size() || p.lookupFields != lookups.size()) return false;
+            if (p.calc >= 0) return (*calc)[static_cast<std::size_t>(p.calc)].name.compare(name, Qt::CaseInsensitive) == 0;
+            if (p.lookup >= 0) return lookups[static_cast<std::size_t>(p.lookup)].name.compare(name, Qt::CaseInsensitive) == 0;
+            return true;
+        };
+        if (place == m_derivedPlaces.end() || !holds(*place)) {
+            DerivedPlace found{calc->size(), lookups.size()};
+            for (std::size_t i = 0; i < calc->size(); ++i) {
+                if ((*calc)[i].name.compare(name, Qt::CaseInsensitive) == 0) found.calc = static_cast<int>(i);
             }
+            for (std::size_t i = 0; found.calc < 0 && i < lookups.size(); ++i) {
+                if (lookups[i].name.compare(name, Qt::CaseInsensitive) == 0) found.lookup = static_cast<int>(i);
+            }
+            place = m_derivedPlaces.insert(key, found);
+        }
+        std::optional<FieldKind> kind;
+        if (place->calc >= 0) {
+            kind = (*calc)[static_cast<std::size_t>(place->calc)].kind;
+        } else if (place->lookup >= 0) {
+            kind = FieldKind::Text;
         }
         if (kind) {
             std::optional<Value> derived;

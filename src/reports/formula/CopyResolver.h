@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace horvik {
@@ -46,6 +47,15 @@ private:
     Database& m_db;
     QHash<QString, QStringList> m_segments;
     QHash<std::pair<quintptr, QString>, int> m_fields;
+    // Where a calculated or lookup field stands in its table's lists, by the lists and the name, with
+    // the lists' sizes when it was looked for; -1 where it is not.
+    struct DerivedPlace {
+        std::size_t calcFields = 0;
+        std::size_t lookupFields = 0;
+        int calc = -1;
+        int lookup = -1;
+    };
+    QHash<std::pair<quintptr, QString>, DerivedPlace> m_derivedPlaces;
     QHash<std::pair<QString, QString>, const tRelNode*> m_relations;
     std::size_t m_relationsSeen = 0;
 };
