@@ -151,11 +151,8 @@ void MemTable::Close() {
     m_rows.clear();
     m_byKey.Clear();
     m_keysPlaced = 0;
-    for (Index& ix : m_indexes) {
-        ix.rows.clear();
-        ix.nodes->release();
-        ix.built = false;
-    }
+    UnbuildIndexes();
+    for (Index& ix : m_indexes) ix.nodes->release();
     m_current = -1;
 }
 
@@ -200,7 +197,7 @@ void MemTable::Open(TableDef def, const QString& keyField) {
         }
         auto nodes = std::make_unique<std::pmr::unsynchronized_pool_resource>();
         std::pmr::set<int, RowOrder> rows(order, nodes.get());
-        m_indexes.push_back(Index{ix.name, std::move(nodes), std::move(rows)});
+        m_indexes.push_back(Index{ix.name, std::move(nodes), std::move(rows), false, {}, false});
     }
     m_fieldMaps.clear();
     ++m_changes;
@@ -325,7 +322,7 @@ void MemTable::InsertRow(Record record) {
     if (m_keyPosition >= 0) m_byKey.Insert(KeyText(m_rows.back().record.Get(m_keyPosition)), pos);
     m_keysPlaced = m_rows.size();
     for (Index& ix : m_indexes) {
-        if (ix.built) ix.rows.insert(pos);
+        if (ix.built) Tree(ix).insert(pos);
     }
 }
 
@@ -334,7 +331,7 @@ void MemTable::ReplaceRow(int pos, Record record) {
     PlaceKeys();
     // The sets find a row by its values: it leaves them before the values change.
     for (Index& ix : m_indexes) {
-        if (ix.built) ix.rows.erase(pos);
+        if (ix.built) Tree(ix).erase(pos);
     }
     Row& row = m_rows[static_cast<std::size_t>(pos)];
     if (m_keyPosition >= 0) {
@@ -347,7 +344,7 @@ void MemTable::ReplaceRow(int pos, Record record) {
     }
     row.record = std::move(record);
     for (Index& ix : m_indexes) {
-        if (ix.built) ix.rows.insert(pos);
+        if (ix.built) Tree(ix).insert(pos);
     }
 }
 
@@ -356,20 +353,20 @@ void MemTable::RemoveRow(int pos) {
     PlaceKeys();
     const int last = static_cast<int>(m_rows.size()) - 1;
     for (Index& ix : m_indexes) {
-        if (ix.built) ix.rows.erase(pos);
+        if (ix.built) Tree(ix).erase(pos);
     }
     if (m_keyPosition >= 0) m_byKey.Remove(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)));
     if (pos != last) {
         // The last row moves into the gap, so removal costs no shifting.
         for (Index& ix : m_indexes) {
-            if (ix.built) ix.rows.erase(last);
+            if (ix.built) Tree(ix).erase(last);
         }
         m_rows[static_cast<std::size_t>(pos)] = std::move(m_rows[static_cast<std::size_t>(last)]);
         m_rows.pop_back();
         if (m_keyPosition >= 0)
             m_byKey.Insert(KeyText(m_rows[static_cast<std::size_t>(pos)].record.Get(m_keyPosition)), pos);
         for (Index& ix : m_indexes) {
-            if (ix.built) ix.rows.insert(pos);
+            if (ix.built) Tree(ix).insert(pos);
         }
     } else {
         m_rows.pop_back();
@@ -390,8 +387,14 @@ void MemTable::RebuildIndexes() {
             m_byKey.Insert(KeyText(m_rows[i].record.Get(m_keyPosition)), static_cast<int>(i));
     }
     m_keysPlaced = m_rows.size();
+    UnbuildIndexes();
+}
+
+void MemTable::UnbuildIndexes() {
     for (Index& ix : m_indexes) {
         ix.rows.clear();
+        ix.flat.clear();
+        ix.isFlat = false;
         ix.built = false;
     }
 }
@@ -401,6 +404,11 @@ void MemTable::IndexNewRows(std::size_t from) {
     for (Index& ix : m_indexes) {
         if (!ix.built) continue;
         SortNewRows(ix.rows.key_comp(), from, sorted);
+        if (ix.isFlat && ix.flat.empty()) {
+            ix.flat = sorted;
+            continue;
+        }
+        Tree(ix);
         InsertSorted(ix, sorted);
     }
 }
@@ -426,11 +434,20 @@ void MemTable::InsertSorted(Index& ix, const std::vector<int>& sorted) const {
 void MemTable::Build(const Index& ix) const {
     if (ix.built) return;
     Index& own = m_indexes[static_cast<std::size_t>(&ix - m_indexes.data())];
-    std::vector<int> sorted;
     own.rows.clear();
-    SortNewRows(own.rows.key_comp(), 0, sorted);
-    InsertSorted(own, sorted);
+    SortNewRows(own.rows.key_comp(), 0, own.flat);
+    own.isFlat = true;
     own.built = true;
+}
+
+std::pmr::set<int, MemTable::RowOrder>& MemTable::Tree(const Index& ix) const {
+    Index& own = m_indexes[static_cast<std::size_t>(&ix - m_indexes.data())];
+    if (own.isFlat) {
+        own.isFlat = false;
+        InsertSorted(own, own.flat);
+        own.flat.clear();
+    }
+    return own.rows;
 }
 
 const MemTable::Index* MemTable::FindIndex(const QString& name) const {
@@ -584,6 +601,7 @@ bool MemTable::FindImage(int field, const Value& value, Record& image) {
         for (const Index& ix : m_indexes) {
             if (!ix.rows.key_comp().fields.empty() && ix.rows.key_comp().fields.front() == field) {
                 Build(ix);
+                (void)Tree(ix);
                 index = &ix;
                 break;
             }
@@ -780,10 +798,7 @@ void MemTable::EmptyTable() {
     m_rows.clear();
     m_byKey.Clear();
     m_keysPlaced = 0;
-    for (Index& ix : m_indexes) {
-        ix.rows.clear();
-        ix.built = false;
-    }
+    UnbuildIndexes();
     m_current = -1;
     if (m_hooks != nullptr) m_hooks->Reloaded(*this);
 }
@@ -799,9 +814,16 @@ void MemTable::ForEach(const QString& indexName, const std::function<bool(const 
     }
     const Index* ix = FindIndex(indexName);
     if (ix == nullptr) throw HorvikError(QStringLiteral("Index ") + indexName + QStringLiteral(" not found"));
-    for (int pos : ix->rows) {
-        const Record& r = m_rows[static_cast<std::size_t>(pos)].record;
-        if (Passes(r) && !visit(r)) return;
+    const auto walk = [&](const auto& order) {
+        for (const int pos : order) {
+            const Record& r = m_rows[static_cast<std::size_t>(pos)].record;
+            if (Passes(r) && !visit(r)) return;
+        }
+    };
+    if (ix->isFlat) {
+        walk(ix->flat);
+    } else {
+        walk(ix->rows);
     }
 }
 
@@ -820,8 +842,9 @@ std::vector<const Record*> MemTable::Range(const QString& indexName, const std::
     const std::vector<Value> lo = normalized(low);
     const std::vector<Value> hi = normalized(high);
     std::vector<const Record*> out;
-    for (auto it = ix->rows.lower_bound(Probe{&lo, false});
-         it != ix->rows.end() && !ix->rows.key_comp()(Probe{&hi, true}, *it); ++it) {
+    const auto& rows = Tree(*ix);
+    for (auto it = rows.lower_bound(Probe{&lo, false}); it != rows.end() && !rows.key_comp()(Probe{&hi, true}, *it);
+         ++it) {
         const Record& r = m_rows[static_cast<std::size_t>(*it)].record;
         if (Passes(r)) out.push_back(&r);
     }

@@ -201,6 +201,10 @@ private:
         // An index is built when the table is first walked or searched by it and kept up to date from
         // then on, so a work table filled for one walk sorts by that walk's index alone.
         bool built = false;
+        // Until the table changes after the build, the order lies in a flat list and the tree stays
+        // empty: a work table filled for one walk makes no tree at all.
+        std::vector<int> flat;
+        bool isFlat = false;
     };
 
     void Open(TableDef def, const QString& keyField);
@@ -223,6 +227,11 @@ private:
     void InsertSorted(Index& ix, const std::vector<int>& sorted) const;
     // Builds the index from every row when it is not built yet.
     void Build(const Index& ix) const;
+    // The index's tree, made from its flat list first where it still has one; every change and search
+    // goes through it.
+    std::pmr::set<int, RowOrder>& Tree(const Index& ix) const;
+    // Forgets the rows of every index, which is then built again on its next use.
+    void UnbuildIndexes();
     // Those rows' positions in the order of the index.
     void SortNewRows(const RowOrder& order, std::size_t from, std::vector<int>& sorted) const;
     // The index by that name, built first when it is not yet; none when there is no such index.

@@ -76,6 +76,12 @@ void Record::Set(const QString& fieldName, const Value& value) {
     if (i >= 0) Set(i, value);
 }
 
+const QString& Record::TextRef(int field) const {
+    static const QString kNone;
+    const QString* text = Get(field).StringIf();
+    return text != nullptr ? *text : kNone;
+}
+
 Value Record::ByName(const QString& fieldName) const {
     int i = m_def == nullptr ? -1 : m_def->FieldIndex(fieldName);
     return i < 0 ? Value() : Get(i);

@@ -30,6 +30,9 @@ public:
     void Set(const QString& fieldName, const Value& value);
 
     [[nodiscard]] QString Text(int field) const { return Get(field).ToString(); }
+    // The text of a text field where the record holds it, for reading without a copy; an empty text
+    // for a field of another kind.
+    [[nodiscard]] const QString& TextRef(int field) const;
     [[nodiscard]] std::int64_t Int(int field) const { return Get(field).ToInteger(); }
     [[nodiscard]] bool Bool(int field) const { return Get(field).ToBool(); }
     [[nodiscard]] double Float(int field) const { return Get(field).ToNumber(); }

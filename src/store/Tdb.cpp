@@ -327,7 +327,25 @@ Value ColumnValue(const Statement& s, int c, const FieldDef& f) {
 
 Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields, const TableDef& layout,
                     RowTexts* texts) const {
+    const auto read = [&](int column, int field) {
+        const FieldDef& f = layout.Field(field);
+        const QString* t = texts != nullptr ? texts->Text(field, s, column, f.size) : nullptr;
+        return t != nullptr ? Value(*t) : ColumnValue(s, column, f);
+    };
     std::vector<Value> values;
+    if (texts != nullptr && fields.empty()) {
+        // Every field from its own column: each value is made once, in its place.
+        const std::vector<Value>& empties = texts->Empties();
+        values.reserve(empties.size());
+        for (int column = 0; column < layout.FieldCount(); ++column) {
+            if (s.IsNull(column)) {
+                values.push_back(empties[static_cast<std::size_t>(column)]);
+            } else {
+                values.push_back(read(column, column));
+            }
+        }
+        return Record(&layout, std::move(values));
+    }
     if (texts != nullptr) {
         values = texts->Empties();
     } else {
@@ -338,9 +356,7 @@ Record Tdb::ReadRow(const Statement& s, const std::vector<int>& fields, const Ta
     for (int column = 0; column < count; ++column) {
         if (s.IsNull(column)) continue;
         const int field = fields.empty() ? column : fields[static_cast<std::size_t>(column)];
-        const FieldDef& f = layout.Field(field);
-        const QString* t = texts != nullptr ? texts->Text(field, s, column, f.size) : nullptr;
-        values[static_cast<std::size_t>(field)] = t != nullptr ? Value(*t) : ColumnValue(s, column, f);
+        values[static_cast<std::size_t>(field)] = read(column, field);
     }
     return Record(&layout, std::move(values));
 }

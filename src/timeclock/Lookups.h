@@ -25,6 +25,8 @@ using RightsQuery = std::function<bool(const QString& right)>;
 
 // Two link fields name the same record; empty links, in either stored form, name the same nothing.
 inline bool IsSameLink(const QString& a, const QString& b) {
+    // One string (the reads share the texts of their rows) is one link: walks ask for every record.
+    if (a.constData() == b.constData() && a.size() == b.size()) return true;
     if (Link::IsEmpty(a) || Link::IsEmpty(b)) return Link::IsEmpty(a) && Link::IsEmpty(b);
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }

@@ -80,16 +80,19 @@ public:
 
     // Takes the record: its last part is the record itself.
     void Visit(Record&& loaded) {
-        const QString emp = loaded.Text(Times::Emp);
-        const QString madeFrom = loaded.Text(Times::Link);
-        if (!m_employee || !IsSameLink(*m_employee, emp)) StartEmployee(emp);
+        if (!m_employee || !IsSameLink(*m_employee, loaded.TextRef(Times::Emp))) {
+            StartEmployee(loaded.Text(Times::Emp));
+        }
         m_differentials.clear();
+        QString madeFrom;
         if (m_request.lateMode) {
             if (LateStep(loaded)) DifferentialStep(loaded, m_differentials);
+            madeFrom = loaded.Text(Times::Link);
         } else {
             // The differentials cover the record as loaded, so they are made before the overtime step
             // cuts it.
             DifferentialStep(loaded, m_differentials);
+            if (!m_differentials.empty()) madeFrom = loaded.Text(Times::Link);
             OvertimeStep(std::move(loaded));
         }
         // They follow the parts and are numbered after them.

@@ -663,6 +663,62 @@ TEST(MemTableWork, AnIndexFirstWalkedLateOrdersAsOneKeptFromTheStart) {
     }
 }
 
+// A table filled at once and then walked by every index (each built from the filled rows alone) finds,
+// ranges and follows changes like one whose indexes were kept up to date while it was filled; filled
+// in order or not, and changed first by an append, an edit or a delete.
+TEST(MemTableWork, SearchesAndChangesRightAfterTheFirstWalkAgreeWithAnIndexKeptFromTheStart) {
+    const TableDef def = BulkDef();
+    struct Change {
+        const char* name;
+        void (*apply)(MemTable& t, const TableDef& d);
+    };
+    const Change changes[] = {
+        {"append", [](MemTable& t, const TableDef& d) { t.Append(BulkRecord(d, 500)); }},
+        {"edit",
+         [](MemTable& t, const TableDef& d) {
+             Record r = BulkRecord(d, 3);
+             r.Set(1, Value(QStringLiteral("zz")));
+             ASSERT_TRUE(t.Edit(r));
+         }},
+        {"delete", [](MemTable& t, const TableDef&) { ASSERT_TRUE(t.Delete(Value(5))); }},
+    };
+    for (const bool inOrder : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(inOrder ? "in order, " : "scattered, ") + change.name);
+            MemTable kept(QStringLiteral("Kept"));
+            MemTable filled(QStringLiteral("Filled"));
+            kept.Define(def, QStringLiteral("N"));
+            filled.Define(def, QStringLiteral("N"));
+            (void)Orders(kept);
+            std::vector<Record> batch;
+            for (int i = 0; i < 40; ++i) {
+                const int n = inOrder ? i : (i * 17) % 40;
+                kept.Append(BulkRecord(def, n));
+                batch.push_back(BulkRecord(filled.Def(), n));
+            }
+            filled.AppendUnique(std::move(batch));
+            ASSERT_EQ(Orders(filled), Orders(kept));
+            Record found = filled.NewImage();
+            Record expected = kept.NewImage();
+            ASSERT_EQ(filled.FindImage(QStringLiteral("Name"), Value(QStringLiteral("a")), found),
+                      kept.FindImage(QStringLiteral("Name"), Value(QStringLiteral("a")), expected));
+            EXPECT_EQ(found.Int(0), expected.Int(0));
+            const std::vector<Value> low{QStringLiteral("B")};
+            const std::vector<Value> high{QStringLiteral("a"), DateTime(45001.0)};
+            auto numbers = [&](const MemTable& t) {
+                QList<std::int64_t> out;
+                for (const Record* r : t.Range(QStringLiteral("Name,At"), low, high)) out << r->Int(0);
+                return out;
+            };
+            ASSERT_FALSE(numbers(kept).isEmpty());
+            EXPECT_EQ(numbers(filled), numbers(kept));
+            change.apply(kept, def);
+            change.apply(filled, def);
+            EXPECT_EQ(Orders(filled), Orders(kept));
+        }
+    }
+}
+
 // Keys that are links as stored and keys that only look like them (other case, other length, other
 // letters, empty) are told apart, found, moved and removed alike.
 TEST(MemTableWork, KeysOfEveryFormAreFoundAndRemoved) {

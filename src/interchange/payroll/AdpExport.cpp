@@ -66,8 +66,9 @@ void TExpADP::Begin() {
 }
 
 void TExpADP::Visit(const Record& times) {
-    const QString emp = times.Text(Times::Emp);
-    const QString job = m_byJob ? times.Text(Times::Job) : QString();
+    static const QString kEveryJob;
+    const QString& emp = times.TextRef(Times::Emp);
+    const QString& job = m_byJob ? times.TextRef(Times::Job) : kEveryJob;
     if (m_group.Differs(emp, job)) {
         if (m_group.IsStarted()) WriteGroup();
         m_group.Start(emp, job);

@@ -147,7 +147,7 @@ ExportOutcome PayrollExport::BitBtn1Click() {
         int visited = 0;
         work.ForEach(WalkIndex(), [&](const Record& r) {
             const DateTime in = r.Date(Times::InDate);
-            if (IsChosen(r.Text(Times::Emp)) && !(in < first) && in < afterLast) Visit(r);
+            if (!(in < first) && in < afterLast && IsChosen(r.TextRef(Times::Emp))) Visit(r);
             m_context.progress.Step(++visited, QString());
             return true;
         });
