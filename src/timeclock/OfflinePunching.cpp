@@ -22,17 +22,24 @@ QString OfflineStatusText(int waiting) {
 
 OfflinePunching::OfflinePunching(PunchContext& online, Caches& copies, const Clock& clock, const QString& queuePath)
     : m_online(online), m_copies(copies), m_clock(clock), m_queue(std::make_unique<PunchQueue>(queuePath)) {
-    PunchPorts ports = online.Ports();
-    const Clock* c = &clock;
+    m_offline = std::make_unique<PunchContext>(online.Data(), online.Location(), online.Ui(), PunchPorts());
+}
+
+void OfflinePunching::TakeOnlinePorts() {
+    // The time clock's ports as they are now (a console or a window may have hooked its dialogs since).
+    PunchPorts ports = m_online.Ports();
+    const Clock* c = &m_clock;
     ports.now = [c] { return c->NowLocal(); };
     // The mail is in the database; its question waits for the next punch that reaches it.
     ports.unreadMail = [](const QString&) { return 0; };
-    m_offline = std::make_unique<PunchContext>(online.Data(), online.Location(), online.Ui(), std::move(ports));
-    Database& db = online.Data().Db();
-    m_offline->Ports().divert = QueueDiversion(
-        *m_offline, {*m_queue, copies.InMem(), db.Context().workstation, [&db, c] {
-                         return db.LastClockCheckMs() > 0 && c->MonotonicMs() - db.LastClockCheckMs() <= kHourMs;
-                     }});
+    Database& db = m_online.Data().Db();
+    ports.divert = QueueDiversion(*m_offline, {*m_queue, m_copies.InMem(), db.Context().workstation, [&db, c] {
+                                                   return db.LastClockCheckMs() > 0 &&
+                                                          c->MonotonicMs() - db.LastClockCheckMs() <= kHourMs;
+                                               }});
+    m_offline->Ports() = std::move(ports);
+    m_offline->alwaysIn = m_online.alwaysIn;
+    m_offline->lastPauseType = m_online.lastPauseType;
 }
 
 OfflinePunching::~OfflinePunching() = default;
@@ -47,10 +54,9 @@ bool OfflinePunching::IsDatabaseAway(bool fresh) {
 }
 
 PunchContext& OfflinePunching::ForPunch() {
-    m_offline->alwaysIn = m_online.alwaysIn;
-    m_offline->lastPauseType = m_online.lastPauseType;
-    if (IsDatabaseAway(true) || m_queue->WaitingCount() > 0) return *m_offline;
-    return m_online;
+    if (!IsDatabaseAway(true) && m_queue->WaitingCount() == 0) return m_online;
+    TakeOnlinePorts();
+    return *m_offline;
 }
 
 std::vector<ReplayOutcome> OfflinePunching::SendWaiting(int limit, const ReplayOptions& options) {

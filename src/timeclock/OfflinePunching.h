@@ -55,6 +55,8 @@ public:
     [[nodiscard]] bool IsQueued(const QString& employee) const { return m_queue->HasWaiting(employee); }
 
 private:
+    void TakeOnlinePorts();
+
     PunchContext& m_online;
     Caches& m_copies;
     const Clock& m_clock;
