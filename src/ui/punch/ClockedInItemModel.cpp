@@ -100,7 +100,7 @@ QVariant ClockedInItemModel::LineData(int line, const ClockedInColumnInfo& colum
     const ClockedInLine& l = m_list.Line(line);
     const bool alarm = column.column == ClockedInColumn::Remaining && l.remainingAlarm;
     const bool queued = l.rowLink.startsWith(QLatin1String(kQueuedRowPrefix)) || (isQueued && isQueued(l.employee));
-    const bool first = &column == &m_list.Columns().front();
+    const bool first = column.column == ClockedInColumn::Name;
     switch (role) {
         case Qt::DisplayRole:
             if (queued && first) return QString::fromLatin1(kQueuedMark) + l.texts.at(m_list.ColumnIndex(column.column));

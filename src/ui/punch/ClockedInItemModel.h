@@ -31,7 +31,7 @@ public:
     explicit ClockedInItemModel(ClockedInList& list, QObject* parent = nullptr);
 
     // Whether an employee's row holds punches saved on this workstation and not sent yet; those rows
-    // carry kQueuedMark before their first column and say so in their tip. Rows only the queue knows of
+    // carry kQueuedMark before the employee's name and say so in their tip. Rows only the queue knows of
     // are marked without it.
     std::function<bool(const QString& employee)> isQueued;
 
