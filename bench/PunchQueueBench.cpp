@@ -93,17 +93,19 @@ void OnlinePair(benchmark::State& state) {
     }
 }
 
+// Empties the queue of an earlier run, so that each run appends to a small one.
+void ClearQueue(QueueClock& c) {
+    for (const QueuedPunch& e : c.queue->Entries()) c.queue->Remove(e.id);
+    c.office.caches->ReloadClockedInList();
+}
+
 void QueuedPair(benchmark::State& state) {
     QueueClock& c = Prepared();
+    ClearQueue(c);
     std::size_t n = 0;
     for (auto _ : state) {
         if (!c.Pair(*c.queued, c.employees[n++ % c.employees.size()])) state.SkipWithError("queued punch refused");
     }
-    // The queue stays small between runs; what was timed is the append.
-    state.PauseTiming();
-    for (const QueuedPunch& e : c.queue->Entries()) c.queue->Remove(e.id);
-    c.office.caches->ReloadClockedInList();
-    state.ResumeTiming();
 }
 
 // kReplayed punches (clock-in and clock-out pairs of the employees in turn), each iteration on a fresh day.
@@ -120,6 +122,7 @@ void OnlineBatch(benchmark::State& state) {
 
 void ReplayBatch(benchmark::State& state) {
     QueueClock& c = Prepared();
+    ClearQueue(c);
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kReplayed / 2; ++i) {

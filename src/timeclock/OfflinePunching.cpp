@@ -63,15 +63,12 @@ std::vector<ReplayOutcome> OfflinePunching::SendWaiting(int limit, const ReplayO
     std::vector<ReplayOutcome> outcomes;
     if (m_queue->WaitingCount() == 0 || IsDatabaseAway(true)) return outcomes;
     ReplayOptions step = options;
-    for (const QueuedPunch& entry : m_queue->Entries(true)) {
-        if (limit > 0 && static_cast<int>(outcomes.size()) >= limit) break;
-        try {
-            outcomes.push_back(ReplayQueuedPunch(m_online, *m_queue, entry, step));
-        } catch (const HorvikError&) {
-            // Gone again: the entry waits for the next try.
-            m_away = !m_online.Data().Db().IsReachable();
-            break;
-        }
+    step.limit = limit;
+    try {
+        outcomes = ReplayQueue(m_online, *m_queue, step);
+    } catch (const HorvikError&) {
+        // Gone again: what was not sent waits for the next try.
+        m_away = !m_online.Data().Db().IsReachable();
     }
     if (!outcomes.empty() && !m_away) ReloadClockedIn();
     return outcomes;

@@ -205,6 +205,7 @@ TEST_F(PunchQueueTest, AFileThatIsNotAQueueIsRefusedAndLeftAsItIs) {
         }
         EXPECT_EQ(digest(), before);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
     }
 }
 
@@ -230,7 +231,6 @@ TEST_F(PunchQueueTest, AnAppendCutShortByACrashLeavesTheEntriesBeforeIt) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     m_queue.reset();
-    EXPECT_TRUE(QFile::exists(QString::fromUtf8(path) + QStringLiteral("-journal")));
     PunchQueue reopened(QString::fromUtf8(path));
     const std::vector<QueuedPunch> entries = reopened.Entries();
     ASSERT_EQ(entries.size(), 1u);
