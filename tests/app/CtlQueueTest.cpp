@@ -155,5 +155,26 @@ TEST_F(CtlQueueTest, AFileInThePlaceOfTheQueueIsRefusedAndKept) {
     EXPECT_EQ(f.readAll(), QByteArray("somebody else's notes\n"));
 }
 
+TEST_F(CtlQueueTest, ARefusedClockInAndItsClockOutBecomeOneTimeRecordOnAccept) {
+    Seed({{DateTime::FromParts(2026, 12, 16, 8, 0), PunchAction::ClockIn},
+          {DateTime::FromParts(2026, 12, 16, 9, 0), PunchAction::ClockIn},
+          {DateTime::FromParts(2026, 12, 16, 12, 0), PunchAction::ClockOut}});
+    EXPECT_EQ(m_ctl.Run(Data({QStringLiteral("queue"), QStringLiteral("replay")})).exitCode, 1);
+    const QStringList lines = Lines(m_ctl.Admin(Data({QStringLiteral("queue"), QStringLiteral("list")})));
+    ASSERT_EQ(lines.size(), 3);
+    const QString in = lines[1].section(QLatin1Char(','), 0, 0);
+    const QString out = lines[2].section(QLatin1Char(','), 0, 0);
+    const QStringList accept = Data({QStringLiteral("queue"), QStringLiteral("accept")});
+    EXPECT_EQ(m_ctl.Admin(accept + QStringList{out}).exitCode, 1) << "a clock-out is no proposal of its own";
+    const CtlResult accepted = m_ctl.Admin(accept + QStringList{in});
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
+    EXPECT_EQ(Lines(m_ctl.Admin(Data({QStringLiteral("queue"), QStringLiteral("list")}))).size(), 1);
+    const QString times = m_ctl.Admin(Data({QStringLiteral("times")})).out;
+    EXPECT_TRUE(times.contains(QStringLiteral("2026-12-16 09:00:00,2026-12-16 12:00:00"))) << times.toStdString();
+    EXPECT_EQ(TimeRecordCount(), 1);
+    EXPECT_TRUE(m_ctl.Admin(Data({QStringLiteral("log")})).out.contains(QStringLiteral("Queued punch ") + in +
+                                                                        QStringLiteral(" made time record ")));
+}
+
 }  // namespace
 }  // namespace horvik::test

@@ -93,24 +93,44 @@ int QueueDiscard(CtlContext& ctx) {
     return 0;
 }
 
+// A refused clock-in and the refused clock-out after it become the time record they stand for.
+int QueueAccept(CtlContext& ctx) {
+    if (ctx.args.size() != 2) throw UsageError{QStringLiteral("queue accept needs the id of a refused clock-in")};
+    const QString id = ctx.args.at(1);
+    CtlStation station(ctx);
+    Session& session = station.TheSession();
+    RequireTableRight(ctx, session.Data().Times(), TableRight::Add);
+    PunchQueue queue(TimeClockStation::QueuePath(session));
+    for (const ProposedRecord& p : ProposedRecords(queue.Entries())) {
+        if (p.in.id != id) continue;
+        const QString link = AcceptProposedRecord(station.Punches(), queue, p);
+        ctx.out << link << Qt::endl;
+        return 0;
+    }
+    throw HorvikError(QStringLiteral("No refused clock-in with a refused clock-out after it has the id ") + id);
+}
+
 int Queue(CtlContext& ctx) {
     const QString sub = ctx.args.value(0);
     if (sub == QStringLiteral("list")) return QueueList(ctx);
     if (sub == QStringLiteral("replay")) return QueueReplay(ctx);
     if (sub == QStringLiteral("discard")) return QueueDiscard(ctx);
-    throw UsageError{QStringLiteral("queue needs list, replay or discard")};
+    if (sub == QStringLiteral("accept")) return QueueAccept(ctx);
+    throw UsageError{QStringLiteral("queue needs list, replay, discard or accept")};
 }
 
 }  // namespace
 
 void AddQueueCommands(std::vector<CtlCommand>& commands) {
     commands.push_back(
-        {"queue", "queue list | queue replay | queue discard ID [--yes]",
+        {"queue", "queue list | queue replay | queue discard ID [--yes] | queue accept ID",
          "the punches this workstation saved while the database was away: list prints them as CSV "
          "(Id,Time,Employee,Action,State,Reason; needs the right to view time records), replay sends the waiting "
          "ones in time order and prints each outcome (exit 1 when any is refused; refused ones stay listed), "
          "discard removes one after the question, answered by --yes or on standard input (needs the right to "
-         "delete time records); each send, refusal and discard is written to the system log",
+         "delete time records), accept writes the time record that a refused clock-in (ID) and the refused "
+         "clock-out after it stand for and prints its link (needs the right to add time records); each send, "
+         "refusal, discard and accept is written to the system log",
          Queue, "horvikctl --data DIR queue replay"});
 }
 
