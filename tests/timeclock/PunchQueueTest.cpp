@@ -480,6 +480,7 @@ protected:
     std::unique_ptr<Engine> OpenEngine() override { return PgEngine::Open(m_cluster.Settings()); }
 
     PrivateCluster m_cluster;
+    QString m_absent;
 };
 
 TEST_F(PunchQueueServerTest, PunchesQueuedWhileTheServerIsStoppedGiveTheRecordsOfTheSamePunchesOnline) {
@@ -488,6 +489,7 @@ TEST_F(PunchQueueServerTest, PunchesQueuedWhileTheServerIsStoppedGiveTheRecordsO
     Config().Set(Loc::BoClkInJob, true);
     const QString online = AddEmployee(QStringLiteral("ON"));
     const QString offline = AddEmployee(QStringLiteral("OFF"));
+    m_absent = AddEmployee(QStringLiteral("ABSENT"));
     for (const QString& who : {online, offline}) {
         AnswerDialog([job1](PunchDialogModel& d) { d.SetJob(job1); });
         ASSERT_EQ(Online(Dec(16, 8, 0), who, PunchAction::ClockIn).result, PunchResult::Stored);
@@ -495,6 +497,10 @@ TEST_F(PunchQueueServerTest, PunchesQueuedWhileTheServerIsStoppedGiveTheRecordsO
     GoOffline();
     ASSERT_TRUE(m_cluster.Stop());
     EXPECT_FALSE(m_db->IsReachable());
+    // Somebody the workstation does not list is not clocked in as far as it knows: no read of the table.
+    PunchOutcome notListed;
+    EXPECT_NO_THROW(notListed = RunPunchDialog(*m_offline, m_absent, PunchAction::ClockOut));
+    EXPECT_NE(notListed.result, PunchResult::Stored);
     AnswerDialog([job2](PunchDialogModel& d) { d.SetJob(job2); });
     ASSERT_EQ(Queue(Dec(16, 11, 52), offline, PunchAction::Switch).result, PunchResult::Stored);
     ASSERT_EQ(Queue(Dec(16, 16, 31), offline, PunchAction::ClockOut).result, PunchResult::Stored);
