@@ -15,6 +15,8 @@
 
 namespace horvik {
 
+class MemTable;
+
 class DataModule;
 
 // What access needs to know of the workstation it runs on: some of its settings and how it reaches the
@@ -31,6 +33,9 @@ struct AccessWorkstation {
     QString serverName;
     QString hostName;
     QString dataFolder;
+    // The copy of Per while the database is away (the time clock queues its punches): identification
+    // then reads the employees there and writes nothing. Unset or null: the table.
+    std::function<const MemTable*()> employeesAway;
 };
 
 inline constexpr const char* kNobodyName = "Nobody";

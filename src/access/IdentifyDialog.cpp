@@ -5,9 +5,12 @@
 #include "core/Interaction.h"
 #include "core/LogCodes.h"
 #include "store/DataModule.h"
+#include "store/MemTable.h"
 #include "store/schema/AdminTables.h"
 #include "store/schema/LocTable.h"
 #include "store/schema/PerTable.h"
+
+#include <algorithm>
 
 namespace horvik {
 
@@ -49,6 +52,28 @@ bool LocationAsksPassword(const Record& configuration, IdentifyPurpose purpose) 
 
 }  // namespace
 
+namespace {
+
+// The employees by ID, from the copy while the database is away.
+std::vector<Record> EmployeesOf(CurrentUser& user) {
+    const MemTable* copy = user.Workstation().employeesAway ? user.Workstation().employeesAway() : nullptr;
+    if (copy == nullptr) return AllEmployees(user.Data());
+    std::vector<Record> employees;
+    copy->ForEach(QString(), [&employees](const Record& e) {
+        employees.push_back(e);
+        return true;
+    });
+    std::sort(employees.begin(), employees.end(),
+              [](const Record& a, const Record& b) { return a.Text(Per::ID) < b.Text(Per::ID); });
+    return employees;
+}
+
+bool IsAway(const CurrentUser& user) {
+    return user.Workstation().employeesAway && user.Workstation().employeesAway() != nullptr;
+}
+
+}  // namespace
+
 IdentifyDialogModel::IdentifyDialogModel(CurrentUser& user, const Record& configuration,
                                          const PasswordSettings& passwords, IdentifyPurpose purpose,
                                          const QString& preselect, const PunchFilter& punchFilter)
@@ -57,7 +82,7 @@ IdentifyDialogModel::IdentifyDialogModel(CurrentUser& user, const Record& config
     m_asksPassword =
         LocationAsksPassword(configuration, purpose) && !(managerClockout && purpose != IdentifyPurpose::LogIn);
     m_usesFingerprint = user.Workstation().fingerprintReader != 0 && !managerClockout;
-    for (Record& employee : AllEmployees(user.Data())) {
+    for (Record& employee : EmployeesOf(user)) {
         const bool listed = purpose == IdentifyPurpose::LogIn || !punchFilter ? employee.Bool(Per::Active)
                                                                               : punchFilter(purpose, employee);
         if (listed) m_employees.push_back(std::move(employee));
@@ -92,7 +117,7 @@ bool IdentifyDialogModel::SelectById(const QString& id) {
 QString IdentifyDialogModel::TypedIdRefusal() const {
     const QString unknown = QString::fromLatin1(kNoEmployeeWithId).arg(m_typedId);
     std::optional<Record> employee;
-    for (Record& e : AllEmployees(m_user.Data())) {
+    for (Record& e : EmployeesOf(m_user)) {
         if (e.Text(Per::ID).compare(m_typedId, Qt::CaseInsensitive) == 0) {
             employee = std::move(e);
             break;
@@ -160,12 +185,12 @@ QStringList IdentifyDialogModel::Accept() {
     const Check check = Run();
     const Record* employee = Selected();
     if (!check.messages.isEmpty()) {
-        if (check.messages.front() == QLatin1String(kInvalidPassword)) {
+        if (check.messages.front() == QLatin1String(kInvalidPassword) && !IsAway(m_user)) {
             LogFailedPassword(m_user.Data(), *employee, Caption());
         }
         return check.messages;
     }
-    if (check.ownPassword && NeedsRehash(employee->Text(Per::Password))) {
+    if (check.ownPassword && NeedsRehash(employee->Text(Per::Password)) && !IsAway(m_user)) {
         StorePassword(m_user.Data().Per(), employee->Text(Per::Link), m_password);
     }
     return {};

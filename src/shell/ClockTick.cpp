@@ -23,7 +23,14 @@ void ClockTick::Tick() {
                                      m_ports.formats.LongTime(DateTime::FromLocal(local)));
 
         ReadyCounter& ready = m_ports.interaction.Ready();
-        if (!ready.IsReady() || !m_ports.actions.IsConnected()) return;
+        if (!ready.IsReady()) return;
+        if (!m_ports.actions.IsConnected()) {
+            if (m_ports.actions.PunchesWhileAway()) {
+                ReadyGuard guard(ready);
+                PunchScannedCodes();
+            }
+            return;
+        }
         ReadyGuard guard(ready);
         Work(m_ports.clock.MonotonicMs(), local);
     } catch (const std::exception& error) {
@@ -38,6 +45,7 @@ void ClockTick::Work(std::int64_t t, const QDateTime& local) {
     TickActions& actions = m_ports.actions;
 
     if (ws.updatePC && t - actions.LastClockCheckMs() > kClockCheckMs) actions.ClockCheck();
+    actions.SendQueuedPunches();
 
     const int idle = m_ports.idle.IdleMinutes();
     if (ws.idleClockout > 0 && idle >= ws.idleClockout) actions.IdleClockOut();

@@ -53,6 +53,8 @@ public:
 
     virtual void ShowDateTime(const QString& dateText, const QString& timeText) = 0;
     [[nodiscard]] virtual bool IsConnected() const = 0;
+    // Badges still punch while the database is away: the punches go to the workstation's queue.
+    [[nodiscard]] virtual bool PunchesWhileAway() const { return false; }
 
     // Monotonic milliseconds of the last server time check; the clock-checking "now" records it.
     [[nodiscard]] virtual std::int64_t LastClockCheckMs() const = 0;
@@ -70,6 +72,10 @@ public:
     // The active employee whose ScanID equals the code exactly (case counts).
     [[nodiscard]] virtual std::optional<TickEmployee> FindActiveByScanId(const QString& code) const = 0;
     virtual void RunScanAction(const QString& employeeLink, bool showWindow) = 0;
+
+    // Sends a few of the punches the workstation queued while the database was away; each tick takes the
+    // next few, so that a punch made meanwhile never waits for the whole queue.
+    virtual void SendQueuedPunches() {}
 
     virtual void RefreshCaches() = 0;
     virtual void ReloadCaches() = 0;

@@ -8,6 +8,8 @@ namespace horvik {
 
 namespace {
 
+constexpr int kQueuedPunchesPerTick = 20;
+
 TickEmployee TickEmployeeOf(const Record& per) {
     return {per.Text(Per::Link), per.Bool(Per::ORScanDlg), per.Bool(Per::ScanDlg)};
 }
@@ -21,7 +23,20 @@ void StationTickActions::ShowDateTime(const QString& dateText, const QString& ti
     if (m_hooks.showDateTime) m_hooks.showDateTime(dateText, timeText);
 }
 
-bool StationTickActions::IsConnected() const { return m_station.TheSession().IsOpen(); }
+bool StationTickActions::IsConnected() const {
+    // While punches are queued the tick leaves a database that does not answer alone.
+    OfflinePunching* offline = m_station.Offline();
+    return m_station.TheSession().IsOpen() && (offline == nullptr || !offline->IsDatabaseAway());
+}
+
+bool StationTickActions::PunchesWhileAway() const { return m_station.Offline() != nullptr; }
+
+void StationTickActions::SendQueuedPunches() {
+    OfflinePunching* offline = m_station.Offline();
+    if (offline == nullptr || offline->WaitingCount() == 0) return;
+    const std::vector<ReplayOutcome> sent = offline->SendWaiting(kQueuedPunchesPerTick);
+    if (!sent.empty() && m_hooks.queueSent) m_hooks.queueSent(sent, offline->WaitingCount());
+}
 
 std::int64_t StationTickActions::LastClockCheckMs() const { return m_station.TheSession().Db().LastClockCheckMs(); }
 
@@ -61,10 +76,14 @@ std::optional<TickEmployee> StationTickActions::FindActiveByScanId(const QString
 }
 
 ScanActionPorts StationTickActions::ScanPorts() {
-    ScanActionPorts ports{m_station.Punches()};
+    ScanActionPorts ports{m_station.PunchesNow()};
     ports.logIn = m_hooks.logIn;
     ports.logOut = m_hooks.logOut;
-    ports.now = [this] { return m_station.TheSession().Db().CheckedCurrentTime(m_clockSetter); };
+    ports.now = [this] {
+        // While the database is away the punch keeps the workstation's clock.
+        if (m_station.Offline() != nullptr && m_station.Offline()->WasAway()) return m_station.TheSession().TheClock().NowLocal();
+        return m_station.TheSession().Db().CheckedCurrentTime(m_clockSetter);
+    };
     return ports;
 }
 

@@ -5,10 +5,12 @@
 #include "access/devices/ScanAction.h"
 #include "core/Clock.h"
 #include "shell/ClockTick.h"
+#include "timeclock/PunchReplay.h"
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace horvik {
 
@@ -29,6 +31,8 @@ struct TickHooks {
     std::function<void()> forgetEndedAlarms;
     // Sees how each scan action ended.
     std::function<void(const ScanOutcome&)> scanned;
+    // Sees each queued punch the tick sent or that was refused, and the count still waiting after them.
+    std::function<void(const std::vector<ReplayOutcome>&, int waiting)> queueSent;
 };
 
 // The clock tick's reach into a running time clock: the session's copies and clock check, the station's
@@ -40,6 +44,7 @@ public:
 
     void ShowDateTime(const QString& dateText, const QString& timeText) override;
     [[nodiscard]] bool IsConnected() const override;
+    [[nodiscard]] bool PunchesWhileAway() const override;
     [[nodiscard]] std::int64_t LastClockCheckMs() const override;
     void ClockCheck() override;
     void IdleClockOut() override;
@@ -50,6 +55,7 @@ public:
     // The first such employee by Link when several share the code.
     [[nodiscard]] std::optional<TickEmployee> FindActiveByScanId(const QString& code) const override;
     void RunScanAction(const QString& employeeLink, bool showWindow) override;
+    void SendQueuedPunches() override;
     void RefreshCaches() override;
     void ReloadCaches() override;
     void RunAutomaticTasks() override;

@@ -3,6 +3,9 @@
 #include "access/Lookups.h"
 #include "maintenance/Backup.h"
 #include "maintenance/NewDatabase.h"
+#include "core/HorvikError.h"
+#include "core/Interaction.h"
+#include "store/MemTable.h"
 #include "store/schema/PerTable.h"
 #include "timeclock/ClockIn.h"
 #include "timeclock/CloseSegment.h"
@@ -45,6 +48,20 @@ TimeClockStation::TimeClockStation(Session& session, const WorkstationSettings& 
     m_access->punchFilter = m_filter;
 
     m_list = std::make_unique<ClockedInList>(data, location, CopyClockedInSources(session.Copies()));
+    if (m_ports.queuePunches && settings.offlinePunch) {
+        try {
+            m_offline = std::make_unique<OfflinePunching>(*m_punches, session.Copies(), session.TheClock(),
+                                                          QueuePath(session));
+            m_offline->ReloadClockedIn();
+        } catch (const HorvikError& e) {
+            // Without its queue the time clock punches as it always did.
+            m_ports.interaction.ShowTimedMessage({e.Text(), MessageKind::Warning, kInformationSeconds, false});
+        }
+    }
+}
+
+QString TimeClockStation::QueuePath(Session& session) {
+    return session.TheFolders().Base() + QString::fromLatin1(kPunchQueueFileName);
 }
 
 TimeClockStation::~TimeClockStation() = default;
@@ -65,6 +82,9 @@ AccessWorkstation TimeClockStation::Workstation() const {
     ws.programFolder = m_ports.programFolder;
     ws.serverAccess = !m_session.IsLocal();
     ws.dataFolder = m_session.DataFolder();
+    ws.employeesAway = [this]() -> const MemTable* {
+        return m_offline && m_offline->WasAway() ? &m_session.Copies().PerMem() : nullptr;
+    };
     return ws;
 }
 
@@ -83,7 +103,12 @@ ClockedInViewer TimeClockStation::Viewer() const {
     return viewer;
 }
 
-void TimeClockStation::FillList() { m_list->Fill(Viewer(), m_session.Db().CurrentTime()); }
+void TimeClockStation::FillList() { m_list->Fill(Viewer(), ListTime()); }
+
+DateTime TimeClockStation::ListTime() {
+    if (m_offline && m_offline->WasAway()) return m_session.TheClock().NowLocal();
+    return m_session.Db().CurrentTime();
+}
 
 std::optional<Record> TimeClockStation::EmployeeWithId(const QString& id) const {
     for (Record& e : AllEmployees(m_session.Data())) {

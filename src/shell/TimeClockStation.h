@@ -8,6 +8,7 @@
 #include "shell/Session.h"
 #include "shell/WorkstationSettings.h"
 #include "timeclock/ClockedInList.h"
+#include "timeclock/OfflinePunching.h"
 #include "timeclock/Punch.h"
 
 #include <QString>
@@ -44,6 +45,9 @@ struct StationPorts {
     // Unread internal mail of an employee, for the new-mail question after a punch; unset counts the Mail
     // table. A program without a mail screen answers 0, so the question is never asked.
     std::function<int(const QString& employee)> unreadMail{};
+    // A time clock that keeps punching into the workstation's queue while the database is away (with
+    // the workstation setting OfflinePunch); a run of one command has no copies to punch from.
+    bool queuePunches = false;
 };
 
 // One workstation's time clock put together from an open session: who is logged in and what the
@@ -67,6 +71,12 @@ public:
     [[nodiscard]] const CurrentUser& User() const { return *m_user; }
     [[nodiscard]] AccessControl& Access() { return *m_access; }
     [[nodiscard]] PunchContext& Punches() { return *m_punches; }
+    // The context of the next punch: the queue's while the database is away or punches wait to be sent.
+    [[nodiscard]] PunchContext& PunchesNow() { return m_offline ? m_offline->ForPunch() : *m_punches; }
+    // The queue and its sending; null when this station does not queue punches.
+    [[nodiscard]] OfflinePunching* Offline() { return m_offline.get(); }
+    // The workstation's queue file: in its own base folder, never in a data folder another one shares.
+    [[nodiscard]] static QString QueuePath(Session& session);
     [[nodiscard]] const PunchFilter& Filter() const { return m_filter; }
     [[nodiscard]] const PasswordSettings& Passwords() const { return m_passwords; }
     [[nodiscard]] ClockedInList& List() { return *m_list; }
@@ -77,6 +87,8 @@ public:
     [[nodiscard]] ClockedInViewer Viewer() const;
     // Fills the clocked-in list from the copy of In at the database's "now".
     void FillList();
+    // The "now" of the clocked-in list: the database's, or the workstation's while the database is away.
+    [[nodiscard]] DateTime ListTime();
 
     // The employee with this ID, case ignored.
     [[nodiscard]] std::optional<Record> EmployeeWithId(const QString& id) const;
@@ -98,6 +110,7 @@ private:
     std::unique_ptr<PunchContext> m_punches;
     PunchFilter m_filter;
     std::unique_ptr<ClockedInList> m_list;
+    std::unique_ptr<OfflinePunching> m_offline;
 };
 
 }  // namespace horvik

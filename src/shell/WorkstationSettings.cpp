@@ -44,6 +44,7 @@ const Entry kEntries[] = {
     {"DefDept", SettingsScope::User, &WorkstationSettings::defDept},
     {"AlwaysIn", SettingsScope::User, &WorkstationSettings::alwaysIn},
     {"ScanDevice", SettingsScope::Machine, &WorkstationSettings::scanDevice},
+    {"OfflinePunch", SettingsScope::User, &WorkstationSettings::offlinePunch},
 };
 
 QString KeyOf(SettingsScope scope) { return scope == SettingsScope::Machine ? kRoot : kStartup; }
@@ -70,6 +71,7 @@ WorkstationSettings ReadWorkstationSettings(const Settings& store, const Record&
         s.alwaysIn = store.ReadText(SettingsScope::User, kStartup, QStringLiteral("AlwaysIn")).left(kLinkTextSize);
         s.defDept = store.ReadText(SettingsScope::User, kStartup, QStringLiteral("DefDept")).left(kLinkTextSize);
         s.noAlarms = store.ReadBool(SettingsScope::User, kStartup, QStringLiteral("NoAlarms"), false);
+        s.offlinePunch = store.ReadBool(SettingsScope::User, kStartup, QStringLiteral("OfflinePunch"), true);
         if (s.overrideLoc) {
             s.idleLogout = store.ReadInt(SettingsScope::User, kStartup, QStringLiteral("IdleLogout"), 20);
             s.idleShutdown = store.ReadInt(SettingsScope::User, kStartup, QStringLiteral("IdleShutdown"), 0);

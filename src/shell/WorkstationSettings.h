@@ -34,6 +34,8 @@ struct WorkstationSettings {
     QString alwaysIn;
     // Machine-wide: the scanner's device path (or COMn), which takes the place of the port number when set.
     QString scanDevice;
+    // "Keep punching while offline": punches go to the workstation's queue while the database is away.
+    bool offlinePunch = true;
 };
 
 inline constexpr const char* kStartupKey = "Startup";
@@ -42,7 +44,7 @@ inline constexpr const char* kStartupKey = "Startup";
 // Current location's record (its values stand in for the overridable ones unless overridden).
 WorkstationSettings ReadWorkstationSettings(const Settings& store, const Record& location);
 
-// Writes the eighteen per-user values, then the machine-wide ones (ScanPort, UseFP, AllowPwd, ScanDevice).
+// Writes the nineteen per-user values, then the machine-wide ones (ScanPort, UseFP, AllowPwd, ScanDevice).
 // Throws HorvikError with the store's text, two line breaks and "You need to run Horvik as Administrator to save these settings."
 // when a write fails; the values written before stay written.
 void WriteWorkstationSettings(Settings& store, const WorkstationSettings& settings);

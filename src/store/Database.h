@@ -72,6 +72,9 @@ public:
     std::function<void()> connectionLost;
     // Reconnects when the server connection was lost; a no-op otherwise.
     void EnsureConnected();
+    // Whether the database answers now, tried once without the reconnect window (the time clock asks
+    // before a punch while it may queue punches).
+    [[nodiscard]] bool IsReachable() { return m_engine->InTransaction() || m_engine->Ping(); }
     // Runs a read again once after the connection was found lost outside a transaction.
     template <typename Read>
     auto Retrying(Read read) -> decltype(read()) {

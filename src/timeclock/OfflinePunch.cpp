@@ -52,6 +52,7 @@ QueuedPunch QueuedPunchOf(const PunchRequest& request, const QString& workstatio
         entry.job = row.Text(In::Job);
         entry.phase = row.Text(In::Phase);
         entry.department = row.Text(In::Dept);
+        entry.oldNotes = request.action == PunchAction::ClockIn ? QString() : row.Text(In::Notes);
     }
     return entry;
 }

@@ -240,6 +240,8 @@ std::optional<Record> PunchContext::PunchRow(const QString& employee,
     if (m_ports.clockedInOf) {
         if (std::optional<Record> listed = ListedRow(employee)) return listed;
     }
+    // A diverted punch never reads the database: the list is all the workstation knows.
+    if (IsDiverted()) return ListedRow(employee);
     return StoredRow(employee, mark);
 }
 

@@ -180,7 +180,8 @@ public:
     // The employee's row in this workstation's clocked-in list.
     [[nodiscard]] std::optional<Record> ListedRow(const QString& employee) const;
     // The row a punch dialog works on: the list's when this workstation lists him by his link (no mark:
-    // the closing transaction reads the row again), else the table's with the mark of that read.
+    // the closing transaction reads the row again), else the table's with the mark of that read; a
+    // diverted punch has the list's alone.
     [[nodiscard]] std::optional<Record> PunchRow(const QString& employee,
                                                  std::optional<Database::ChangeMark>& mark) const;
 

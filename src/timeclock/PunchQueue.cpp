@@ -182,8 +182,9 @@ PunchQueue::PunchQueue(const QString& path) : m_path(path) {
     }
     sqlite3_busy_timeout(m_db, 10'000);
     try {
-        // A rollback journal beside the file: an append cut short by a crash is undone at the next open.
-        Execute("PRAGMA journal_mode=DELETE");
+        // Every append is on the disk when it returns (one sync of the write-ahead log); an append cut
+        // short by a crash never reached the log's commit and is not read back.
+        Execute("PRAGMA journal_mode=WAL");
         Execute("PRAGMA synchronous=FULL");
         if (!existing) {
             Execute("BEGIN IMMEDIATE");
@@ -277,6 +278,26 @@ void PunchQueue::Update(const QueuedPunch& entry) {
     const int last = BindValues(s, entry, 0);
     s.Bind(last + 1, entry.id);
     (void)s.Step();
+}
+
+bool PunchQueue::HasRefusedBefore(const QueuedPunch& entry) const {
+    Stmt s(m_db, QStringLiteral("SELECT 1 FROM Entries WHERE State = 1 AND Employee = ? AND Id <> ? AND (PunchMs < ? "
+                                "OR (PunchMs = ? AND Seq < ?)) LIMIT 1"));
+    const std::int64_t ms = TotalMs(entry.punchTime);
+    s.Bind(1, entry.employee).Bind(2, entry.id).Bind(3, ms).Bind(4, ms).Bind(5, entry.sequence);
+    return s.Step();
+}
+
+void PunchQueue::Remove(const std::vector<QString>& ids) {
+    if (ids.empty()) return;
+    Execute("BEGIN IMMEDIATE");
+    try {
+        for (const QString& id : ids) Remove(id);
+        Execute("COMMIT");
+    } catch (const HorvikError&) {
+        Execute("ROLLBACK");
+        throw;
+    }
 }
 
 void PunchQueue::Remove(const QString& id) {

@@ -79,6 +79,10 @@ public:
     void SetState(const QString& id, QueuedPunch::State state, const QString& reason);
     void Update(const QueuedPunch& entry);
     void Remove(const QString& id);
+    // Several in one write.
+    void Remove(const std::vector<QString>& ids);
+    // An entry of the same employee before this one is refused.
+    [[nodiscard]] bool HasRefusedBefore(const QueuedPunch& entry) const;
 
 private:
     void Execute(const char* sql) const;

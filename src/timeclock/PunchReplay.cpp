@@ -123,16 +123,6 @@ PunchOutcome PunchAsQueued(PunchContext& context, const Record& person, const Qu
                                   dialog.PunchTime(), {}, true, dialog.RowMark()});
 }
 
-bool FollowsRefused(const PunchQueue& queue, const QueuedPunch& entry) {
-    for (const QueuedPunch& e : queue.Entries()) {
-        if (e.id == entry.id) return false;
-        if (e.state == QueuedPunch::State::Refused && e.employee.compare(entry.employee, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 QString ReplayLine(const ReplayOutcome& outcome) {
@@ -172,7 +162,7 @@ ReplayOutcome ReplayQueuedPunch(PunchContext& online, PunchQueue& queue, const Q
         Transaction tx(data.Db());
         if (QueueLogHas(data, LogCode::QueuedPunchSent, entry.id)) {
             outcome.result = ReplayResult::AlreadySent;
-        } else if (FollowsRefused(queue, entry)) {
+        } else if (queue.HasRefusedBefore(entry)) {
             outcome.reason = QString::fromLatin1(kAfterRefusedText);
         } else {
             person = context.Employee(entry.employee);
@@ -201,16 +191,31 @@ ReplayOutcome ReplayQueuedPunch(PunchContext& online, PunchQueue& queue, const Q
         return outcome;
     }
     if (outcome.result == ReplayResult::Sent && options.committed) options.committed(entry);
-    queue.Remove(entry.id);
+    if (options.sent != nullptr) {
+        options.sent->push_back(entry.id);
+    } else {
+        queue.Remove(entry.id);
+    }
     return outcome;
 }
 
 std::vector<ReplayOutcome> ReplayQueue(PunchContext& online, PunchQueue& queue, const ReplayOptions& options) {
     std::vector<ReplayOutcome> outcomes;
-    for (const QueuedPunch& entry : queue.Entries(true)) {
-        if (options.limit > 0 && static_cast<int>(outcomes.size()) >= options.limit) break;
-        outcomes.push_back(ReplayQueuedPunch(online, queue, entry, options));
+    // The sent entries leave the queue together at the end (or when the database fails): the Log names
+    // each of them already, so one that is still queued after a crash is only dropped by the next replay.
+    std::vector<QString> sent;
+    ReplayOptions batch = options;
+    batch.sent = &sent;
+    try {
+        for (const QueuedPunch& entry : queue.Entries(true)) {
+            if (options.limit > 0 && static_cast<int>(outcomes.size()) >= options.limit) break;
+            outcomes.push_back(ReplayQueuedPunch(online, queue, entry, batch));
+        }
+    } catch (const HorvikError&) {
+        queue.Remove(sent);
+        throw;
     }
+    queue.Remove(sent);
     return outcomes;
 }
 

@@ -34,6 +34,8 @@ struct ReplayOptions {
     int limit = 0;
     // Sees an entry whose punch is committed, before it leaves the queue.
     std::function<void(const QueuedPunch&)> committed;
+    // Collects the ids of sent entries instead of removing each at once; the caller removes them.
+    std::vector<QString>* sent = nullptr;
 };
 
 // A Log entry of the queue with that code names the entry.

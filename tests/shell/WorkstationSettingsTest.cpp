@@ -112,7 +112,7 @@ TEST_F(WorkstationSettingsTest, SettingsReadAndWriteByTheirStoredNames) {
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Nothing"), QStringLiteral("1")));
     EXPECT_FALSE(SetWorkstationSetting(s, QStringLiteral("Refresh"), QStringLiteral("x")));
     const QStringList lines = WorkstationSettingLines(s);
-    EXPECT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines.size(), 23);
     EXPECT_TRUE(lines.contains(QStringLiteral("IdleLogout=15")));
     EXPECT_TRUE(lines.contains(QStringLiteral("RestrictIn=Yes")));
     EXPECT_EQ(lines.front(), QStringLiteral("OverrideLoc=No"));

@@ -67,7 +67,7 @@ inline DateTime TimeOfDay(int hour, int minute, int second = 0) {
 class PunchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_db = std::make_unique<Database>(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+        m_db = std::make_unique<Database>(OpenEngine(), m_clock, nullptr);
         m_db->Context().workstation = QStringLiteral("WS1");
         m_db->SetFormats(DisplayFormats(QLocale(QLocale::English, QLocale::UnitedKingdom)));
         m_data = std::make_unique<DataModule>(*m_db);
@@ -93,6 +93,9 @@ protected:
         ports.scripts = &m_scripts;
         m_context = std::make_unique<PunchContext>(*m_data, Config(), m_ui, std::move(ports));
     }
+
+    // The database the tables live in: a private SQLite folder unless a suite runs on another engine.
+    virtual std::unique_ptr<Engine> OpenEngine() { return SqliteEngine::OpenFolder(m_dir.Path()); }
 
     Record& Config() { return m_location->Configuration(); }
     PunchContext& Context() { return *m_context; }

@@ -1,5 +1,6 @@
 #include "core/HorvikError.h"
 #include "core/LogCodes.h"
+#include "store/Caches.h"
 #include "store/MemTable.h"
 #include "timeclock/OfflinePunch.h"
 #include "timeclock/PunchQueue.h"
@@ -15,6 +16,10 @@
 #include <unistd.h>
 
 #include "PunchFixture.h"
+#include "support/EngineChoice.h"
+#ifdef HORVIK_TEST_POSTGRES
+#include "support/PrivateCluster.h"
+#endif
 
 namespace horvik::test {
 namespace {
@@ -24,30 +29,56 @@ namespace {
 class PunchQueueTest : public PunchFixture {
 protected:
     void SetUp() override {
+        if (kBuiltEngine == EngineKind::Postgres) {
+            if (auto skip = TestStore::SkipReason(EngineKind::Postgres)) GTEST_SKIP() << *skip;
+            m_store.emplace(EngineKind::Postgres);
+        }
         PunchFixture::SetUp();
-        m_in.AttachCopy(m_data->In());
+        Attach();
+    }
+
+    // The copies of the time clock and its queue, once the tables are open.
+    void Attach() {
+        // The fixture's clock stands for the server's too.
+        m_db->SetUseServerTime(false);
+        m_caches = std::make_unique<Caches>(*m_data, *m_location);
+        m_caches->AttachCopies();
         m_queue = std::make_unique<PunchQueue>(m_local.File(QString::fromLatin1(kPunchQueueFileName)));
     }
 
-    // The copy of In as the last refresh left it, and a context that punches into the queue from it.
+    void TearDown() override {
+        // The database of a server test is dropped at the end: every connection to it closes first.
+        m_offline.reset();
+        m_caches.reset();
+        m_context.reset();
+        m_location.reset();
+        m_data.reset();
+        m_db.reset();
+    }
+
+    std::unique_ptr<Engine> OpenEngine() override {
+        return m_store ? m_store->Open() : PunchFixture::OpenEngine();
+    }
+
+    [[nodiscard]] MemTable& InCopy() const { return m_caches->InMem(); }
+
+    // The copies as the last refresh left them, and a context on them whose punches go to the queue:
+    // from here on nothing of a punch reads the database.
     PunchContext& GoOffline() {
-        (void)m_in.LoadCopy();
-        PunchPorts ports = Context().Ports();
-        ports.clockedIn = [this](const std::function<void(const Record&)>& visit) {
-            m_in.ForEach(QString(), [&](const Record& r) {
-                visit(r);
-                return true;
-            });
-        };
-        ports.clockedInOf = [this](const QString& emp) -> const Record* {
-            const Record* found = nullptr;
-            m_in.ForEach(QString(), [&](const Record& r) {
-                if (r.Text(In::Emp) == emp) found = &r;
-                return found == nullptr;
-            });
-            return found;
-        };
+        for (MemTable* copy : {&m_caches->PerMem(), &m_caches->AcctMem(), &m_caches->DeptMem(), &m_caches->EstMem(),
+                               &m_caches->InMem()}) {
+            (void)copy->LoadCopy();
+        }
+        const PunchPorts& tables = Context().Ports();
+        PunchPorts ports = CachePorts(*m_caches);
+        ports.hasRight = tables.hasRight;
+        ports.currentUser = tables.currentUser;
+        ports.visibleDepartments = tables.visibleDepartments;
+        ports.drawPercent = tables.drawPercent;
+        ports.sound = tables.sound;
+        ports.scripts = tables.scripts;
         ports.now = [this] { return m_clock.NowLocal(); };
+        ports.unreadMail = [](const QString&) { return 0; };
         ports.identify = [this](IdentifyPurpose purpose, const QString&) -> IdentifyResult {
             const std::optional<Record> e = m_offline->Employee(m_who);
             if (!e || !OffersEmployee(*m_offline, purpose, *e)) return {};
@@ -55,7 +86,7 @@ protected:
         };
         m_offline = std::make_unique<PunchContext>(*m_data, Config(), m_ui, ports);
         m_offline->Ports().divert =
-            QueueDiversion(*m_offline, {*m_queue, m_in, QStringLiteral("WS1"), [] { return true; }});
+            QueueDiversion(*m_offline, {*m_queue, InCopy(), QStringLiteral("WS1"), [] { return true; }});
         return *m_offline;
     }
 
@@ -87,8 +118,9 @@ protected:
         return lines;
     }
 
+    std::optional<TestStore> m_store;
     TempDir m_local;
-    MemTable m_in{QStringLiteral("InMem")};
+    std::unique_ptr<Caches> m_caches;
     std::unique_ptr<PunchQueue> m_queue;
     std::unique_ptr<PunchContext> m_offline;
 };
@@ -173,6 +205,7 @@ TEST_F(PunchQueueTest, AFileThatIsNotAQueueIsRefusedAndLeftAsItIs) {
         }
         EXPECT_EQ(digest(), before);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
     }
 }
 
@@ -198,7 +231,6 @@ TEST_F(PunchQueueTest, AnAppendCutShortByACrashLeavesTheEntriesBeforeIt) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     m_queue.reset();
-    EXPECT_TRUE(QFile::exists(QString::fromUtf8(path) + QStringLiteral("-journal")));
     PunchQueue reopened(QString::fromUtf8(path));
     const std::vector<QueuedPunch> entries = reopened.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -301,7 +333,7 @@ TEST_F(PunchQueueTest, AProcessKilledBetweenCommitAndDeleteDoesNotDoubleThePunch
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A workstation of its own on the same files; it dies the moment its punch is committed.
-        Database db(SqliteEngine::OpenFolder(m_dir.Path()), m_clock, nullptr);
+        Database db(OpenEngine(), m_clock, nullptr);
         DataModule data(db);
         data.OpenAll();
         PunchContext context(data, Config(), m_ui, TablePorts(data));
@@ -434,6 +466,58 @@ TEST_F(PunchQueueTest, TwoWorkstationsOfflineClockingTheSameEmployeeIn) {
     EXPECT_EQ(accepted->Date(Times::OutDate), Dec(16, 15, 0));
     EXPECT_TRUE(QueueLogHas(*m_data, LogCode::QueuedPunchRecorded, proposals[0].out.id));
 }
+
+#ifdef HORVIK_TEST_POSTGRES
+// The same suite on a server of its own, which is stopped in the middle of the day and started again.
+class PunchQueueServerTest : public PunchQueueTest {
+protected:
+    void SetUp() override {
+        if (auto skip = TestStore::SkipReason(EngineKind::Postgres)) GTEST_SKIP() << *skip;
+        ASSERT_TRUE(m_cluster.Start());
+        PunchFixture::SetUp();
+        Attach();
+    }
+    std::unique_ptr<Engine> OpenEngine() override { return PgEngine::Open(m_cluster.Settings()); }
+
+    PrivateCluster m_cluster;
+    QString m_absent;
+};
+
+TEST_F(PunchQueueServerTest, PunchesQueuedWhileTheServerIsStoppedGiveTheRecordsOfTheSamePunchesOnline) {
+    const QString job1 = AddAccount(QStringLiteral("J1"), 0);
+    const QString job2 = AddAccount(QStringLiteral("J2"), 0);
+    Config().Set(Loc::BoClkInJob, true);
+    const QString online = AddEmployee(QStringLiteral("ON"));
+    const QString offline = AddEmployee(QStringLiteral("OFF"));
+    m_absent = AddEmployee(QStringLiteral("ABSENT"));
+    for (const QString& who : {online, offline}) {
+        AnswerDialog([job1](PunchDialogModel& d) { d.SetJob(job1); });
+        ASSERT_EQ(Online(Dec(16, 8, 0), who, PunchAction::ClockIn).result, PunchResult::Stored);
+    }
+    GoOffline();
+    ASSERT_TRUE(m_cluster.Stop());
+    EXPECT_FALSE(m_db->IsReachable());
+    // Somebody the workstation does not list is not clocked in as far as it knows: no read of the table.
+    PunchOutcome notListed;
+    EXPECT_NO_THROW(notListed = RunPunchDialog(*m_offline, m_absent, PunchAction::ClockOut));
+    EXPECT_NE(notListed.result, PunchResult::Stored);
+    AnswerDialog([job2](PunchDialogModel& d) { d.SetJob(job2); });
+    ASSERT_EQ(Queue(Dec(16, 11, 52), offline, PunchAction::Switch).result, PunchResult::Stored);
+    ASSERT_EQ(Queue(Dec(16, 16, 31), offline, PunchAction::ClockOut).result, PunchResult::Stored);
+    EXPECT_EQ(m_queue->WaitingCount(), 2);
+
+    ASSERT_TRUE(m_cluster.Start());
+    EXPECT_TRUE(m_db->IsReachable());
+    AnswerDialog([job2](PunchDialogModel& d) { d.SetJob(job2); });
+    ASSERT_EQ(Online(Dec(16, 11, 52), online, PunchAction::Switch).result, PunchResult::Stored);
+    ASSERT_EQ(Online(Dec(16, 16, 31), online, PunchAction::ClockOut).result, PunchResult::Stored);
+    for (const ReplayOutcome& o : Replay(*m_queue)) EXPECT_EQ(o.result, ReplayResult::Sent) << o.reason.toStdString();
+    EXPECT_EQ(m_queue->Count(), 0);
+    EXPECT_EQ(TimeRecords(offline).size(), 2u);
+    EXPECT_EQ(Summary(TimeRecords(offline)), Summary(TimeRecords(online)));
+    EXPECT_FALSE(RowOf(offline));
+}
+#endif
 
 }  // namespace
 }  // namespace horvik::test

@@ -145,10 +145,18 @@ ScanOutcome RunScanAction(const ScanActionPorts& ports, const QString& employee,
         in.Set(In::Dept, person->Text(Per::Dept));
         in.Set(In::Location, static_cast<int>(context.LocationNumber()));
         in.Set(In::Emp, employee);
+        if (context.IsDiverted()) {
+            outcome.result = context.Ports().divert({PunchAction::ClockIn, *person, nullptr, in, t, t}).result;
+            return outcome;
+        }
         outcome.result = StoreClockIn(context, *person, std::move(in), QString()).result;
         return outcome;
     }
     outcome.button = ScanButton::ClockOut;
+    if (context.IsDiverted()) {
+        outcome.result = context.Ports().divert({PunchAction::ClockOut, *person, nullptr, *row, t, t}).result;
+        return outcome;
+    }
     SegmentClose close{PunchAction::ClockOut, PauseType::Lunch, nullptr, *row, *person, t, row->Text(In::Notes), true,
                        mark};
     outcome.result = CloseSegment(context, close).result;

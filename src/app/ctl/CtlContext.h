@@ -97,6 +97,7 @@ void AddQuickBooksCommands(std::vector<CtlCommand>& commands);
 void AddTimeRecordCommands(std::vector<CtlCommand>& commands);
 void AddReportCommands(std::vector<CtlCommand>& commands);
 void AddReportLibraryCommands(std::vector<CtlCommand>& commands);
+void AddQueueCommands(std::vector<CtlCommand>& commands);
 // Runs a script as "report" does and prints its pages as text; args: the name, then report's options.
 int TestReportScript(CtlContext& ctx, const QStringList& args, const QString& name, const QString& script);
 

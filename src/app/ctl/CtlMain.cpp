@@ -58,6 +58,7 @@ const std::vector<CtlCommand>& Commands() {
         AddMailCommands(list);
         AddDeviceCommands(list);
         AddReportLibraryCommands(list);
+        AddQueueCommands(list);
         return list;
     }();
     return commands;

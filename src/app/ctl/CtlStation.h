@@ -13,8 +13,9 @@ namespace horvik::ctl {
 class CtlStation {
 public:
     explicit CtlStation(CtlContext& ctx) : CtlStation(ctx, nullptr) {}
-    // person: the door the punches talk to; null for the run's console.
-    CtlStation(CtlContext& ctx, Interaction* person);
+    // person: the door the punches talk to; null for the run's console. A station that keeps running
+    // (serial-listen) queues its punches while the database is away.
+    CtlStation(CtlContext& ctx, Interaction* person, bool queuePunches = false);
 
     [[nodiscard]] PunchContext& Punches() { return m_station.Punches(); }
     [[nodiscard]] const WorkstationSettings& Settings() const { return m_settings; }

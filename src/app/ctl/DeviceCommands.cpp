@@ -61,7 +61,8 @@ class ConsoleTick {
 public:
     ConsoleTick(CtlStation& station, DeviceConsole& person, BadgeScanner* scanner, TfpFrm* finger,
                 std::function<void()> end)
-        : m_input(scanner, finger),
+        : m_out(person.Out()),
+          m_input(scanner, finger),
           m_actions(station.Station(), nullptr, Hooks(station, std::move(end))),
           m_tick({station.TheSession().TheClock(), person, m_idle, m_input, m_actions, station.Settings(),
                   &station.TheSession().Log(), station.TheSession().Db().Formats()}) {}
@@ -79,9 +80,13 @@ private:
         hooks.scanned = [this](const ScanOutcome& outcome) {
             if (outcome.result == PunchResult::Refused) m_refused = true;
         };
+        hooks.queueSent = [this](const std::vector<ReplayOutcome>& sent, int) {
+            for (const ReplayOutcome& o : sent) m_out << ReplayLine(o) << Qt::endl;
+        };
         return hooks;
     }
 
+    QTextStream& m_out;
     NeverIdle m_idle;
     DeviceTickInput m_input;
     StationTickActions m_actions;
@@ -135,7 +140,7 @@ int SerialListen(CtlContext& ctx) {
                     (name == QStringLiteral("port") ? port : press) = value;
                 });
     DeviceConsole person(*ctx.interaction, ctx.out, PressOption(press));
-    CtlStation station(ctx, &person);
+    CtlStation station(ctx, &person, true);
     person.Attach(station.Punches());
 
     const QString device =

@@ -23,6 +23,8 @@ namespace horvik::ctl {
 class DeviceConsole final : public Interaction {
 public:
     DeviceConsole(Interaction& console, QTextStream& out, std::optional<ScanButton> press);
+    // Where the run prints its lines.
+    [[nodiscard]] QTextStream& Out() const { return m_out; }
 
     // Punch dialogs and the mail of these punches come here.
     void Attach(PunchContext& punches);

@@ -81,6 +81,9 @@ public:
     // the program never loses its connection.
     [[nodiscard]] virtual bool IsConnectionLost() const { return false; }
     virtual void Reconnect() {}
+    // Whether the database answers now, without waiting for it: a server gets one attempt to reconnect
+    // and one request, a folder is looked for. Never throws.
+    [[nodiscard]] virtual bool Ping() { return !IsConnectionLost(); }
 
     // The server's clock in universal time; none for an engine inside the program.
     [[nodiscard]] virtual std::optional<QDateTime> ServerUtcTime() = 0;

@@ -30,6 +30,7 @@
 #include "ui/dialogs/QtInteraction.h"
 #include "ui/platform/QtSoundPlayer.h"
 #include "ui/platform/X11IdleSource.h"
+#include "ui/punch/ClockedInItemModel.h"
 #include "ui/punch/ClockedInListWidget.h"
 #include "ui/punch/PunchDialogWindow.h"
 #include "ui/windows/MainWindow.h"
@@ -221,6 +222,7 @@ void DesktopProgram::ReadStartupData() {
 
     m_sound = std::make_unique<QtSoundPlayer>();
     StationPorts ports{*m_interaction, m_launcher, m_launcher, m_taskbar, *m_sound, m_options.programFolder};
+    ports.queuePunches = true;
     ports.showDialog = [this](PunchDialogModel& dialog) { return ShowPunchDialog(dialog, m_window.get()); };
     m_station = std::make_unique<TimeClockStation>(session, m_settings, std::move(ports));
 
@@ -330,6 +332,10 @@ void DesktopProgram::StartClock() {
     view.idleClockOut = [this] { (void)m_tasks->IdleClockOut(); };
     view.forgetEndedAlarms = [this] { m_tasks->ForgetEndedAlarms(); };
     view.logIn = [this](const QString& employee) { LogIn(employee); };
+    view.queueSent = [this](const std::vector<ReplayOutcome>&, int) {
+        ShowStatusBar();
+        ReloadList();
+    };
     m_actions = std::make_unique<DesktopTickActions>(*m_station, m_clockSetter.get(), std::move(view));
     ClockTickPorts ports{m_session->TheClock(), *m_interaction, *m_idle, *m_input, *m_actions, m_settings,
                          &m_session->Log(), m_session->Db().Formats()};
@@ -426,8 +432,18 @@ void DesktopProgram::LogIn(const QString& link) {
 void DesktopProgram::AfterLogIn() {
     const CurrentUser& user = m_station->User();
     m_window->EnableCommands([&user](const QString& name) { return user.IsCommandEnabled(name); });
-    m_window->ShowStatus(user.StatusText(), user.ConnectionText());
+    ShowStatusBar();
     ReloadList();
+}
+
+void DesktopProgram::ShowStatusBar() {
+    const CurrentUser& user = m_station->User();
+    QString connection = user.ConnectionText();
+    if (OfflinePunching* offline = m_station->Offline()) {
+        const QString waiting = OfflineStatusText(offline->WaitingCount());
+        if (!waiting.isEmpty()) connection = waiting + QStringLiteral("    ") + connection;
+    }
+    m_window->ShowStatus(user.StatusText(), connection);
 }
 
 void DesktopProgram::ReloadList() {
@@ -435,13 +451,16 @@ void DesktopProgram::ReloadList() {
     if (m_list == nullptr) {
         m_list = new ClockedInListWidget(m_station->List(), m_window.get());
         m_list->setObjectName(QStringLiteral("ClockedInList"));
+        if (OfflinePunching* offline = m_station->Offline()) {
+            m_list->ItemModel().isQueued = [offline](const QString& employee) { return offline->IsQueued(employee); };
+        }
         connect(m_list, &ClockedInListWidget::employeeActivated, this,
                 [this](const QString& employee) { Guarded([&] { Punch(QStringLiteral("cmClockOut"), employee); }); });
         connect(m_list, &ClockedInListWidget::commandChosen, this,
                 [this](const QString& command, const QString&) { RunCommand(command); });
         m_window->SetClockedInList(m_list);
     }
-    m_list->Reload(m_station->Viewer(), m_session->Db().CurrentTime());
+    m_list->Reload(m_station->Viewer(), m_station->ListTime());
 }
 
 QString DesktopProgram::SelectedEmployee() const {
@@ -449,13 +468,14 @@ QString DesktopProgram::SelectedEmployee() const {
 }
 
 void DesktopProgram::Punch(const QString& command, const QString& preselect) {
-    PunchContext& punches = m_station->Punches();
+    PunchContext& punches = m_station->PunchesNow();
     const PunchAction action = PunchCommands().at(command);
     if (action == PunchAction::ClockIn) {
         (void)ClockIn(punches);
     } else {
         (void)RunPunchDialog(punches, QString(), action, preselect.isEmpty() ? SelectedEmployee() : preselect);
     }
+    ShowStatusBar();
     ReloadList();
 }
 

@@ -140,6 +140,8 @@ private:
     void LogIn(const QString& link);
     void AfterLogIn();
     void ReloadList();
+    // The user's text, and the connection's with the count of punches waiting to be sent.
+    void ShowStatusBar();
     [[nodiscard]] QString SelectedEmployee() const;
     void Punch(const QString& command, const QString& employee);
     void Dispatch(const QString& name);

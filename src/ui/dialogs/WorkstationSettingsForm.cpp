@@ -94,6 +94,8 @@ WorkstationSettingsForm::WorkstationSettingsForm(Twscfg& model, Interaction& ui,
     form->addRow(QStringLiteral("Default Department"), m_defDept);
     form->addRow(Check("RestrictIn", "Restrict clocked in list view to this employee", &WorkstationSettings::restrictIn));
     form->addRow(Check("NoAlarms", "Don't sound alarms on this computer", &WorkstationSettings::noAlarms));
+    // Takes effect at the next start: the time clock opens its queue then.
+    form->addRow(Check("OfflinePunch", "Keep punching while offline", &WorkstationSettings::offlinePunch));
 
     QDialogButtonBox* buttons = AddOkCancel(*this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this, &ui] {

@@ -1,5 +1,7 @@
 #include "ui/punch/ClockedInItemModel.h"
 
+#include "timeclock/OfflinePunch.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -97,9 +99,14 @@ QVariant ClockedInItemModel::data(const QModelIndex& index, int role) const {
 QVariant ClockedInItemModel::LineData(int line, const ClockedInColumnInfo& column, int role) const {
     const ClockedInLine& l = m_list.Line(line);
     const bool alarm = column.column == ClockedInColumn::Remaining && l.remainingAlarm;
+    const bool queued = l.rowLink.startsWith(QLatin1String(kQueuedRowPrefix)) || (isQueued && isQueued(l.employee));
+    const bool first = column.column == ClockedInColumn::Name;
     switch (role) {
         case Qt::DisplayRole:
+            if (queued && first) return QString::fromLatin1(kQueuedMark) + l.texts.at(m_list.ColumnIndex(column.column));
+            return l.texts.at(m_list.ColumnIndex(column.column));
         case Qt::ToolTipRole:
+            if (queued) return QString::fromLatin1(kQueuedTip);
             return l.texts.at(m_list.ColumnIndex(column.column));
         case Qt::ForegroundRole:
             return alarm ? QVariant(QColor(Qt::white)) : QVariant();

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 
 namespace horvik {
@@ -13,6 +14,9 @@ namespace horvik {
 // (when the list has columns) with the column totals of Shift, Day, Week and Remaining. Every column of
 // the list is a column here, hidden ones included; the view hides what the list does not show.
 // The rows change only through Fill and Refresh, each a model reset.
+inline constexpr const char* kQueuedMark = "* ";
+inline constexpr const char* kQueuedTip = "Saved on this workstation: not sent to the database yet.";
+
 class ClockedInItemModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -25,6 +29,11 @@ public:
     };
 
     explicit ClockedInItemModel(ClockedInList& list, QObject* parent = nullptr);
+
+    // Whether an employee's row holds punches saved on this workstation and not sent yet; those rows
+    // carry kQueuedMark before the employee's name and say so in their tip. Rows only the queue knows of
+    // are marked without it.
+    std::function<bool(const QString& employee)> isQueued;
 
     // The list filled again from its copy of In, and the copy read from In first (the Refresh command).
     void Fill(const ClockedInViewer& viewer, DateTime now);

@@ -6,6 +6,9 @@
 #include "ui/desktop/DesktopProgram.h"
 #include "ui/dialogs/IdentifyForm.h"
 #include "ui/dialogs/MessageWindow.h"
+#include "timeclock/OfflinePunch.h"
+#include "ui/punch/ClockedInItemModel.h"
+#include "ui/punch/ClockedInListWidget.h"
 #include "ui/punch/PunchDialogWindow.h"
 #include "ui/reports/PreviewWindow.h"
 #include "ui/windows/ClockPanel.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -297,6 +301,55 @@ TEST_F(DesktopProgramTest, TickShowsTheTimeButDoesNoWorkWhileADialogIsOpen) {
     m_program->Tick();
     EXPECT_TRUE(m_program->TheTick()->HasRunFirstTick()) << "the work resumes on the first tick after the dialog";
     EXPECT_EQ(m_program->Ready().Value(), 1);
+}
+
+// The name cell of an employee's line in the list, empty when he is not listed.
+QString NameCellOf(QWidget& window, const QString& employee, int role) {
+    auto* list = window.findChild<ClockedInListWidget*>(QStringLiteral("ClockedInList"));
+    if (list == nullptr) return QStringLiteral("no list");
+    const ClockedInItemModel& model = list->ItemModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex cell = model.index(row, column);
+            if (cell.data(ClockedInItemModel::EmployeeLinkRole).toString() == employee &&
+                cell.data(Qt::DisplayRole).toString().contains(QStringLiteral("DAVID - David"))) {
+                return cell.data(role).toString();
+            }
+        }
+    }
+    return QString();
+}
+
+TEST_F(DesktopProgramTest, PunchesWhileTheDatabaseIsAwayAreCountedMarkedAndSentWhenItIsBack) {
+    const QString folder = QDir::cleanPath(m_program->TheSession()->DataFolder());
+    auto* status = m_program->Window()->findChild<QLabel*>(QStringLiteral("StatusConnection"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+
+    DialogScript clockIn;
+    clockIn.On<IdentifyForm>("Clock In", [](IdentifyForm& form) { Identify(form, QStringLiteral("DAVID")); })
+        .On<PunchDialogWindow>("clock-in dialog", [](PunchDialogWindow& dialog) { PressEnter(dialog); });
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(clockIn.Done());
+    QTest::qWait(100);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Offline: 1 punches waiting"))) << qPrintable(status->text());
+    EXPECT_TRUE(NameCellOf(*m_program->Window(), kDavid, Qt::DisplayRole).startsWith(QLatin1String(kQueuedMark)));
+    EXPECT_EQ(NameCellOf(*m_program->Window(), kDavid, Qt::ToolTipRole), QString::fromLatin1(kQueuedTip));
+    EXPECT_NE(std::find(m_messages.Texts().begin(), m_messages.Texts().end(), QString::fromLatin1(kSavedOfflineText)),
+              m_messages.Texts().end());
+    EXPECT_TRUE(std::none_of(m_messages.Texts().begin(), m_messages.Texts().end(), [](const QString& t) {
+        return t.contains(QStringLiteral("Reconnecting"));
+    }));
+
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+    // The tick asks a database that was away again after a few seconds.
+    Clock().AdvanceMs(6'000);
+    m_program->Tick();
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Offline:"))) << qPrintable(status->text());
+    ASSERT_EQ(InRows(kDavid).size(), 1U);
+    EXPECT_EQ(Text(InRows(kDavid)[0].Date(In::InDate)), At(QTime(10, 0)));
+    EXPECT_FALSE(NameCellOf(*m_program->Window(), kDavid, Qt::DisplayRole).startsWith(QLatin1String(kQueuedMark)));
+    EXPECT_FALSE(NameCellOf(*m_program->Window(), kDavid, Qt::DisplayRole).isEmpty());
 }
 
 }  // namespace

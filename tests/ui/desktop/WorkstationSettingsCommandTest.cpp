@@ -44,6 +44,7 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
     QString title, setupTitle, firstPort;
     bool idleEnabledBefore = true, idleEnabledAfter = false, allowPwdBefore = true, allowPwdAfter = false;
     int portAfterSetup = -1;
+    bool offlineBefore = false;
     DialogScript script;
     script.On<WorkstationSettingsForm>("the settings screen", [&](WorkstationSettingsForm& window) {
         title = window.windowTitle();
@@ -58,6 +59,8 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
         allowPwdAfter = allowPwd.isEnabled();
         Child<QComboBox>(window, "ScanPort").setCurrentIndex(3);
         Child<QCheckBox>(window, "RestrictIn").setChecked(true);
+        offlineBefore = Child<QCheckBox>(window, "OfflinePunch").isChecked();
+        Child<QCheckBox>(window, "OfflinePunch").setChecked(false);
         Child<QPushButton>(window, "ScanSetup").click();
     });
     script.On<ScanSetupForm>("the scanner set-up", [&](ScanSetupForm& window) {
@@ -89,6 +92,8 @@ TEST(WorkstationSettingsCommandTest, EditsSavesAndSetsUpTheScanner) {
     EXPECT_TRUE(program.Workstation().overrideLoc);
     EXPECT_EQ(program.Workstation().scanPort, 0);
     EXPECT_EQ(program.Workstation().useFP, 2);
+    EXPECT_TRUE(offlineBefore) << "the time clock keeps punching while offline unless told otherwise";
+    EXPECT_FALSE(store.ReadBool(SettingsScope::User, QStringLiteral("Startup"), QStringLiteral("OfflinePunch"), true));
     EXPECT_NE(program.Fingerprint(), nullptr) << "a reader set makes the fingerprint window";
     EXPECT_TRUE(program.Station()->User().IsCommandEnabled(QStringLiteral("cmRegFP")));
     EXPECT_TRUE(program.Station()->Viewer().restrictIn) << "the clocked-in list follows the saved settings";

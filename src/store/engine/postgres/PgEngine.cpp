@@ -327,6 +327,17 @@ void PgEngine::Reconnect() {
     ApplyTimeouts();
 }
 
+bool PgEngine::Ping() {
+    if (m_inTransaction) return true;
+    try {
+        if (IsConnectionLost()) Reconnect();
+        m_session->Exec(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const HorvikError&) {
+        return false;
+    }
+}
+
 // ---- statements ----
 
 Statement& PgEngine::Cached(const QString& sql) {

@@ -90,6 +90,7 @@ public:
     // cached statements prepare themselves again. A transaction that was running is lost.
     [[nodiscard]] bool IsConnectionLost() const override;
     void Reconnect() override;
+    [[nodiscard]] bool Ping() override;
 
 private:
     explicit PgEngine(PgSettings settings);

@@ -325,4 +325,6 @@ void SqliteEngine::DropTable(const QString& table) {
     Execute(QStringLiteral("DROP TABLE IF EXISTS ") + Quote(table));
 }
 
+bool SqliteEngine::Ping() { return m_path.isEmpty() || m_path.startsWith(QLatin1Char(':')) || QFileInfo::exists(m_path); }
+
 }  // namespace horvik

@@ -65,6 +65,8 @@ public:
     void DropTable(const QString& table) override;
 
     [[nodiscard]] std::optional<QDateTime> ServerUtcTime() override { return std::nullopt; }
+    // The database file is still where it was opened (a shared folder may go away and come back).
+    [[nodiscard]] bool Ping() override;
     [[nodiscard]] QString ColumnType(const FieldDef& field) const override;
     [[nodiscard]] QString NoCaseColumn(const QString& quotedColumn) const override {
         return quotedColumn + QStringLiteral(" COLLATE NOCASE");
