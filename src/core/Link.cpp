@@ -1,6 +1,6 @@
 #include "core/Link.h"
 
-#include <charconv>
+#include <cstdio>
 
 namespace horvik {
 
@@ -83,10 +83,9 @@ QString Link::Display(const QString& stored) {
     if (!location || !counter) return stored;
     if (*location == 0 && *counter == 0) return QString();
     char text[24];
-    char* end = std::to_chars(text, text + sizeof text, *location).ptr;
-    *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, *counter).ptr;
-    return QString::fromLatin1(text, end - text);
+    const int length = std::snprintf(text, sizeof text, "%u-%u", static_cast<unsigned>(*location),
+                                     static_cast<unsigned>(*counter));
+    return QString::fromLatin1(text, length);
 }
 
 QString Link::FromEntry(const QString& typed) {
