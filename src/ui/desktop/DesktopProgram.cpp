@@ -145,11 +145,11 @@ bool DesktopProgram::Start() {
 
     m_startup->hide();
     m_window->ShowAtStart();
-    // The log-in of start-up asks about new mail as the Log In command does, once the clock is on screen.
-    m_station->Access().OfferNewMail();
     // From here on the tick works and the dialogs hold it back.
     m_ready.Raise();
     StartClock();
+    // The log-in of start-up asks about new mail as the Log In command does, once the clock runs on screen.
+    m_station->Access().OfferNewMail();
     return true;
 }
 
