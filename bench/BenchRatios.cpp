@@ -65,4 +65,12 @@ int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
     return 0;
 }
 
+int RunInterleavedWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    // Given first, so that a flag on the command line still decides.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    return RunWithRatios(static_cast<int>(args.size()), args.data(), pairs);
+}
+
 }  // namespace horvik::bench

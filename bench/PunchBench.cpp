@@ -181,10 +181,5 @@ BENCHMARK(RawCommittedWrite)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repet
 }  // namespace horvik::bench
 
 int main(int argc, char** argv) {
-    // Given first, so that a flag on the command line still decides.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    return horvik::bench::RunWithRatios(count, args.data(), {{"PunchPair", "RawCommittedWrite"}});
+    return horvik::bench::RunInterleavedWithRatios(argc, argv, {{"PunchPair", "RawCommittedWrite"}});
 }

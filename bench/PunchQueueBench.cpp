@@ -149,10 +149,6 @@ BENCHMARK(ReplayBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 }  // namespace horvik::bench
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    return horvik::bench::RunWithRatios(count, args.data(),
-                                        {{"QueuedPair", "OnlinePair"}, {"ReplayBatch", "OnlineBatch"}});
+    return horvik::bench::RunInterleavedWithRatios(argc, argv,
+                                                   {{"QueuedPair", "OnlinePair"}, {"ReplayBatch", "OnlineBatch"}});
 }
